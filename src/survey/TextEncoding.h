@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tambrix {
+
+// How the 8-bit texts of a back end are encoded: a simulated Windows machine holds Windows-1252 (ANSI)
+// bytes, this machine holds the file system's bytes, taken as UTF-8.
+enum class TextEncoding { Windows1252, Utf8 };
+
+// The text in UTF-8. Windows-1252 bytes map to their characters; the five unassigned bytes map to the
+// C1 control characters of the same number, so that every byte survives. UTF-8 text is passed unchanged.
+std::string ToUtf8(std::string_view text, TextEncoding encoding);
+
+// UTF-8 text in the encoding; nullopt when a character has no Windows-1252 byte or the UTF-8 is invalid.
+std::optional<std::string> FromUtf8(std::string_view utf8, TextEncoding encoding);
+
+// The text cut to at most `maxBytes` bytes; in UTF-8 never in the middle of a character.
+std::string CutText(std::string_view text, std::size_t maxBytes, TextEncoding encoding);
+
+// The text up to its first zero byte.
+std::string_view UpToZero(std::string_view text);
+
+// The text with a to z changed to A to Z and every other byte left as it is.
+std::string UpperAscii(std::string_view text);
+
+} // namespace tambrix

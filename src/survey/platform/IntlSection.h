@@ -1,0 +1,15 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace tambrix::platform {
+
+// The international settings as a Windows profile's [intl] section holds them: key to value, as text.
+// Keys compare without letter case, as profile keys do.
+struct CaseInsensitiveLess {
+    bool operator()(const std::string& a, const std::string& b) const;
+};
+using IntlSection = std::map<std::string, std::string, CaseInsensitiveLess>;
+
+} // namespace tambrix::platform
