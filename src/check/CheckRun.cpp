@@ -1,0 +1,145 @@
+#include "check/CheckRun.h"
+
+#include "check/CheckRunTexts.h"
+#include "check/FillResultGrid.h"
+#include "survey/PathText.h"
+#include "survey/RunTimeError.h"
+
+namespace tambrix {
+
+namespace {
+
+// Marks a run as in progress for as long as the object lives, also when an error ends the run.
+class RunningMark {
+public:
+    explicit RunningMark(bool& running) : m_running(running) { m_running = true; }
+    ~RunningMark() { m_running = false; }
+    RunningMark(const RunningMark&) = delete;
+    RunningMark& operator=(const RunningMark&) = delete;
+
+private:
+    bool& m_running;
+};
+
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+} // namespace
+
+void CheckRun::dispatch(int times) {
+    for (int i = 0; i < times; ++i)
+        m_survey.services().dispatchMessages();
+}
+
+RunOutcome CheckRun::requestCancel(const std::string& checkCaption) {
+    m_view.setStartButtonCaption(checkCaption);
+    m_survey.AbortRequested = true;
+    m_view.setBrowseEnabled(true);
+    m_view.setFileMenuEnabled(true);
+    return RunOutcome::CancelRequested;
+}
+
+void CheckRun::changeToProgramDirectory(const std::string& path) {
+    platform::SystemServices& services = m_survey.services();
+    const platform::PathRules rules = services.pathRules();
+    const std::string directory = DirectoryPart(path, rules.separator);
+    if (directory.empty())
+        return;
+    if (rules.hasDrives && directory.size() >= 2 && isAsciiLetter(directory[0]) && directory[1] == ':') {
+        const char drive = UpperAscii(directory.substr(0, 1))[0];
+        services.selectDrive(drive);
+        if (services.currentDrive() != drive)
+            throw InOutError(InOutError::InvalidDrive);
+        // A bare drive keeps that drive's own current directory.
+        if (directory.size() == 2)
+            return;
+    }
+    services.changeDirectory(directory);
+}
+
+RunOutcome CheckRun::StartButtonClick() {
+    const int language = m_view.language();
+    const std::string checkCaption = CheckRunTexts::checkCaption(language);
+    const std::string cancelCaption = CheckRunTexts::cancelCaption(language);
+
+    // A click during a run is a cancel request, also when a language switch has relabelled the button:
+    // a run nested inside a run would share the snapshot lists and the abort flag with it.
+    if (m_view.startButtonCaption() == cancelCaption || m_running)
+        return requestCancel(checkCaption);
+
+    const RunningMark running(m_running);
+    platform::SystemServices& services = m_survey.services();
+    const TextEncoding encoding = services.textEncoding();
+    const auto currentPath = [&] { return FromUtf8(m_view.programPath(), encoding); };
+
+    m_view.setStartButtonCaption(cancelCaption);
+    m_view.setFileMenuEnabled(false);
+    m_survey.AbortRequested = false;
+
+    const std::string path = currentPath();
+    if (path.empty() || !services.fileExists(path)) {
+        const int now = m_view.language();
+        m_view.showMessage(CheckRunTexts::missingProgramText(now, ToUtf8(path, encoding)),
+                           CheckRunTexts::missingProgramCaption(now), MessageIcon::Stop);
+        m_view.setStartButtonCaption(checkCaption);
+        m_view.setBrowseEnabled(true);
+        m_view.setFileMenuEnabled(true);
+        return RunOutcome::ProgramMissing;
+    }
+
+    m_view.setBrowseEnabled(false);
+    m_view.setHourglass(true);
+
+    // Wait for a running copy of the program to leave memory, so that its executable is new afterwards.
+    const std::string waitPath = currentPath();
+    if (const std::uint16_t handle = services.moduleHandleOf(waitPath); handle != 0) {
+        m_view.setHourglass(false);
+        const int now = m_view.language();
+        m_view.showMessage(CheckRunTexts::runningSessionText(now, ToUtf8(waitPath, encoding)),
+                           CheckRunTexts::runningSessionCaption(now), MessageIcon::Information);
+        m_view.setHourglass(true);
+        do {
+            dispatch(4);
+        } while (services.moduleUsage(handle) > 0 && !m_survey.AbortRequested);
+    }
+
+    if (m_survey.AbortRequested) {
+        m_view.setStartButtonCaption(checkCaption);
+        m_view.setBrowseEnabled(true);
+        m_view.setHourglass(false);
+        m_survey.AbortRequested = false;
+        m_view.setFileMenuEnabled(true);
+        return RunOutcome::WaitCancelled;
+    }
+
+    m_survey.TakeBeforeSnapshot(currentPath());
+
+    if (!m_survey.AbortRequested) {
+        changeToProgramDirectory(currentPath());
+        services.startProgram(currentPath(), m_view.extendedSearch() ? platform::ShowCommand::Normal
+                                                                    : platform::ShowCommand::Minimized);
+        dispatch(6);
+        if (m_view.extendedSearch()) {
+            m_view.setMainWindowEnabled(false);
+            const int now = m_view.language();
+            const bool ok = m_view.askExtendedSearch(CheckRunTexts::extendedSearchCaption(now),
+                                                     CheckRunTexts::extendedSearchText(now));
+            m_survey.AbortRequested = !ok;
+            m_view.setMainWindowEnabled(true);
+        }
+        m_view.focusMainWindow();
+        if (!m_survey.AbortRequested)
+            m_survey.TakeAfterSnapshot(currentPath());
+        FillResultGrid(m_survey, m_grid);
+    }
+
+    m_view.setStartButtonCaption(checkCaption);
+    m_view.setHourglass(false);
+    m_view.setBrowseEnabled(true);
+    m_view.setFileMenuEnabled(true);
+    m_view.setPrintEnabled(true);
+    m_view.setCopyEnabled(true);
+    m_survey.AbortRequested = false;
+    return RunOutcome::Finished;
+}
+
+} // namespace tambrix

@@ -1,0 +1,67 @@
+#include "cli/HeadlessCheck.h"
+
+#include "check/CheckRun.h"
+#include "check/FillResultGrid.h"
+#include "cli/ConsoleView.h"
+#include "cli/ServicesFactory.h"
+#include "output/ClipboardText.h"
+#include "cli/StartupLanguage.h"
+#include "survey/RunTimeError.h"
+#include "survey/platform/simulated/WorldFile.h"
+
+#include <ostream>
+
+namespace tambrix::cli {
+
+namespace {
+
+constexpr int kExitInterrupted = 130;
+
+} // namespace
+
+int RunHeadlessCheck(const CommandLine& line, std::ostream& out, std::ostream& err, std::istream& in) {
+    std::unique_ptr<platform::SystemServices> services;
+    try {
+        services = MakeServices(line.worldFile);
+    } catch (const platform::simulated::WorldFileError& error) {
+        err << "tambrix: " << error.what() << '\n';
+        return 2;
+    }
+    const TextEncoding encoding = services->textEncoding();
+
+    // The header language comes from the settings; a value that fails to read is reported as the window
+    // reports it at start-up, and the check goes on with the language left at 0 (English texts).
+    int language = 0;
+    try {
+        language = StartupLanguage(services->profileDirectory());
+    } catch (const RunTimeError& error) {
+        err << StandardErrorText(error) << '\n';
+    }
+
+    ModuleSurvey survey(*services, DateTimeFormats(services->intlSection()));
+    ResultGrid grid;
+    SetColumnHeaders(grid, language, encoding);
+    ConsoleView view(line.programPath, line.extendedSearch, language, err, in);
+    CheckRun run(survey, grid, view);
+    view.setOnCancelClick([&run] { run.StartButtonClick(); });
+    services->setMessagePump(&view);
+    const ConsoleView::InterruptScope interrupts;
+
+    RunOutcome outcome;
+    try {
+        outcome = run.StartButtonClick();
+    } catch (const RunTimeError& error) {
+        err << StandardErrorText(error) << '\n';
+        return 1;
+    }
+    switch (outcome) {
+    case RunOutcome::ProgramMissing: return 1;
+    case RunOutcome::WaitCancelled:
+    case RunOutcome::CancelRequested: return view.interrupted() ? kExitInterrupted : 1;
+    case RunOutcome::Finished: break;
+    }
+    out << ToUtf8(ClipboardText(grid), encoding) << std::flush;
+    return view.interrupted() ? kExitInterrupted : 0;
+}
+
+} // namespace tambrix::cli

@@ -1,1 +1,25 @@
-int main() { return 0; }
+#include "cli/CommandLine.h"
+#include "cli/HeadlessCheck.h"
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    using tambrix::cli::CommandLine;
+    CommandLine line;
+    try {
+        line = tambrix::cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const tambrix::cli::CommandLineError& error) {
+        std::cerr << "tambrix: " << error.text << "\n\n" << tambrix::cli::UsageText();
+        return 2;
+    }
+    switch (line.action) {
+    case CommandLine::Action::EndAtOnce: return 0;
+    case CommandLine::Action::Help: std::cout << tambrix::cli::UsageText(); return 0;
+    case CommandLine::Action::Check: return tambrix::cli::RunHeadlessCheck(line, std::cout, std::cerr, std::cin);
+    case CommandLine::Action::Window:
+        std::cerr << "tambrix: the window is not part of this build; use --check PROGRAM\n\n"
+                  << tambrix::cli::UsageText();
+        return 2;
+    }
+    return 2;
+}

@@ -84,28 +84,55 @@ std::string ToUtf8(std::string_view text, TextEncoding encoding) {
     return out;
 }
 
-std::optional<std::string> FromUtf8(std::string_view utf8, TextEncoding encoding) {
-    std::string out;
+namespace {
+
+// Converts UTF-8 to Windows-1252, calling `onFailure` for a character without a byte (or an invalid
+// byte); stops when it returns false.
+template <typename OnFailure>
+bool toWindows1252(std::string_view utf8, std::string& out, OnFailure onFailure) {
     out.reserve(utf8.size());
     for (std::size_t at = 0; at < utf8.size();) {
         char32_t c = 0;
-        const std::size_t length = decodeUtf8(utf8, at, c);
-        if (length == 0)
-            return std::nullopt;
-        if (encoding == TextEncoding::Utf8) {
-            out.append(utf8.substr(at, length));
-        } else if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            std::size_t found = 0;
-            while (found < kHighControls.size() && kHighControls[found] != c)
-                ++found;
-            if (found == kHighControls.size())
-                return std::nullopt;
-            out.push_back(static_cast<char>(0x80 + found));
+        std::size_t length = decodeUtf8(utf8, at, c);
+        if (length == 0) {
+            length = 1;
+            c = 0xFFFD;
         }
         at += length;
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        std::size_t found = 0;
+        while (found < kHighControls.size() && kHighControls[found] != c)
+            ++found;
+        if (found < kHighControls.size())
+            out.push_back(static_cast<char>(0x80 + found));
+        else if (!onFailure(out))
+            return false;
     }
+    return true;
+}
+
+} // namespace
+
+std::optional<std::string> FromUtf8Strict(std::string_view utf8, TextEncoding encoding) {
+    if (encoding == TextEncoding::Utf8)
+        return std::string(utf8);
+    std::string out;
+    if (!toWindows1252(utf8, out, [](std::string&) { return false; }))
+        return std::nullopt;
+    return out;
+}
+
+std::string FromUtf8(std::string_view utf8, TextEncoding encoding) {
+    if (encoding == TextEncoding::Utf8)
+        return std::string(utf8);
+    std::string out;
+    toWindows1252(utf8, out, [](std::string& text) {
+        text.push_back('?');
+        return true;
+    });
     return out;
 }
 

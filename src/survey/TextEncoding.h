@@ -16,7 +16,11 @@ enum class TextEncoding { Windows1252, Utf8 };
 std::string ToUtf8(std::string_view text, TextEncoding encoding);
 
 // UTF-8 text in the encoding; nullopt when a character has no Windows-1252 byte or the UTF-8 is invalid.
-std::optional<std::string> FromUtf8(std::string_view utf8, TextEncoding encoding);
+// UTF-8 text is passed unchanged.
+std::optional<std::string> FromUtf8Strict(std::string_view utf8, TextEncoding encoding);
+
+// As FromUtf8Strict, with '?' for each character (or invalid byte) that has no Windows-1252 byte.
+std::string FromUtf8(std::string_view utf8, TextEncoding encoding);
 
 // The text cut to at most `maxBytes` bytes; in UTF-8 never in the middle of a character.
 std::string CutText(std::string_view text, std::size_t maxBytes, TextEncoding encoding);

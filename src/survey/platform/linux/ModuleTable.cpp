@@ -1,0 +1,181 @@
+#include "survey/platform/linux/ModuleTable.h"
+
+#include <algorithm>
+#include <limits>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tambrix::platform::linuxos {
+
+namespace {
+
+constexpr std::size_t HandleCount = std::numeric_limits<std::uint16_t>::max(); // 1 .. 65535
+
+// Past this many remembered files, those that are neither loaded nor hold a handle are forgotten (they are
+// classified again should they come back).
+constexpr std::size_t KnownLimit = 4 * HandleCount;
+
+bool isModuleKind(ExecutableKind kind) {
+    return kind == ExecutableKind::Elf || kind == ExecutableKind::Pe;
+}
+
+std::string_view baseName(std::string_view path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// Windows names an executable's module after its file name without the extension; here everything from the
+// first dot goes ("python3.11" -> "python3"). A name that would be empty keeps its dots.
+std::string_view executableName(std::string_view base) {
+    const auto dot = base.find('.');
+    return dot == std::string_view::npos || dot == 0 ? base : base.substr(0, dot);
+}
+
+} // namespace
+
+ExecutableKind ClassifyMappedFile(const MappedFile& file) {
+    if (file.deleted && !file.mapFile.empty()) {
+        const int fd = ::open(file.mapFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd >= 0) {
+            const ExecutableKind kind = ClassifyExecutable(fd);
+            ::close(fd);
+            return kind;
+        }
+    }
+    return ClassifyExecutable(file.path);
+}
+
+std::size_t ModuleTable::IdentityHash::operator()(const Identity& id) const noexcept {
+    return std::hash<std::uint64_t>{}(id.inode * 0x9e3779b97f4a7c15ull ^ id.device);
+}
+
+ModuleTable::ModuleTable(ProcScanner scanner, Classifier classify)
+    : m_scanner(std::move(scanner)),
+      m_classify(classify ? std::move(classify) : Classifier(ClassifyMappedFile)), m_slots(1) {}
+
+void ModuleTable::refresh() {
+    m_scan = m_scanner.scan();
+    ++m_refresh;
+
+    std::vector<std::uint16_t> loaded;
+    for (std::size_t index = 0; index < m_scan.files.size(); ++index) {
+        const MappedFile& file = m_scan.files[index];
+        if (!file.executable)
+            continue;
+        const Identity id{file.device, file.inode};
+        Known& known = m_known[id];
+        if (known.lastSeen == 0 || known.path != file.path) {
+            known.kind = m_classify(file);
+            known.path = file.path;
+        }
+        known.lastSeen = m_refresh;
+        if (!isModuleKind(known.kind))
+            continue;
+        if (const std::uint16_t handle = handleFor(id, known, index))
+            loaded.push_back(handle);
+    }
+
+    std::vector<std::uint16_t> taskModules;
+    taskModules.reserve(m_scan.processes.size());
+    for (const ProcessInfo& process : m_scan.processes) {
+        if (process.exeInode == 0)
+            continue;
+        const auto it = m_known.find(Identity{process.exeDevice, process.exeInode});
+        if (it == m_known.end() || !loadedNow(it->second.handle))
+            continue;
+        m_slots[it->second.handle].executableOf = m_refresh;
+        taskModules.push_back(it->second.handle);
+    }
+
+    std::sort(loaded.begin(), loaded.end(), [this](std::uint16_t a, std::uint16_t b) {
+        return m_slots[a].firstSight < m_slots[b].firstSight;
+    });
+    m_modules.clear();
+    m_modules.reserve(loaded.size());
+    for (const std::uint16_t handle : loaded) {
+        Slot& slot = m_slots[handle];
+        const MappedFile& file = m_scan.files[slot.fileIndex];
+        std::string_view name = baseName(file.path);
+        if (slot.executableOf == m_refresh)
+            name = executableName(name);
+        slot.moduleIndex = m_modules.size();
+        m_modules.push_back(ModuleEntry{handle, std::string(name),
+                                        static_cast<std::uint16_t>(std::min(file.processes, 65535)),
+                                        file.path});
+    }
+
+    m_tasks.clear();
+    m_tasks.reserve(taskModules.size());
+    for (const std::uint16_t handle : taskModules)
+        m_tasks.push_back(TaskEntry{handle, m_modules[m_slots[handle].moduleIndex].name});
+
+    if (m_known.size() > KnownLimit)
+        std::erase_if(m_known, [this](const auto& entry) {
+            return entry.second.handle == 0 && entry.second.lastSeen != m_refresh;
+        });
+}
+
+std::uint16_t ModuleTable::handleFor(const Identity& id, Known& known, std::size_t fileIndex) {
+    std::uint16_t handle = known.handle;
+    if (handle == 0) {
+        if (m_slots.size() <= HandleCount) {
+            handle = static_cast<std::uint16_t>(m_slots.size());
+            m_slots.emplace_back();
+            // A new slot enters the list as the newest; markSeen below expects it linked.
+            Slot& anchor = m_slots[0];
+            Slot& slot = m_slots[handle];
+            slot.older = anchor.older;
+            slot.newer = 0;
+            m_slots[anchor.older].newer = handle;
+            anchor.older = handle;
+        } else {
+            handle = m_slots[0].newer; // the slot seen least recently
+            if (m_slots[handle].lastSeen == m_refresh)
+                return 0; // every handle belongs to a module loaded now
+            const auto previous = m_known.find(m_slots[handle].id);
+            if (previous != m_known.end())
+                previous->second.handle = 0;
+        }
+        Slot& slot = m_slots[handle];
+        slot.id = id;
+        slot.firstSight = ++m_sightings;
+        slot.executableOf = 0;
+        known.handle = handle;
+    }
+    Slot& slot = m_slots[handle];
+    slot.lastSeen = m_refresh;
+    slot.fileIndex = fileIndex;
+    markSeen(handle);
+    return handle;
+}
+
+void ModuleTable::markSeen(std::uint16_t handle) {
+    Slot& slot = m_slots[handle];
+    Slot& anchor = m_slots[0];
+    if (anchor.older == handle)
+        return; // already the newest
+    m_slots[slot.older].newer = slot.newer;
+    m_slots[slot.newer].older = slot.older;
+    slot.older = anchor.older;
+    slot.newer = 0;
+    m_slots[anchor.older].newer = handle;
+    anchor.older = handle;
+}
+
+bool ModuleTable::loadedNow(std::uint16_t handle) const {
+    return handle != 0 && handle < m_slots.size() && m_slots[handle].lastSeen == m_refresh && m_refresh != 0;
+}
+
+std::uint16_t ModuleTable::handleOf(std::uint64_t device, std::uint64_t inode) const {
+    const auto it = m_known.find(Identity{device, inode});
+    if (it == m_known.end() || !loadedNow(it->second.handle))
+        return 0;
+    return it->second.handle;
+}
+
+const MappedFile* ModuleTable::fileOf(std::uint16_t handle) const {
+    return loadedNow(handle) ? &m_scan.files[m_slots[handle].fileIndex] : nullptr;
+}
+
+} // namespace tambrix::platform::linuxos

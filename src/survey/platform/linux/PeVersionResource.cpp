@@ -1,0 +1,388 @@
+#include "survey/platform/linux/PeVersionResource.h"
+
+#include "survey/platform/VersionBlock.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+namespace tambrix::platform::linuxos {
+
+namespace {
+
+// ---- Bounded little-endian reads
+
+// True when `length` bytes from `at` lie inside `data`; written so that no sum can overflow.
+bool holds(std::span<const std::uint8_t> data, std::uint64_t at, std::uint64_t length) {
+    return at <= data.size() && length <= data.size() - at;
+}
+
+// Callers check holds() first.
+std::uint16_t word(std::span<const std::uint8_t> data, std::uint64_t at) {
+    return static_cast<std::uint16_t>(data[at] | (data[at + 1] << 8));
+}
+
+std::uint32_t dword(std::span<const std::uint8_t> data, std::uint64_t at) {
+    return static_cast<std::uint32_t>(word(data, at)) | (static_cast<std::uint32_t>(word(data, at + 2)) << 16);
+}
+
+// ---- Image headers and sections
+
+constexpr std::uint64_t kNewHeaderOffsetField = 0x3C;
+constexpr std::uint64_t kFileHeaderSize = 24; // "PE\0\0" and the COFF file header
+constexpr std::uint16_t kPe32Magic = 0x10B;
+constexpr std::uint16_t kPe32PlusMagic = 0x20B;
+constexpr std::uint64_t kPe32DirectoryCount = 92; // offsets inside the optional header
+constexpr std::uint64_t kPe32PlusDirectoryCount = 108;
+constexpr std::uint32_t kResourceDirectory = 2;
+constexpr std::uint64_t kSectionHeaderSize = 40;
+
+// What it takes to find the resources of an image: where they start in memory and the section table that
+// maps memory addresses to file offsets.
+struct PeLayout {
+    std::uint32_t resourceRva = 0;
+    std::uint64_t sectionTable = 0;
+    std::uint16_t sectionCount = 0;
+};
+
+std::optional<PeLayout> readLayout(std::span<const std::uint8_t> image) {
+    if (!holds(image, 0, 0x40) || image[0] != 'M' || image[1] != 'Z')
+        return std::nullopt;
+    const std::uint64_t pe = dword(image, kNewHeaderOffsetField);
+    if (!holds(image, pe, kFileHeaderSize) || image[pe] != 'P' || image[pe + 1] != 'E' || image[pe + 2] != 0
+        || image[pe + 3] != 0)
+        return std::nullopt;
+    const std::uint16_t sectionCount = word(image, pe + 6);
+    const std::uint16_t optionalSize = word(image, pe + 20);
+    const std::uint64_t optional = pe + kFileHeaderSize;
+    if (optionalSize < 2 || !holds(image, optional, optionalSize))
+        return std::nullopt;
+
+    std::uint64_t directoryCount = 0;
+    switch (word(image, optional)) {
+    case kPe32Magic:
+        directoryCount = kPe32DirectoryCount;
+        break;
+    case kPe32PlusMagic:
+        directoryCount = kPe32PlusDirectoryCount;
+        break;
+    default:
+        return std::nullopt;
+    }
+    // The resource entry must lie inside the optional header as declared and be among the entries it counts.
+    const std::uint64_t resourceEntry = directoryCount + 4 + 8 * kResourceDirectory;
+    if (optionalSize < resourceEntry + 8 || dword(image, optional + directoryCount) <= kResourceDirectory)
+        return std::nullopt;
+    PeLayout layout;
+    layout.resourceRva = dword(image, optional + resourceEntry);
+    if (layout.resourceRva == 0)
+        return std::nullopt;
+    layout.sectionTable = optional + optionalSize;
+    layout.sectionCount = sectionCount;
+    return layout;
+}
+
+// The file bytes behind the image's memory from `rva` to the end of the section's data in the file. Empty
+// when no section holds the address, or when it lies in a section's zero-filled tail that the file does not
+// store. The declared sizes of the resource directory are not used: real files get them wrong.
+std::span<const std::uint8_t> bytesAtRva(std::span<const std::uint8_t> image, const PeLayout& layout,
+                                         std::uint32_t rva) {
+    for (std::uint64_t i = 0; i < layout.sectionCount; ++i) {
+        const std::uint64_t header = layout.sectionTable + i * kSectionHeaderSize;
+        if (!holds(image, header, kSectionHeaderSize))
+            break;
+        const std::uint32_t virtualSize = dword(image, header + 8);
+        const std::uint32_t virtualAddress = dword(image, header + 12);
+        const std::uint32_t rawSize = dword(image, header + 16);
+        const std::uint32_t rawOffset = dword(image, header + 20);
+        if (rva < virtualAddress || rva - virtualAddress >= std::max(virtualSize, rawSize))
+            continue;
+        const std::uint64_t delta = rva - virtualAddress;
+        const std::uint64_t at = std::uint64_t{rawOffset} + delta;
+        if (delta >= rawSize || at >= image.size())
+            return {};
+        return image.subspan(at, std::min<std::uint64_t>(rawSize - delta, image.size() - at));
+    }
+    return {};
+}
+
+// ---- Resource directory
+
+constexpr std::uint32_t kVersionType = 16;
+constexpr std::uint32_t kHighBit = 0x80000000; // name: a name string; target: a subdirectory
+constexpr std::uint64_t kDirectoryHeaderSize = 16;
+constexpr std::uint64_t kEntrySize = 8;
+constexpr std::uint64_t kDataEntrySize = 16;
+constexpr std::uint16_t kUsEnglish = 0x0409;
+constexpr std::uint16_t kNeutral = 0;
+constexpr std::uint16_t kPrimaryLanguageMask = 0x03FF;
+
+struct DirectoryEntry {
+    std::uint32_t name = 0;
+    std::uint32_t target = 0;
+
+    bool hasId() const { return (name & kHighBit) == 0; }
+    bool isSubdirectory() const { return (target & kHighBit) != 0; }
+    std::uint32_t offset() const { return target & ~kHighBit; }
+};
+
+// The entries of the directory at `offset` of the resource section, as many as are declared and the
+// section holds. Offsets may point anywhere, also back to a directory already read: the reader follows a
+// fixed three levels (type, name, language), so a cycle cannot make it loop.
+std::vector<DirectoryEntry> readDirectory(std::span<const std::uint8_t> section, std::uint64_t offset) {
+    if (!holds(section, offset, kDirectoryHeaderSize))
+        return {};
+    const std::uint64_t declared = std::uint64_t{word(section, offset + 12)} + word(section, offset + 14);
+    const std::uint64_t first = offset + kDirectoryHeaderSize;
+    const std::uint64_t count = std::min(declared, (section.size() - first) / kEntrySize);
+    std::vector<DirectoryEntry> entries(count);
+    for (std::uint64_t i = 0; i < count; ++i)
+        entries[i] = {dword(section, first + i * kEntrySize), dword(section, first + i * kEntrySize + 4)};
+    return entries;
+}
+
+std::optional<DirectoryEntry> firstWhere(const std::vector<DirectoryEntry>& entries, auto matches) {
+    const auto found = std::find_if(entries.begin(), entries.end(), matches);
+    return found == entries.end() ? std::nullopt : std::optional<DirectoryEntry>(*found);
+}
+
+// The language entry to read: the user's language, the same primary language in another country, US
+// English, neutral, and otherwise the first entry that points to data.
+std::optional<DirectoryEntry> pickLanguage(const std::vector<DirectoryEntry>& entries, std::uint16_t userLanguage) {
+    auto rank = [userLanguage](const DirectoryEntry& entry) {
+        if (!entry.hasId())
+            return 4;
+        if (entry.name == userLanguage)
+            return 0;
+        if ((entry.name & kPrimaryLanguageMask) == (userLanguage & kPrimaryLanguageMask))
+            return 1;
+        if (entry.name == kUsEnglish)
+            return 2;
+        return entry.name == kNeutral ? 3 : 4;
+    };
+    std::optional<DirectoryEntry> best;
+    int bestRank = 5;
+    for (const DirectoryEntry& entry : entries) {
+        if (!entry.isSubdirectory() && rank(entry) < bestRank) {
+            best = entry;
+            bestRank = rank(entry);
+        }
+    }
+    return best;
+}
+
+// ---- UTF-16 layout to 3.x layout
+
+constexpr std::size_t kBlockHeaderSize = 6; // wLength, wValueLength, wType
+constexpr std::uint16_t kTextType = 1;
+constexpr std::size_t kMaxDepth = 8; // the standard tree is four levels deep
+
+constexpr std::size_t align4(std::size_t offset) { return (offset + 3) & ~std::size_t{3}; }
+
+// Where a block sits in the tree. The strings of a string table are text whatever their type word says:
+// read as binary, a string would keep its UTF-16 bytes and no 8-bit reader could use it.
+enum class Role { None, Root, Plain, StringFileInfo, StringTable, String };
+
+bool sameAsciiName(std::string_view a, std::string_view b) {
+    auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
+}
+
+Role roleOf(Role parent, std::string_view key) {
+    switch (parent) {
+    case Role::None:
+        return Role::Root;
+    case Role::Root:
+        return sameAsciiName(key, "StringFileInfo") ? Role::StringFileInfo : Role::Plain;
+    case Role::StringFileInfo:
+        return Role::StringTable;
+    case Role::StringTable:
+        return Role::String;
+    default:
+        return Role::Plain;
+    }
+}
+
+// The position of the first zero UTF-16 unit in [at, end), or nullopt.
+std::optional<std::size_t> findZeroUnit(std::span<const std::uint8_t> data, std::size_t at, std::size_t end) {
+    for (; at < end && end - at >= 2; at += 2) {
+        if (data[at] == 0 && data[at + 1] == 0)
+            return at;
+    }
+    return std::nullopt;
+}
+
+void appendUtf8(std::string& out, std::uint32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// UTF-8 for the UTF-16LE units in [at, end); a lone byte at the end is dropped. Written out rather than
+// left to iconv, which stops at an unpaired surrogate: here it becomes U+FFFD and the rest still converts.
+std::string utf16ToUtf8(std::span<const std::uint8_t> data, std::size_t at, std::size_t end) {
+    std::string out;
+    while (at < end && end - at >= 2) {
+        std::uint32_t code = word(data, at);
+        at += 2;
+        if (code >= 0xD800 && code <= 0xDBFF && at < end && end - at >= 2) {
+            const std::uint32_t low = word(data, at);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                at += 2;
+            }
+        }
+        appendUtf8(out, (code >= 0xD800 && code <= 0xDFFF) ? 0xFFFD : code);
+    }
+    return out;
+}
+
+struct ReadBlock {
+    std::optional<VersionBlock> block; // nullopt when the block itself cannot be used
+    std::size_t length = 0;            // its length word; 0 when no sibling can be found after it
+};
+
+// Reads the block at `at` that must end by `limit`, with its children up to kMaxDepth levels down.
+ReadBlock readBlock(std::span<const std::uint8_t> data, std::size_t at, std::size_t limit, std::size_t depth,
+                    Role parentRole) {
+    if (at > limit || limit - at < kBlockHeaderSize)
+        return {};
+    const std::size_t length = word(data, at);
+    if (length < kBlockHeaderSize)
+        return {};
+    ReadBlock result{std::nullopt, length};
+    const std::size_t end = at + std::min(length, limit - at);
+    const std::size_t keyAt = at + kBlockHeaderSize;
+    const auto keyEnd = findZeroUnit(data, keyAt, end);
+    if (!keyEnd)
+        return result;
+
+    std::string key = utf16ToUtf8(data, keyAt, *keyEnd);
+    const Role role = roleOf(parentRole, key);
+    const bool isText = word(data, at + 4) == kTextType || role == Role::String;
+    // A text value's length counts UTF-16 units. Files that count bytes instead, or that leave out the
+    // terminator, are still read right: the value ends at its first zero unit or at the block's end.
+    const std::size_t valueLength = word(data, at + 2);
+    const std::size_t valueAt = std::min(align4(*keyEnd + 2), end);
+    const std::size_t valueEnd = valueAt + std::min(isText ? 2 * valueLength : valueLength, end - valueAt);
+    VersionBlock block;
+    if (isText) {
+        const std::size_t textEnd = findZeroUnit(data, valueAt, valueEnd).value_or(valueEnd);
+        block = VersionBlock::text(std::move(key), utf16ToUtf8(data, valueAt, textEnd));
+    } else {
+        block.key = std::move(key);
+        block.value.assign(data.begin() + static_cast<std::ptrdiff_t>(valueAt),
+                           data.begin() + static_cast<std::ptrdiff_t>(valueEnd));
+    }
+
+    if (depth < kMaxDepth) {
+        for (std::size_t childAt = align4(valueEnd); childAt < end;) {
+            ReadBlock child = readBlock(data, childAt, end, depth + 1, role);
+            if (child.length == 0)
+                break;
+            if (child.block)
+                block.children.push_back(std::move(*child.block));
+            childAt = align4(childAt + child.length);
+        }
+    }
+    result.block = std::move(block);
+    return result;
+}
+
+// ---- Locale names
+
+struct LocaleLanguage {
+    std::string_view name;
+    std::uint16_t id;
+};
+
+// Language and country first; a language alone stands for its main variant.
+constexpr LocaleLanguage kLocaleLanguages[] = {
+    {"de_AT", 0x0C07}, {"de_CH", 0x0807}, {"de_LI", 0x1407}, {"de_LU", 0x1007}, {"en_AU", 0x0C09},
+    {"en_CA", 0x1009}, {"en_GB", 0x0809}, {"en_IE", 0x1809}, {"en_IN", 0x4009}, {"en_NZ", 0x1409},
+    {"en_ZA", 0x1C09}, {"es_AR", 0x2C0A}, {"es_MX", 0x080A}, {"fr_BE", 0x080C}, {"fr_CA", 0x0C0C},
+    {"fr_CH", 0x100C}, {"fr_LU", 0x140C}, {"it_CH", 0x0810}, {"nl_BE", 0x0813}, {"pt_PT", 0x0816},
+    {"sv_FI", 0x081D}, {"zh_HK", 0x0C04}, {"zh_SG", 0x1004}, {"zh_TW", 0x0404},
+    {"ar", 0x0401},    {"bg", 0x0402},    {"ca", 0x0403},    {"cs", 0x0405},    {"da", 0x0406},
+    {"de", 0x0407},    {"el", 0x0408},    {"en", 0x0409},    {"es", 0x0C0A},    {"et", 0x0425},
+    {"fi", 0x040B},    {"fr", 0x040C},    {"he", 0x040D},    {"hr", 0x041A},    {"hu", 0x040E},
+    {"is", 0x040F},    {"it", 0x0410},    {"ja", 0x0411},    {"ko", 0x0412},    {"lt", 0x0427},
+    {"lv", 0x0426},    {"nb", 0x0414},    {"nl", 0x0413},    {"nn", 0x0814},    {"no", 0x0414},
+    {"pl", 0x0415},    {"pt", 0x0416},    {"ro", 0x0418},    {"ru", 0x0419},    {"sk", 0x041B},
+    {"sl", 0x0424},    {"sv", 0x041D},    {"tr", 0x041F},    {"uk", 0x0422},    {"zh", 0x0804},
+};
+
+std::optional<std::uint16_t> lookUpLocale(std::string_view name) {
+    for (const LocaleLanguage& entry : kLocaleLanguages) {
+        if (entry.name == name)
+            return entry.id;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> ConvertPeVersionResource(std::span<const std::uint8_t> resource) {
+    ReadBlock root = readBlock(resource, 0, resource.size(), 0, Role::None);
+    if (!root.block)
+        return {};
+    return SerializeVersionBlock(*root.block);
+}
+
+std::vector<std::uint8_t> ReadPeVersionResource(std::span<const std::uint8_t> image, std::uint16_t userLanguage) {
+    const auto layout = readLayout(image);
+    if (!layout)
+        return {};
+    const auto section = bytesAtRva(image, *layout, layout->resourceRva);
+
+    const auto type = firstWhere(readDirectory(section, 0), [](const DirectoryEntry& entry) {
+        return entry.hasId() && entry.name == kVersionType && entry.isSubdirectory();
+    });
+    if (!type)
+        return {};
+    const auto name = firstWhere(readDirectory(section, type->offset()),
+                                 [](const DirectoryEntry& entry) { return entry.isSubdirectory(); });
+    if (!name)
+        return {};
+    const auto language = pickLanguage(readDirectory(section, name->offset()), userLanguage);
+    if (!language || !holds(section, language->offset(), kDataEntrySize))
+        return {};
+
+    // The data entry gives the resource's memory address, which may lie in another section.
+    const std::uint32_t dataRva = dword(section, language->offset());
+    const std::uint32_t dataSize = dword(section, language->offset() + 4);
+    const auto data = bytesAtRva(image, *layout, dataRva);
+    return ConvertPeVersionResource(data.first(std::min<std::size_t>(dataSize, data.size())));
+}
+
+std::uint16_t LanguageIdForLocale(std::string_view localeName) {
+    // "language_COUNTRY.codeset@modifier"; the codeset and the modifier do not change the language.
+    const std::string_view name = localeName.substr(0, localeName.find_first_of(".@"));
+    const std::size_t cut = name.find_first_of("_-");
+    std::string language(name.substr(0, cut));
+    std::transform(language.begin(), language.end(), language.begin(),
+                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
+    if (cut != std::string_view::npos) {
+        std::string country(name.substr(cut + 1));
+        std::transform(country.begin(), country.end(), country.begin(),
+                       [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
+        if (const auto id = lookUpLocale(language + "_" + country))
+            return *id;
+    }
+    return lookUpLocale(language).value_or(kUsEnglish);
+}
+
+} // namespace tambrix::platform::linuxos

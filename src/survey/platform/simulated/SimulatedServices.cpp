@@ -1,0 +1,216 @@
+#include "survey/platform/simulated/SimulatedServices.h"
+
+#include "survey/RunTimeError.h"
+#include "survey/platform/DefaultProfileDirectory.h"
+#include "survey/platform/simulated/WindowsPath.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
+namespace tambrix::platform::simulated {
+
+namespace {
+
+constexpr std::size_t kModuleNameBytes = 10; // szModule of the module and task records
+constexpr std::size_t kPathBytes = 255;      // szExePath without its terminating zero
+
+// Walks a vector of the world by position, so that changes made between two records are seen.
+template <typename Entry, typename Source, typename Convert>
+class VectorWalk final : public Walk<Entry> {
+public:
+    VectorWalk(const std::vector<Source>& source, Convert convert) : m_source(source), m_convert(convert) {}
+    bool next(Entry& entry) override {
+        if (m_next >= m_source.size())
+            return false;
+        entry = m_convert(m_source[m_next++]);
+        return true;
+    }
+
+private:
+    const std::vector<Source>& m_source;
+    Convert m_convert;
+    std::size_t m_next = 0;
+};
+
+template <typename Entry, typename Source, typename Convert>
+std::unique_ptr<Walk<Entry>> walkOver(const std::vector<Source>& source, Convert convert) {
+    return std::make_unique<VectorWalk<Entry, Source, Convert>>(source, convert);
+}
+
+class SimulatedFile final : public OpenedFile {
+public:
+    explicit SimulatedFile(const WorldFile& file) : m_size(file.size), m_stamp(file.stamp) {}
+    std::int64_t length() override { return m_size; }
+    std::uint32_t dosStamp() override { return m_stamp; }
+
+private:
+    std::int64_t m_size;
+    std::uint32_t m_stamp;
+};
+
+std::string driveRoot(char letter) { return std::string(1, letter) + ":\\"; }
+
+} // namespace
+
+SimulatedServices::SimulatedServices(World world, std::string profileDirectory)
+    : m_world(std::move(world)),
+      m_profileDirectory(profileDirectory.empty() ? DefaultProfileDirectory() : std::move(profileDirectory)),
+      m_currentDirectory(WindowsPath::resolve(m_world.currentDirectory, m_world.currentDirectory)) {
+    m_driveDirectory[m_currentDirectory[0]] = m_currentDirectory;
+}
+
+std::string SimulatedServices::resolved(const std::string& path) const {
+    return WindowsPath::resolve(path, m_currentDirectory);
+}
+
+const WorldFile* SimulatedServices::fileAt(const std::string& path) const {
+    if (path.empty())
+        return nullptr;
+    const std::string full = resolved(path);
+    for (const WorldFile& file : m_world.files)
+        if (WindowsPath::same(resolved(file.path), full))
+            return &file;
+    return nullptr;
+}
+
+std::unique_ptr<ModuleWalk> SimulatedServices::walkModules() {
+    return walkOver<ModuleEntry>(m_world.modules, [](const WorldModule& module) {
+        return ModuleEntry{module.handle, module.name.substr(0, kModuleNameBytes), module.usage,
+                           module.path.substr(0, kPathBytes)};
+    });
+}
+
+std::unique_ptr<TaskWalk> SimulatedServices::walkTasks() {
+    return walkOver<TaskEntry>(m_world.tasks, [](const WorldTask& task) {
+        return TaskEntry{task.module, task.name.substr(0, kModuleNameBytes)};
+    });
+}
+
+std::uint16_t SimulatedServices::moduleHandleOf(const std::string& path) {
+    if (path.empty())
+        return 0;
+    const std::string full = resolved(path);
+    for (const WorldModule& module : m_world.modules)
+        if (!module.path.empty() && WindowsPath::same(resolved(module.path), full))
+            return module.handle;
+    return 0;
+}
+
+int SimulatedServices::moduleUsage(std::uint16_t handle) {
+    for (const WorldModule& module : m_world.modules)
+        if (module.handle == handle)
+            return module.usage;
+    return 0;
+}
+
+void SimulatedServices::startProgram(const std::string& path, ShowCommand show) {
+    m_launches.push_back({path, show});
+    const std::string full = resolved(path);
+    const auto program = std::find_if(m_world.programs.begin(), m_world.programs.end(), [&](const WorldProgram& p) {
+        return WindowsPath::same(resolved(p.path), full);
+    });
+    if (program == m_world.programs.end())
+        return;
+    const WorldProgram start = *program; // the world's vectors change below
+    for (const WorldModule& module : start.load) {
+        WorldModule loaded = module;
+        if (loaded.unloadAfterDispatches)
+            *loaded.unloadAfterDispatches += m_rounds;
+        m_world.modules.push_back(loaded);
+    }
+    for (const WorldUse& use : start.use) {
+        for (WorldModule& module : m_world.modules) {
+            if (module.handle == use.handle) {
+                module.usage = static_cast<std::uint16_t>(std::min<unsigned>(0xFFFF, module.usage + use.count));
+                break;
+            }
+        }
+    }
+    m_world.tasks.insert(m_world.tasks.end(), start.tasks.begin(), start.tasks.end());
+}
+
+bool SimulatedServices::fileExists(const std::string& path) {
+    const WorldFile* file = fileAt(path);
+    return file && !file->hidden && !file->system;
+}
+
+std::unique_ptr<OpenedFile> SimulatedServices::openForReading(const std::string& path) {
+    const WorldFile* file = fileAt(path);
+    if (!file)
+        throw InOutError(InOutError::FileNotFound);
+    if (file->unreadable)
+        throw InOutError(InOutError::AccessDenied);
+    return std::make_unique<SimulatedFile>(*file);
+}
+
+std::vector<std::uint8_t> SimulatedServices::versionData(const std::string& path) {
+    const WorldFile* file = fileAt(path);
+    if (!file || file->unreadable)
+        return {};
+    return file->version;
+}
+
+void SimulatedServices::today(int& year, int& month, int& day) {
+    if (m_world.today) {
+        year = std::stoi(m_world.today->substr(0, 4));
+        month = std::stoi(m_world.today->substr(5, 2));
+        day = std::stoi(m_world.today->substr(8, 2));
+        return;
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    year = local.tm_year + 1900;
+    month = local.tm_mon + 1;
+    day = local.tm_mday;
+}
+
+void SimulatedServices::selectDrive(char letter) {
+    letter = UpperAscii(std::string(1, letter))[0];
+    if (std::find(m_world.drives.begin(), m_world.drives.end(), letter) == m_world.drives.end())
+        return;
+    m_driveDirectory[m_currentDirectory[0]] = m_currentDirectory;
+    const auto known = m_driveDirectory.find(letter);
+    m_currentDirectory = known != m_driveDirectory.end() ? known->second : driveRoot(letter);
+}
+
+void SimulatedServices::changeDirectory(const std::string& path) {
+    // A path on another drive is taken from that drive's own current directory.
+    std::string base = m_currentDirectory;
+    if (path.size() >= 2 && path[1] == ':') {
+        const char drive = UpperAscii(path.substr(0, 1))[0];
+        const auto known = m_driveDirectory.find(drive);
+        base = known != m_driveDirectory.end() ? known->second : driveRoot(drive);
+    }
+    const std::string full = WindowsPath::resolve(path, base);
+    const char drive = full[0];
+    if (std::find(m_world.drives.begin(), m_world.drives.end(), drive) == m_world.drives.end())
+        throw InOutError(InOutError::InvalidFileName);
+    const bool known = full.size() == 3 || std::any_of(m_world.directories.begin(), m_world.directories.end(),
+                                                       [&](const std::string& directory) {
+                                                           return WindowsPath::same(resolved(directory), full);
+                                                       });
+    if (!known)
+        throw InOutError(InOutError::InvalidFileName);
+    m_driveDirectory[drive] = full;
+    m_currentDirectory = full;
+}
+
+void SimulatedServices::onDispatch() {
+    ++m_rounds;
+    const auto due = [&](const WorldModule& module) {
+        return module.unloadAfterDispatches && *module.unloadAfterDispatches <= m_rounds;
+    };
+    for (const WorldModule& module : m_world.modules) {
+        if (!due(module))
+            continue;
+        const std::uint16_t handle = module.handle;
+        std::erase_if(m_world.tasks, [&](const WorldTask& task) { return task.module == handle; });
+    }
+    std::erase_if(m_world.modules, due);
+    if (m_onDispatch)
+        m_onDispatch(m_rounds);
+}
+
+} // namespace tambrix::platform::simulated

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "check/CheckRunView.h"
+#include "check/ResultGrid.h"
+#include "survey/ModuleSurvey.h"
+
+namespace tambrix {
+
+// How a click on the Start button ended.
+enum class RunOutcome {
+    CancelRequested, // the click was a cancel request for a run in progress
+    WaitCancelled,   // cancelled while waiting for a running copy to end; nothing was surveyed
+    Finished,        // the run reached its finish (the grid was refilled unless the first snapshot was cancelled)
+    ProgramMissing,  // no such file, or an empty path: the message was shown
+};
+
+// One check, from the Start button's click to the filled grid: waits for a running copy of the program
+// to end, takes the before snapshot, starts the program, optionally waits for the user's OK, takes the
+// after snapshot and fills the grid. It dispatches messages at every step; a click that arrives meanwhile
+// is a cancel request. Run-time errors leave StartButtonClick where they arise, with the window as the
+// run left it.
+class CheckRun {
+public:
+    CheckRun(ModuleSurvey& survey, ResultGrid& grid, CheckRunView& view)
+        : m_survey(survey), m_grid(grid), m_view(view) {}
+
+    RunOutcome StartButtonClick();
+
+    // True while a run is inside StartButtonClick.
+    bool isRunning() const { return m_running; }
+
+private:
+    RunOutcome requestCancel(const std::string& checkCaption);
+    void changeToProgramDirectory(const std::string& path);
+    void dispatch(int times);
+
+    ModuleSurvey& m_survey;
+    ResultGrid& m_grid;
+    CheckRunView& m_view;
+    bool m_running = false;
+};
+
+} // namespace tambrix

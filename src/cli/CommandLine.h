@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tambrix::cli {
+
+// What the command line asks for.
+struct CommandLine {
+    enum class Action { Window, Check, Help, EndAtOnce };
+    Action action = Action::Window;
+    std::optional<std::string> worldFile; // --world FILE: the simulated machine; this machine without it
+    std::string programPath;              // --check PATH
+    bool extendedSearch = false;          // --extended
+};
+
+// A command line that cannot be understood; the text says why.
+struct CommandLineError {
+    std::string text;
+};
+
+// Reads the arguments (without the program name). A first argument "SHELL" (exact letter case) ends the
+// instance at once, whatever follows. Throws CommandLineError.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The text that --help prints.
+std::string UsageText();
+
+} // namespace tambrix::cli

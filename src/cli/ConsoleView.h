@@ -1,0 +1,59 @@
+#pragma once
+
+#include "check/CheckRunView.h"
+
+#include <csignal>
+#include <functional>
+#include <iosfwd>
+
+namespace tambrix::cli {
+
+// The check run's view on a terminal: messages go to standard error, the extended-search prompt waits
+// for a line on standard input (end of input answers Cancel), and an interrupt (Ctrl+C) arrives as a
+// click on the cancel button at the next message dispatch.
+class ConsoleView final : public CheckRunView {
+public:
+    ConsoleView(std::string programPath, bool extendedSearch, int language, std::ostream& err, std::istream& in);
+
+    std::string programPath() override { return m_programPath; }
+    bool extendedSearch() override { return m_extendedSearch; }
+    int language() override { return m_language; }
+    std::string startButtonCaption() override { return m_startCaption; }
+    void setStartButtonCaption(const std::string& caption) override { m_startCaption = caption; }
+    void setFileMenuEnabled(bool) override {}
+    void setBrowseEnabled(bool) override {}
+    void setPrintEnabled(bool) override {}
+    void setCopyEnabled(bool) override {}
+    void setMainWindowEnabled(bool) override {}
+    void focusMainWindow() override {}
+    void setHourglass(bool) override {}
+    void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
+    bool askExtendedSearch(const std::string& caption, const std::string& text) override;
+    void dispatchPending() override;
+
+    // What a cancel click does: installed by the headless check once the run exists.
+    void setOnCancelClick(std::function<void()> onCancel) { m_onCancel = std::move(onCancel); }
+    // True once an interrupt has been turned into a cancel click.
+    bool interrupted() const { return m_interrupted; }
+
+    // Routes SIGINT to the view while the object lives; a second interrupt ends the process as usual.
+    class InterruptScope {
+    public:
+        InterruptScope();
+        ~InterruptScope();
+        InterruptScope(const InterruptScope&) = delete;
+        InterruptScope& operator=(const InterruptScope&) = delete;
+    };
+
+private:
+    std::string m_programPath;
+    bool m_extendedSearch;
+    int m_language;
+    std::string m_startCaption;
+    std::ostream& m_err;
+    std::istream& m_in;
+    std::function<void()> m_onCancel;
+    bool m_interrupted = false;
+};
+
+} // namespace tambrix::cli

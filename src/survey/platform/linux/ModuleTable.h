@@ -1,0 +1,97 @@
+#pragma once
+
+#include "survey/platform/ModuleEntry.h"
+#include "survey/platform/linux/ExecutableKind.h"
+#include "survey/platform/linux/ProcScanner.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace tambrix::platform::linuxos {
+
+// The kind of a mapped file as the module table's default classifier sees it: the header of the file at
+// its path; for a deleted file, the header read through its map_files entry, and when that cannot be opened
+// (it needs privileges), the file now at its old path (an upgraded library is replaced by one of the same
+// kind). Other when nothing can be read.
+ExecutableKind ClassifyMappedFile(const MappedFile& file);
+
+// The Windows module and task tables, mapped onto this machine's processes. A module is a distinct mapped
+// file (device and inode) that some process maps executable and that is an ELF or a Windows PE image; its
+// usage is the number of processes that map it. Handles are 16-bit, never 0, given on first sight and kept
+// for the table's life; when all 65535 are in use, the handle of the module seen least recently is given
+// again (a module that is loaded while every handle belongs to a loaded module is left out of the walk).
+// Not safe for use from several threads at once.
+class ModuleTable {
+public:
+    using Classifier = std::function<ExecutableKind(const MappedFile&)>;
+
+    // `classify` decides what a mapped file is; empty means ClassifyMappedFile. Each file is classified once
+    // and the answer kept across refreshes, for as long as its device, inode and path stay the same.
+    explicit ModuleTable(ProcScanner scanner, Classifier classify = {});
+
+    // One scan of all processes; modules() and tasks() then describe it. Before the first refresh the
+    // table is empty.
+    void refresh();
+
+    // The modules of the last scan, in the order of their first sighting over the table's life. The name is
+    // the file's base name; for a module that is some process's executable, the base name up to its first
+    // dot ("python3.11" -> "python3").
+    const std::vector<ModuleEntry>& modules() const { return m_modules; }
+
+    // One record per process of the last scan whose executable is a module, by ascending pid.
+    const std::vector<TaskEntry>& tasks() const { return m_tasks; }
+
+    // The handle of the module with this identity (st_dev encoding); 0 when it is not loaded now.
+    std::uint16_t handleOf(std::uint64_t device, std::uint64_t inode) const;
+
+    // The mapped file of a loaded module, valid until the next refresh; nullptr when not loaded now.
+    const MappedFile* fileOf(std::uint16_t handle) const;
+
+private:
+    struct Identity {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        bool operator==(const Identity&) const = default;
+    };
+    struct IdentityHash {
+        std::size_t operator()(const Identity& id) const noexcept;
+    };
+    // What the table knows of a file across refreshes.
+    struct Known {
+        std::string path; // the path the kind was judged for
+        ExecutableKind kind = ExecutableKind::Other;
+        std::uint16_t handle = 0; // 0 while it has none
+        std::uint64_t lastSeen = 0;
+    };
+    // A handle in use. Slots form a circular list by last sighting, slot 0 being its anchor: the slot after
+    // the anchor is the one seen least recently.
+    struct Slot {
+        Identity id;
+        std::uint64_t firstSight = 0;
+        std::uint64_t lastSeen = 0;     // the refresh that last saw it loaded
+        std::uint64_t executableOf = 0; // the refresh in which it was some process's executable
+        std::size_t fileIndex = 0;      // into m_scan.files, valid when lastSeen is the current refresh
+        std::size_t moduleIndex = 0;    // into m_modules, likewise
+        std::uint16_t older = 0;
+        std::uint16_t newer = 0;
+    };
+
+    std::uint16_t handleFor(const Identity& id, Known& known, std::size_t fileIndex);
+    void markSeen(std::uint16_t handle);
+    bool loadedNow(std::uint16_t handle) const;
+
+    ProcScanner m_scanner;
+    Classifier m_classify;
+    ProcScan m_scan;
+    std::vector<ModuleEntry> m_modules;
+    std::vector<TaskEntry> m_tasks;
+    std::unordered_map<Identity, Known, IdentityHash> m_known;
+    std::vector<Slot> m_slots; // index = handle; [0] is the anchor of the sighting list
+    std::uint64_t m_refresh = 0;
+    std::uint64_t m_sightings = 0;
+};
+
+} // namespace tambrix::platform::linuxos
