@@ -1,0 +1,222 @@
+#include "check/CheckRun.h"
+
+#include "check/FillResultGrid.h"
+#include "support/FakeView.h"
+#include "support/TestWorld.h"
+#include "survey/RunTimeError.h"
+#include "survey/platform/simulated/SimulatedServices.h"
+
+#include <gtest/gtest.h>
+
+namespace tambrix {
+namespace {
+
+using platform::ShowCommand;
+using platform::simulated::SimulatedServices;
+
+class CheckRunTest : public ::testing::Test {
+protected:
+    CheckRunTest() {
+        services.setMessagePump(&view);
+        view.path = "C:\\APPS\\EDIT.EXE";
+    }
+    std::vector<std::string> gridNames() const {
+        std::vector<std::string> out;
+        for (int row = 1; row < grid.rowCount(); ++row)
+            out.push_back(grid.cell(0, row));
+        return out;
+    }
+    void expectIdle() const {
+        EXPECT_EQ(view.caption, "Check &Version");
+        EXPECT_TRUE(view.fileMenu);
+        EXPECT_TRUE(view.browse);
+    }
+
+    SimulatedServices services{testing::smallWorld(), "/nonexistent"};
+    ModuleSurvey survey{services, DateTimeFormats(services.intlSection())};
+    ResultGrid grid;
+    testing::FakeView view;
+    CheckRun run{survey, grid, view};
+};
+
+TEST_F(CheckRunTest, AWholeRunFillsTheGridAndEnablesPrintAndCopy) {
+    EXPECT_EQ(run.StartButtonClick(), RunOutcome::Finished);
+    EXPECT_EQ(gridNames(), (std::vector<std::string>{"EDIT", "EDITSPL", "GDI"}));
+    expectIdle();
+    EXPECT_TRUE(view.print);
+    EXPECT_TRUE(view.copy);
+    EXPECT_FALSE(view.hourglass);
+    EXPECT_FALSE(survey.AbortRequested);
+    ASSERT_EQ(services.launches().size(), 1u);
+    EXPECT_EQ(services.launches()[0].show, ShowCommand::Minimized);
+    EXPECT_EQ(services.currentDirectory(), "C:\\APPS");
+    // One round per module in each snapshot, and six between the start and the second snapshot.
+    EXPECT_EQ(services.dispatchRounds(), 3 + 6 + 5);
+}
+
+TEST_F(CheckRunTest, AMissingProgramIsReportedInTheCurrentLanguage) {
+    const struct {
+        const char* path;
+        int language;
+        const char* text;
+        const char* caption;
+    } cases[] = {
+        {"C:\\APPS\\NONE.EXE", 2, "Program 'C:\\APPS\\NONE.EXE' does not exist!", "Wrong Programname"},
+        {"", 2, "Program '' does not exist!", "Wrong Programname"},
+        {"C:\\APPS", 1, "Programm 'C:\\APPS' existiert nicht!", "Falscher Programmname"},
+    };
+    for (const auto& c : cases) {
+        view.messages.clear();
+        view.path = c.path;
+        view.lang = c.language;
+        view.caption = c.language == 1 ? "&Tambrix" : "Check &Version";
+        EXPECT_EQ(run.StartButtonClick(), RunOutcome::ProgramMissing);
+        ASSERT_EQ(view.messages.size(), 1u);
+        EXPECT_EQ(view.messages[0].text, c.text);
+        EXPECT_EQ(view.messages[0].caption, c.caption);
+        EXPECT_EQ(view.messages[0].icon, MessageIcon::Stop);
+        EXPECT_TRUE(view.fileMenu);
+    }
+    EXPECT_TRUE(services.launches().empty());
+}
+
+TEST_F(CheckRunTest, WaitsForARunningCopyToLeaveMemory) {
+    services.world().modules.push_back({0x0467, "EDIT", 1, "C:\\APPS\\EDIT.EXE", 10});
+    services.world().tasks.push_back({0x0467, "EDIT"});
+    EXPECT_EQ(run.StartButtonClick(), RunOutcome::Finished);
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].text, "Please end the running session of C:\\APPS\\EDIT.EXE");
+    EXPECT_EQ(view.messages[0].caption, "End running session");
+    EXPECT_EQ(view.messages[0].icon, MessageIcon::Information);
+    EXPECT_EQ(gridNames(), (std::vector<std::string>{"EDIT", "EDITSPL", "GDI"})); // its executable is new
+    EXPECT_EQ(services.dispatchRounds(), 12 + 3 + 6 + 5); // rounds of four until the copy is gone
+}
+
+TEST_F(CheckRunTest, CancellingTheWaitReturnsToIdleWithoutSnapshots) {
+    services.world().modules.push_back({0x0467, "EDIT", 1, "C:\\APPS\\EDIT.EXE", {}});
+    view.onDispatch = [&](int count) {
+        if (count == 9)
+            run.StartButtonClick(); // the click arrives while the run dispatches
+    };
+    EXPECT_EQ(run.StartButtonClick(), RunOutcome::WaitCancelled);
+    expectIdle();
+    EXPECT_FALSE(survey.AbortRequested);
+    EXPECT_FALSE(view.hourglass);
+    EXPECT_EQ(services.dispatchRounds(), 12);
+    EXPECT_EQ(survey.beforeList().size(), 0u);
+    EXPECT_FALSE(view.print);
+}
+
+TEST_F(CheckRunTest, ACancelInTheFirstSnapshotSkipsStartAndGridButEnablesPrint) {
+    grid.setCell(0, 0, "Name");
+    view.onDispatch = [&](int count) {
+        if (count == 1)
+            run.StartButtonClick();
+    };
+    EXPECT_EQ(run.StartButtonClick(), RunOutcome::Finished);
+    EXPECT_TRUE(services.launches().empty());
+    EXPECT_EQ(grid.rowCount(), 2); // header and one empty row, untouched
+    EXPECT_TRUE(view.print);
+    EXPECT_TRUE(view.copy);
+    EXPECT_FALSE(survey.AbortRequested);
+}
+
+TEST_F(CheckRunTest, ExtendedSearchStartsNormallyAndWaitsForTheAnswer) {
+    view.extended = true;
+    // A cancel click during the six rounds before the prompt is overridden by an OK answer.
+    view.onDispatch = [&](int count) {
+        if (count == 5)
+            run.StartButtonClick();
+    };
+    EXPECT_EQ(run.StartButtonClick(), RunOutcome::Finished);
+    EXPECT_EQ(services.launches()[0].show, ShowCommand::Normal);
+    EXPECT_EQ(view.prompts, (std::vector<std::string>{"Extended library search"}));
+    EXPECT_EQ(gridNames(), (std::vector<std::string>{"EDIT", "EDITSPL", "GDI"}));
+    EXPECT_TRUE(view.mainWindow);
+}
+
+TEST_F(CheckRunTest, ACancelledPromptRefillsTheGridWithThePreviousResult) {
+    EXPECT_EQ(run.StartButtonClick(), RunOutcome::Finished);
+    const std::string editCheck = grid.cell(7, 1);
+    grid.setCell(7, 1, "");
+    view.extended = true;
+    view.promptAnswer = false;
+    services.world().programs.clear(); // a second start would load nothing
+    std::erase_if(services.world().modules, [](const testing::WorldModule& m) { return m.handle == 0x0467; });
+    EXPECT_EQ(run.StartButtonClick(), RunOutcome::Finished);
+    EXPECT_EQ(gridNames(), (std::vector<std::string>{"EDIT", "EDITSPL", "GDI"}));
+    EXPECT_EQ(grid.cell(7, 1), editCheck); // computed anew
+    EXPECT_FALSE(survey.AbortRequested);
+}
+
+TEST_F(CheckRunTest, AClickDuringARunIsACancelRequestAlsoAfterALanguageSwitch) {
+    view.onDispatch = [&](int count) {
+        if (count == 2) {
+            view.lang = 1;
+            view.caption = "&Tambrix"; // the switch wrote the check caption onto the button
+            EXPECT_EQ(run.StartButtonClick(), RunOutcome::CancelRequested);
+        }
+    };
+    EXPECT_EQ(run.StartButtonClick(), RunOutcome::Finished);
+    EXPECT_TRUE(services.launches().empty()); // the first snapshot was cancelled
+    EXPECT_EQ(view.caption, "Check &Version"); // the run ends with the caption of its own language
+}
+
+TEST_F(CheckRunTest, DirectoryChangeBeforeTheStart) {
+    const struct {
+        std::string path;
+        std::string filePath;
+        std::string directoryAfter;
+        std::string error;
+    } cases[] = {
+        {"C:\\EDIT.EXE", "C:\\EDIT.EXE", "C:\\WINDOWS", ""}, // the drive only: its directory stays
+        {"EDIT.EXE", "C:\\WINDOWS\\EDIT.EXE", "C:\\WINDOWS", ""},
+        {"\\EDIT.EXE", "C:\\EDIT.EXE", "C:\\WINDOWS", ""},
+        {"C:\\GAMES\\EDIT.EXE", "C:\\GAMES\\EDIT.EXE", "", "Ungültiger Dateiname"},
+        {"D:\\EDIT.EXE", "D:\\EDIT.EXE", "", "Ungültiges Laufwerk"},
+    };
+    for (const auto& c : cases) {
+        SimulatedServices s{testing::smallWorld(), "/nonexistent"};
+        s.world().files.push_back({c.filePath, 10, testing::stamp(1995, 3, 1, 10, 20), false, false, false, {}});
+        ModuleSurvey sv{s, DateTimeFormats(s.intlSection())};
+        ResultGrid g;
+        testing::FakeView v;
+        v.path = c.path;
+        s.setMessagePump(&v);
+        CheckRun r{sv, g, v};
+        if (c.error.empty()) {
+            EXPECT_EQ(r.StartButtonClick(), RunOutcome::Finished) << c.path;
+            EXPECT_EQ(s.currentDirectory(), c.directoryAfter) << c.path;
+            continue;
+        }
+        try {
+            r.StartButtonClick();
+            ADD_FAILURE() << c.path;
+        } catch (const InOutError& error) {
+            EXPECT_EQ(error.text(), c.error) << c.path;
+        }
+        // The error leaves the window as the run left it: a later click acts as a cancel click.
+        EXPECT_EQ(v.caption, "C&ancel");
+        EXPECT_FALSE(v.fileMenu);
+        EXPECT_TRUE(v.hourglass);
+        EXPECT_TRUE(s.launches().empty());
+        EXPECT_EQ(r.StartButtonClick(), RunOutcome::CancelRequested);
+        EXPECT_EQ(v.caption, "Check &Version");
+        EXPECT_TRUE(v.fileMenu);
+        EXPECT_TRUE(sv.AbortRequested);
+    }
+}
+
+TEST_F(CheckRunTest, AnErrorInTheSecondSnapshotKeepsPrintAndCopyAsTheyWere) {
+    for (auto& file : services.world().files)
+        if (file.path == "C:\\APPS\\EDITSPL.DLL")
+            file.stamp = 0;
+    EXPECT_THROW(run.StartButtonClick(), EncodeError);
+    EXPECT_FALSE(view.print);
+    EXPECT_FALSE(view.copy);
+    EXPECT_EQ(grid.rowCount(), 2);
+    EXPECT_EQ(survey.resultList().size(), 2u); // GDI and EDIT were gathered before EDITSPL
+}
+
+} // namespace
+} // namespace tambrix

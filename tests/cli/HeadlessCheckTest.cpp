@@ -1,0 +1,129 @@
+#include "cli/HeadlessCheck.h"
+
+#include "support/ScopedEnvironment.h"
+#include "support/TempDirectory.h"
+#include "survey/CheckValue.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace tambrix::cli {
+namespace {
+
+// KERNEL and PROGMAN loaded; starting EDIT loads EDIT and uses KERNEL once more.
+const char* const kWorld = R"({
+  "intl": {"sShortDate": "dd.MM.yy", "sDate": ".", "sTime": ":", "iTime": "1", "iTLZero": "1"},
+  "currentDirectory": "C:\\WINDOWS", "drives": ["C"], "directories": ["C:\\", "C:\\WINDOWS", "C:\\APPS"],
+  "modules": [{"handle": 279, "name": "KERNEL", "usage": 31, "path": "C:\\WINDOWS\\SYSTEM\\KRNL386.EXE"},
+              {"handle": 855, "name": "PROGMAN", "usage": 1, "path": "C:\\WINDOWS\\PROGMAN.EXE"}],
+  "tasks": [{"module": 855, "name": "PROGMAN"}],
+  "files": [{"path": "C:\\WINDOWS\\SYSTEM\\KRNL386.EXE", "size": 75490, "stamp": 409606469},
+            {"path": "C:\\APPS\\EDIT.EXE", "size": 40960, "stamp": 509694602}],
+  "programs": [{"path": "C:\\APPS\\EDIT.EXE",
+                "onStart": {"load": [{"handle": 1127, "name": "EDIT", "usage": 1, "path": "C:\\APPS\\EDIT.EXE"}],
+                            "use": [{"handle": 279, "count": 1}], "tasks": [{"module": 1127, "name": "EDIT"}]}}]
+})";
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class HeadlessCheckTest : public ::testing::Test {
+protected:
+    Result check(const std::string& world, const std::string& path, bool extended = false,
+                 const std::string& input = {}) {
+        CommandLine line;
+        line.action = CommandLine::Action::Check;
+        line.worldFile = directory.write("world.json", world);
+        line.programPath = path;
+        line.extendedSearch = extended;
+        std::ostringstream out, err;
+        std::istringstream in(input);
+        const int status = RunHeadlessCheck(line, out, err, in);
+        return {status, out.str(), err.str()};
+    }
+    void settings(const std::string& text) { directory.write("config/tambrix/TAMBRIX.INI", text); }
+
+    testing::TempDirectory directory;
+    testing::ScopedEnvironment config{"XDG_CONFIG_HOME", (directory.path() / "config").string()};
+};
+
+std::string line(std::initializer_list<std::string> cells) {
+    std::string text;
+    for (const std::string& cell : cells)
+        text += (text.empty() ? "" : "\t") + cell;
+    return text + "\r\n";
+}
+
+TEST_F(HeadlessCheckTest, PrintsTheClipboardTextOfTheGrid) {
+    // 409606469 is 10.03.92 03:10:10 and 509694602 is 01.03.95 10:20:20; the check text reads back hours and
+    // minutes only, and the two-digit year in the 1900s.
+    const std::string header = line({"Name", "Productname", "Filename", "Fileversion", "Filesize", "Filedate", "Filetime", "Check"});
+    const Result result = check(kWorld, "C:\\APPS\\EDIT.EXE");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, header +
+                              line({"EDIT", "", "C:\\APPS\\EDIT.EXE", "", "40960", "01.03.95", "10:20",
+                                    CheckValueText(CheckValue("4096034759" "37200"))}) +
+                              line({"KERNEL", "", "C:\\WINDOWS\\SYSTEM\\KRNL386.EXE", "", "75490", "10.03.92", "03:10",
+                                    CheckValueText(CheckValue("7549033673" "11400"))}));
+}
+
+TEST_F(HeadlessCheckTest, HeaderLanguageComesFromTheSettings) {
+    settings("[Init]\r\nLanguage=1\r\n");
+    const Result result = check(kWorld, "C:\\APPS\\EDIT.EXE");
+    EXPECT_EQ(result.out.substr(0, result.out.find("\r\n")),
+              "Name\tProduktname\tFilename\tFileversion\tFilegrösse\tFiledatum\tFilezeit\tCheck");
+
+    settings("[Init]\r\nLanguage=40000\r\n"); // reported, then English as after a failed start-up
+    const Result failed = check(kWorld, "C:\\APPS\\EDIT.EXE");
+    EXPECT_EQ(failed.status, 0);
+    EXPECT_EQ(failed.err, "Bereichsüberschreitung.\n");
+    EXPECT_EQ(failed.out.rfind("Name\tProductname", 0), 0u);
+}
+
+TEST_F(HeadlessCheckTest, MessagesAndErrorsGoToStandardError) {
+    const Result missing = check(kWorld, "C:\\APPS\\NONE.EXE");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, "Program 'C:\\APPS\\NONE.EXE' does not exist!\n");
+
+    std::string badStamp = kWorld;
+    badStamp.replace(badStamp.find("509694602"), 9, "0");
+    const Result error = check(badStamp, "C:\\APPS\\EDIT.EXE");
+    EXPECT_EQ(error.status, 1);
+    EXPECT_EQ(error.out, "");
+    EXPECT_EQ(error.err, "Ungültiges Argument für Datumskodierung.\n");
+
+    const Result badWorld = check("{\"modules\": 5}", "C:\\APPS\\EDIT.EXE");
+    EXPECT_EQ(badWorld.status, 2);
+    EXPECT_NE(badWorld.err.find("world.json: modules: expected an array"), std::string::npos);
+}
+
+TEST_F(HeadlessCheckTest, ARunningCopyIsWaitedFor) {
+    std::string world = kWorld;
+    world.replace(world.find("\"modules\": ["), 12,
+                  R"("modules": [{"handle": 1127, "name": "EDIT", "usage": 1, "path": "C:\\APPS\\EDIT.EXE",
+                                  "unloadAfterDispatches": 20},)");
+    const Result result = check(world, "C:\\APPS\\EDIT.EXE");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "Please end the running session of C:\\APPS\\EDIT.EXE\n");
+    EXPECT_NE(result.out.find("\r\nEDIT\t"), std::string::npos);
+}
+
+TEST_F(HeadlessCheckTest, ExtendedSearchWaitsForALineAndEndOfInputCancels) {
+    const Result ok = check(kWorld, "C:\\APPS\\EDIT.EXE", true, "\n");
+    EXPECT_EQ(ok.status, 0);
+    EXPECT_NE(ok.err.find("Extended library search\nIn some cases"), std::string::npos);
+    EXPECT_NE(ok.out.find("\r\nEDIT\t"), std::string::npos);
+
+    const Result cancelled = check(kWorld, "C:\\APPS\\EDIT.EXE", true, "");
+    EXPECT_EQ(cancelled.status, 0);
+    EXPECT_EQ(cancelled.out, line({"Name", "Productname", "Filename", "Fileversion", "Filesize", "Filedate", "Filetime", "Check"}));
+}
+
+} // namespace
+} // namespace tambrix::cli
