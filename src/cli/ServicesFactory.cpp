@@ -1,9 +1,9 @@
 #include "cli/ServicesFactory.h"
 
+#include "survey/platform/linux/LinuxServices.h"
 #include "survey/platform/simulated/SimulatedServices.h"
 #include "survey/platform/simulated/WorldFile.h"
 
-#include <stdexcept>
 
 namespace tambrix::cli {
 
@@ -11,7 +11,7 @@ std::unique_ptr<platform::SystemServices> MakeServices(const std::optional<std::
     if (worldFile)
         return std::make_unique<platform::simulated::SimulatedServices>(
             platform::simulated::LoadWorldFile(*worldFile));
-    throw std::runtime_error("this machine's back end is not built yet");
+    return std::make_unique<platform::linuxos::LinuxServices>();
 }
 
 } // namespace tambrix::cli

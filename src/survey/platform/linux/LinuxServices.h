@@ -1,0 +1,76 @@
+#pragma once
+
+#include "survey/platform/SystemServices.h"
+#include "survey/platform/linux/ModuleTable.h"
+#include "survey/platform/linux/PackageDatabase.h"
+#include "survey/platform/linux/ProgramLauncher.h"
+
+#include <chrono>
+#include <map>
+#include <set>
+
+namespace tambrix::platform::linuxos {
+
+// Where the Linux back end looks; tests point the roots at fixture trees.
+struct LinuxOptions {
+    std::string procRoot = "/proc";
+    std::string dpkgRoot = "/var/lib/dpkg";
+    std::string fileSystemRoot = "/";
+    std::string cacheDirectory;   // empty: $XDG_CACHE_HOME/tambrix (default ~/.cache/tambrix)
+    std::string profileDirectory; // empty: DefaultProfileDirectory()
+    LaunchOptions launch;
+};
+
+// This machine's services: modules and tasks from /proc, launches, file facts, version data from PE and NE
+// resources or from the Debian package that owns an ELF file, and the user's international settings.
+class LinuxServices final : public SystemServices {
+public:
+    explicit LinuxServices(LinuxOptions options = {});
+
+    TextEncoding textEncoding() const override { return TextEncoding::Utf8; }
+    PathRules pathRules() const override { return {'/', false}; }
+
+    std::unique_ptr<ModuleWalk> walkModules() override;
+    std::unique_ptr<TaskWalk> walkTasks() override;
+    std::uint16_t moduleHandleOf(const std::string& path) override;
+    int moduleUsage(std::uint16_t handle) override;
+    void startProgram(const std::string& path, ShowCommand show) override;
+
+    bool fileExists(const std::string& path) override;
+    std::unique_ptr<OpenedFile> openForReading(const std::string& path) override;
+    std::vector<std::uint8_t> versionData(const std::string& path) override;
+
+    IntlSection intlSection() override { return m_intl; }
+    void today(int& year, int& month, int& day) override;
+    char currentDrive() override { return 0; }
+    void selectDrive(char) override {}
+    void changeDirectory(const std::string& path) override;
+    std::string profileDirectory() override { return m_profileDirectory; }
+
+    // The pid of the last program started, 0 when nothing started.
+    int lastStartedPid() const { return m_lastPid; }
+
+private:
+    void scan();
+    std::vector<std::uint8_t> readVersionData(const std::string& path);
+
+    LinuxOptions m_options;
+    ModuleTable m_table;
+    PackageDatabase m_packages;
+    std::string m_profileDirectory;
+    IntlSection m_intl;
+    std::uint16_t m_userLanguage;
+    std::set<std::string> m_deletedPaths; // paths whose only mapped files were deleted, as of the last scan
+    std::chrono::steady_clock::time_point m_lastScan{};
+    int m_lastPid = 0;
+
+    // Version data of the files read last, so that the three values of one module read their file once.
+    struct CachedVersion {
+        std::uint64_t device = 0, inode = 0;
+        std::int64_t modified = 0, size = 0;
+        std::vector<std::uint8_t> data;
+    };
+    std::map<std::string, CachedVersion> m_versions;
+};
+
+} // namespace tambrix::platform::linuxos
