@@ -27,6 +27,7 @@ public:
     bool promptAnswer = true;
     int dispatches = 0;
     std::function<void(int)> onDispatch; // called with the view's dispatch count
+    std::function<void()> beforeAnswer;  // called while the extended-search prompt shows
 
     std::string programPath() override { return path; }
     bool extendedSearch() override { return extended; }
@@ -45,6 +46,8 @@ public:
     }
     bool askExtendedSearch(const std::string& title, const std::string&) override {
         prompts.push_back(title);
+        if (beforeAnswer)
+            beforeAnswer();
         return promptAnswer;
     }
     void dispatchPending() override {
