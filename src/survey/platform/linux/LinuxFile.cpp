@@ -70,9 +70,13 @@ const std::uint32_t LastDosStamp = pack(2107, 12, 31, 23, 59, 58);
 
 } // namespace
 
-std::int64_t LinuxFile::length() { return static_cast<std::int64_t>(statOrThrow(m_descriptor.get()).st_size); }
+std::int64_t LinuxFile::length() {
+    return static_cast<std::int64_t>(statOrThrow(m_descriptor.get()).st_size);
+}
 
-std::uint32_t LinuxFile::dosStamp() { return DosStampOf(statOrThrow(m_descriptor.get()).st_mtim.tv_sec); }
+std::uint32_t LinuxFile::dosStamp() {
+    return DosStampOf(statOrThrow(m_descriptor.get()).st_mtim.tv_sec);
+}
 
 std::unique_ptr<LinuxFile> OpenLinuxFile(const std::string& path) {
     FileDescriptor descriptor;
@@ -145,7 +149,8 @@ std::uint32_t DosStampOf(std::time_t modified) {
     if (year > 2107)
         return LastDosStamp;
     // A leap second (60) is shown as the last ordinary second of its minute.
-    return pack(year, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, std::min(local.tm_sec, 59));
+    return pack(year, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                std::min(local.tm_sec, 59));
 }
 
 } // namespace tambrix::platform::linuxos

@@ -38,20 +38,20 @@ std::uint16_t userLanguage() {
     return LanguageIdForLocale("C");
 }
 
-// Walks a copy of the records of one scan.
+// Walks the records of one scan; the walk shares them, so a task walk per module copies nothing.
 template <typename Entry>
 class SnapshotWalk final : public Walk<Entry> {
 public:
-    explicit SnapshotWalk(std::vector<Entry> entries) : m_entries(std::move(entries)) {}
+    explicit SnapshotWalk(std::shared_ptr<const std::vector<Entry>> entries) : m_entries(std::move(entries)) {}
     bool next(Entry& entry) override {
-        if (m_next >= m_entries.size())
+        if (m_next >= m_entries->size())
             return false;
-        entry = m_entries[m_next++];
+        entry = (*m_entries)[m_next++];
         return true;
     }
 
 private:
-    std::vector<Entry> m_entries;
+    std::shared_ptr<const std::vector<Entry>> m_entries;
     std::size_t m_next = 0;
 };
 
@@ -66,6 +66,8 @@ LinuxServices::LinuxServices(LinuxOptions options)
 void LinuxServices::scan() {
     m_table.refresh();
     m_lastScan = std::chrono::steady_clock::now();
+    m_modules = std::make_shared<const std::vector<ModuleEntry>>(m_table.modules());
+    m_tasks = std::make_shared<const std::vector<TaskEntry>>(m_table.tasks());
     std::set<std::string> live;
     m_deletedPaths.clear();
     for (const ModuleEntry& module : m_table.modules()) {
@@ -81,14 +83,14 @@ void LinuxServices::scan() {
 
 std::unique_ptr<ModuleWalk> LinuxServices::walkModules() {
     scan();
-    return std::make_unique<SnapshotWalk<ModuleEntry>>(m_table.modules());
+    return std::make_unique<SnapshotWalk<ModuleEntry>>(m_modules);
 }
 
 std::unique_ptr<TaskWalk> LinuxServices::walkTasks() {
     // Served from the scan of the module walk in progress, so each walk reads every maps file once.
     if (m_lastScan == std::chrono::steady_clock::time_point{})
         scan();
-    return std::make_unique<SnapshotWalk<TaskEntry>>(m_table.tasks());
+    return std::make_unique<SnapshotWalk<TaskEntry>>(m_tasks);
 }
 
 std::uint16_t LinuxServices::moduleHandleOf(const std::string& path) {

@@ -60,6 +60,8 @@ private:
     std::string m_profileDirectory;
     IntlSection m_intl;
     std::uint16_t m_userLanguage;
+    std::shared_ptr<const std::vector<ModuleEntry>> m_modules; // the last scan's records
+    std::shared_ptr<const std::vector<TaskEntry>> m_tasks;
     std::set<std::string> m_deletedPaths; // paths whose only mapped files were deleted, as of the last scan
     std::chrono::steady_clock::time_point m_lastScan{};
     int m_lastPid = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <iconv.h>
@@ -25,7 +26,8 @@ struct Piece {
 // Splits a strftime format into literals and conversions, with the composite conversions (%D, %F, %T, %R,
 // %r) written out. Unknown conversions are kept for the caller to ignore; glibc's flags, field widths and
 // the E and O modifiers are read over.
-void splitFormat(std::string_view format, const std::string& amPmFormat, int depth, std::vector<Piece>& pieces) {
+void splitFormat(std::string_view format, const std::string& amPmFormat, int depth,
+                 std::vector<Piece>& pieces) {
     auto addText = [&](std::string_view text) {
         if (pieces.empty() || pieces.back().conversion != 0)
             pieces.push_back({});
@@ -53,15 +55,33 @@ void splitFormat(std::string_view format, const std::string& amPmFormat, int dep
         const char conversion = format[i++];
         std::string_view composite;
         switch (conversion) {
-        case '%': addText("%"); continue;
-        case 'n': addText("\n"); continue;
-        case 't': addText("\t"); continue;
-        case 'D': composite = "%m/%d/%y"; break;
-        case 'F': composite = "%Y-%m-%d"; break;
-        case 'T': composite = "%H:%M:%S"; break;
-        case 'R': composite = "%H:%M"; break;
-        case 'r': composite = amPmFormat.empty() ? std::string_view("%I:%M:%S %p") : amPmFormat; break;
-        default: pieces.push_back({conversion, flag, {}}); continue;
+        case '%':
+            addText("%");
+            continue;
+        case 'n':
+            addText("\n");
+            continue;
+        case 't':
+            addText("\t");
+            continue;
+        case 'D':
+            composite = "%m/%d/%y";
+            break;
+        case 'F':
+            composite = "%Y-%m-%d";
+            break;
+        case 'T':
+            composite = "%H:%M:%S";
+            break;
+        case 'R':
+            composite = "%H:%M";
+            break;
+        case 'r':
+            composite = amPmFormat.empty() ? std::string_view("%I:%M:%S %p") : amPmFormat;
+            break;
+        default:
+            pieces.push_back({conversion, flag, {}});
+            continue;
         }
         // A locale whose %r format names %r again must not recurse for ever.
         if (depth < 3)
@@ -117,15 +137,38 @@ void setDate(IntlSection& intl, const LocaleTimeFormats& formats) {
         const bool padded = piece.flag != '-' && piece.flag != '_';
         std::string field;
         switch (piece.conversion) {
-        case 0: texts.back() += piece.text; continue;
-        case 'd': field = padded ? "dd" : "d"; day = true; break;
-        case 'e': field = piece.flag == '0' ? "dd" : "d"; day = true; break;
-        case 'm': field = padded ? "MM" : "M"; month = true; break;
+        case 0:
+            texts.back() += piece.text;
+            continue;
+        case 'd':
+            field = padded ? "dd" : "d";
+            day = true;
+            break;
+        case 'e':
+            field = piece.flag == '0' ? "dd" : "d";
+            day = true;
+            break;
+        case 'm':
+            field = padded ? "MM" : "M";
+            month = true;
+            break;
         // The short date has no month names: the month is shown as a number instead.
-        case 'b': case 'B': case 'h': field = "MM"; month = true; break;
-        case 'y': field = "yy"; year = true; break;
-        case 'Y': field = "yyyy"; year = true; break;
-        default: continue; // weekday and the like: not part of a short date
+        case 'b':
+        case 'B':
+        case 'h':
+            field = "MM";
+            month = true;
+            break;
+        case 'y':
+            field = "yy";
+            year = true;
+            break;
+        case 'Y':
+            field = "yyyy";
+            year = true;
+            break;
+        default:
+            continue; // weekday and the like: not part of a short date
         }
         fields.push_back(field);
         texts.emplace_back();
@@ -241,8 +284,7 @@ IntlSection IntlFromLocale() {
 
 IntlSection ReadIntlSettings(const std::string& profileDirectory) {
     if (!profileDirectory.empty()) {
-        const std::string file =
-            profileDirectory + (profileDirectory.back() == '/' ? "" : "/") + "WIN.INI";
+        const std::string file = profileDirectory + (profileDirectory.back() == '/' ? "" : "/") + "WIN.INI";
         if (std::optional<IntlSection> section = ReadProfileSection(file, "intl"))
             return std::move(*section);
     }

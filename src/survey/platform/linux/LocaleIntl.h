@@ -8,11 +8,11 @@ namespace tambrix::platform::linuxos {
 
 // The time-related texts of a locale, as nl_langinfo gives them (strftime formats and the designators).
 struct LocaleTimeFormats {
-    std::string dateFormat;       // D_FMT, e.g. "%d.%m.%Y"
-    std::string timeFormat;       // T_FMT, e.g. "%H:%M:%S"
-    std::string timeFormatAmPm;   // T_FMT_AMPM, what %r stands for
-    std::string am;               // AM_STR
-    std::string pm;               // PM_STR
+    std::string dateFormat;     // D_FMT, e.g. "%d.%m.%Y"
+    std::string timeFormat;     // T_FMT, e.g. "%H:%M:%S"
+    std::string timeFormatAmPm; // T_FMT_AMPM, what %r stands for
+    std::string am;             // AM_STR
+    std::string pm;             // PM_STR
 };
 
 // The [intl] keys sShortDate, sDate, sTime, iTime, iTLZero, s1159 and s2359 that show dates and times as

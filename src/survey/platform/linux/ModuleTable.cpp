@@ -1,9 +1,12 @@
 #include "survey/platform/linux/ModuleTable.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
+#include <memory>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tambrix::platform::linuxos {
@@ -172,6 +175,21 @@ std::uint16_t ModuleTable::handleOf(std::uint64_t device, std::uint64_t inode) c
     if (it == m_known.end() || !loadedNow(it->second.handle))
         return 0;
     return it->second.handle;
+}
+
+std::uint16_t ModuleTable::handleOfFile(const std::string& path) const {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return 0;
+    if (const std::uint16_t handle = handleOf(info.st_dev, info.st_ino))
+        return handle;
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+    if (!resolved)
+        return 0;
+    for (const ModuleEntry& module : m_modules)
+        if (module.path == resolved.get() && !m_scan.files[m_slots[module.handle].fileIndex].deleted)
+            return module.handle;
+    return 0;
 }
 
 const MappedFile* ModuleTable::fileOf(std::uint16_t handle) const {

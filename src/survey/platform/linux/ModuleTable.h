@@ -47,6 +47,11 @@ public:
     // The handle of the module with this identity (st_dev encoding); 0 when it is not loaded now.
     std::uint16_t handleOf(std::uint64_t device, std::uint64_t inode) const;
 
+    // The handle of the module loaded from the file at `path`, after following symbolic links; 0 when none
+    // is loaded now or the file does not exist. Where maps and stat() disagree on the device (overlay, btrfs
+    // subvolumes) the module is found by its resolved path; a deleted module never matches a path.
+    std::uint16_t handleOfFile(const std::string& path) const;
+
     // The mapped file of a loaded module, valid until the next refresh; nullptr when not loaded now.
     const MappedFile* fileOf(std::uint16_t handle) const;
 

@@ -17,7 +17,8 @@ std::uint16_t word(std::span<const std::uint8_t> data, std::uint64_t at) {
 }
 
 std::uint32_t dword(std::span<const std::uint8_t> data, std::uint64_t at) {
-    return static_cast<std::uint32_t>(word(data, at)) | (static_cast<std::uint32_t>(word(data, at + 2)) << 16);
+    return static_cast<std::uint32_t>(word(data, at)) |
+           (static_cast<std::uint32_t>(word(data, at + 2)) << 16);
 }
 
 constexpr std::uint64_t kNewHeaderOffsetField = 0x3C;

@@ -23,7 +23,8 @@ std::uint16_t word(std::span<const std::uint8_t> data, std::uint64_t at) {
 }
 
 std::uint32_t dword(std::span<const std::uint8_t> data, std::uint64_t at) {
-    return static_cast<std::uint32_t>(word(data, at)) | (static_cast<std::uint32_t>(word(data, at + 2)) << 16);
+    return static_cast<std::uint32_t>(word(data, at)) |
+           (static_cast<std::uint32_t>(word(data, at + 2)) << 16);
 }
 
 // ---- Image headers and sections
@@ -49,8 +50,8 @@ std::optional<PeLayout> readLayout(std::span<const std::uint8_t> image) {
     if (!holds(image, 0, 0x40) || image[0] != 'M' || image[1] != 'Z')
         return std::nullopt;
     const std::uint64_t pe = dword(image, kNewHeaderOffsetField);
-    if (!holds(image, pe, kFileHeaderSize) || image[pe] != 'P' || image[pe + 1] != 'E' || image[pe + 2] != 0
-        || image[pe + 3] != 0)
+    if (!holds(image, pe, kFileHeaderSize) || image[pe] != 'P' || image[pe + 1] != 'E' ||
+        image[pe + 2] != 0 || image[pe + 3] != 0)
         return std::nullopt;
     const std::uint16_t sectionCount = word(image, pe + 6);
     const std::uint16_t optionalSize = word(image, pe + 20);
@@ -148,7 +149,8 @@ std::optional<DirectoryEntry> firstWhere(const std::vector<DirectoryEntry>& entr
 
 // The language entry to read: the user's language, the same primary language in another country, US
 // English, neutral, and otherwise the first entry that points to data.
-std::optional<DirectoryEntry> pickLanguage(const std::vector<DirectoryEntry>& entries, std::uint16_t userLanguage) {
+std::optional<DirectoryEntry> pickLanguage(const std::vector<DirectoryEntry>& entries,
+                                           std::uint16_t userLanguage) {
     auto rank = [userLanguage](const DirectoryEntry& entry) {
         if (!entry.hasId())
             return 4;
@@ -177,7 +179,9 @@ constexpr std::size_t kBlockHeaderSize = 6; // wLength, wValueLength, wType
 constexpr std::uint16_t kTextType = 1;
 constexpr std::size_t kMaxDepth = 8; // the standard tree is four levels deep
 
-constexpr std::size_t align4(std::size_t offset) { return (offset + 3) & ~std::size_t{3}; }
+constexpr std::size_t align4(std::size_t offset) {
+    return (offset + 3) & ~std::size_t{3};
+}
 
 // Where a block sits in the tree. The strings of a string table are text whatever their type word says:
 // read as binary, a string would keep its UTF-16 bytes and no 8-bit reader could use it.
@@ -185,8 +189,8 @@ enum class Role { None, Root, Plain, StringFileInfo, StringTable, String };
 
 bool sameAsciiName(std::string_view a, std::string_view b) {
     auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
 }
 
 Role roleOf(Role parent, std::string_view key) {
@@ -279,13 +283,16 @@ ReadBlock readBlock(std::span<const std::uint8_t> data, std::size_t at, std::siz
     const std::size_t valueAt = std::min(align4(*keyEnd + 2), end);
     const std::size_t valueEnd = valueAt + std::min(isText ? 2 * valueLength : valueLength, end - valueAt);
     VersionBlock block;
-    if (isText) {
-        const std::size_t textEnd = findZeroUnit(data, valueAt, valueEnd).value_or(valueEnd);
-        block = VersionBlock::text(std::move(key), utf16ToUtf8(data, valueAt, textEnd));
-    } else {
+    if (!isText) {
         block.key = std::move(key);
         block.value.assign(data.begin() + static_cast<std::ptrdiff_t>(valueAt),
                            data.begin() + static_cast<std::ptrdiff_t>(valueEnd));
+    } else if (valueLength == 0 && role != Role::String) {
+        // StringFileInfo, a string table, VarFileInfo: marked as text, but holding no value at all.
+        block.key = std::move(key);
+    } else {
+        const std::size_t textEnd = findZeroUnit(data, valueAt, valueEnd).value_or(valueEnd);
+        block = VersionBlock::text(std::move(key), utf16ToUtf8(data, valueAt, textEnd));
     }
 
     if (depth < kMaxDepth) {
@@ -309,28 +316,29 @@ struct LocaleLanguage {
     std::uint16_t id;
 };
 
-// Language and country first; a language alone stands for its main variant.
-constexpr LocaleLanguage kLocaleLanguages[] = {
+// Language and country, where the country makes a difference.
+constexpr LocaleLanguage kCountryLanguages[] = {
     {"de_AT", 0x0C07}, {"de_CH", 0x0807}, {"de_LI", 0x1407}, {"de_LU", 0x1007}, {"en_AU", 0x0C09},
     {"en_CA", 0x1009}, {"en_GB", 0x0809}, {"en_IE", 0x1809}, {"en_IN", 0x4009}, {"en_NZ", 0x1409},
     {"en_ZA", 0x1C09}, {"es_AR", 0x2C0A}, {"es_MX", 0x080A}, {"fr_BE", 0x080C}, {"fr_CA", 0x0C0C},
     {"fr_CH", 0x100C}, {"fr_LU", 0x140C}, {"it_CH", 0x0810}, {"nl_BE", 0x0813}, {"pt_PT", 0x0816},
     {"sv_FI", 0x081D}, {"zh_HK", 0x0C04}, {"zh_SG", 0x1004}, {"zh_TW", 0x0404},
-    {"ar", 0x0401},    {"bg", 0x0402},    {"ca", 0x0403},    {"cs", 0x0405},    {"da", 0x0406},
-    {"de", 0x0407},    {"el", 0x0408},    {"en", 0x0409},    {"es", 0x0C0A},    {"et", 0x0425},
-    {"fi", 0x040B},    {"fr", 0x040C},    {"he", 0x040D},    {"hr", 0x041A},    {"hu", 0x040E},
-    {"is", 0x040F},    {"it", 0x0410},    {"ja", 0x0411},    {"ko", 0x0412},    {"lt", 0x0427},
-    {"lv", 0x0426},    {"nb", 0x0414},    {"nl", 0x0413},    {"nn", 0x0814},    {"no", 0x0414},
-    {"pl", 0x0415},    {"pt", 0x0416},    {"ro", 0x0418},    {"ru", 0x0419},    {"sk", 0x041B},
-    {"sl", 0x0424},    {"sv", 0x041D},    {"tr", 0x041F},    {"uk", 0x0422},    {"zh", 0x0804},
 };
 
-std::optional<std::uint16_t> lookUpLocale(std::string_view name) {
-    for (const LocaleLanguage& entry : kLocaleLanguages) {
-        if (entry.name == name)
-            return entry.id;
-    }
-    return std::nullopt;
+// A language alone: its main variant, also for countries not listed above.
+constexpr LocaleLanguage kLanguages[] = {
+    {"ar", 0x0401}, {"bg", 0x0402}, {"ca", 0x0403}, {"cs", 0x0405}, {"da", 0x0406}, {"de", 0x0407},
+    {"el", 0x0408}, {"en", 0x0409}, {"es", 0x0C0A}, {"et", 0x0425}, {"fi", 0x040B}, {"fr", 0x040C},
+    {"he", 0x040D}, {"hr", 0x041A}, {"hu", 0x040E}, {"is", 0x040F}, {"it", 0x0410}, {"ja", 0x0411},
+    {"ko", 0x0412}, {"lt", 0x0427}, {"lv", 0x0426}, {"nb", 0x0414}, {"nl", 0x0413}, {"nn", 0x0814},
+    {"no", 0x0414}, {"pl", 0x0415}, {"pt", 0x0416}, {"ro", 0x0418}, {"ru", 0x0419}, {"sk", 0x041B},
+    {"sl", 0x0424}, {"sv", 0x041D}, {"tr", 0x041F}, {"uk", 0x0422}, {"zh", 0x0804},
+};
+
+std::optional<std::uint16_t> lookUpLocale(std::span<const LocaleLanguage> table, std::string_view name) {
+    const auto found =
+        std::find_if(table.begin(), table.end(), [&](const auto& entry) { return entry.name == name; });
+    return found == table.end() ? std::nullopt : std::optional<std::uint16_t>(found->id);
 }
 
 } // namespace
@@ -342,7 +350,8 @@ std::vector<std::uint8_t> ConvertPeVersionResource(std::span<const std::uint8_t>
     return SerializeVersionBlock(*root.block);
 }
 
-std::vector<std::uint8_t> ReadPeVersionResource(std::span<const std::uint8_t> image, std::uint16_t userLanguage) {
+std::vector<std::uint8_t> ReadPeVersionResource(std::span<const std::uint8_t> image,
+                                                std::uint16_t userLanguage) {
     const auto layout = readLayout(image);
     if (!layout)
         return {};
@@ -379,10 +388,10 @@ std::uint16_t LanguageIdForLocale(std::string_view localeName) {
         std::string country(name.substr(cut + 1));
         std::transform(country.begin(), country.end(), country.begin(),
                        [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
-        if (const auto id = lookUpLocale(language + "_" + country))
+        if (const auto id = lookUpLocale(kCountryLanguages, language + "_" + country))
             return *id;
     }
-    return lookUpLocale(language).value_or(kUsEnglish);
+    return lookUpLocale(kLanguages, language).value_or(kUsEnglish);
 }
 
 } // namespace tambrix::platform::linuxos

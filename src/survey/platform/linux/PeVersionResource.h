@@ -12,8 +12,10 @@ namespace tambrix::platform::linuxos {
 // one in `userLanguage` wins, then one of the same primary language, then US English (0x0409), then the
 // neutral one (0), then the first listed. Only the headers, the resource directory and the resource itself
 // are read, so `image` may be a mapping of a large file. Empty when the image has no version resource or
-// is malformed in any way.
-std::vector<std::uint8_t> ReadPeVersionResource(std::span<const std::uint8_t> image, std::uint16_t userLanguage);
+// its headers, sections or resource directory are malformed in any way; a version resource whose blocks are
+// damaged gives the blocks that could be read, as ConvertPeVersionResource says.
+std::vector<std::uint8_t> ReadPeVersionResource(std::span<const std::uint8_t> image,
+                                                std::uint16_t userLanguage);
 
 // A version resource in the UTF-16 layout of PE images converted to the 3.x layout: keys and text values
 // become UTF-8 (each text value zero-terminated once), binary values are kept as they are. Lengths are

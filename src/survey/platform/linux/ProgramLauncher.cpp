@@ -153,8 +153,8 @@ void waitUntilSettled(int pid, const LaunchOptions& options, const std::function
         const Clock::time_point now = Clock::now();
         if (now - lastChange >= options.settle || now >= deadline)
             return;
-        std::this_thread::sleep_for(std::min<Clock::duration>({PollInterval, deadline - now,
-                                                               lastChange + options.settle - now}));
+        std::this_thread::sleep_for(
+            std::min<Clock::duration>({PollInterval, deadline - now, lastChange + options.settle - now}));
         if (!readProcFile(mapsPath, current) || current.empty())
             return;
         if (current != last) {
@@ -193,7 +193,8 @@ std::string FindOnPath(const std::string& name) {
     }
 }
 
-int LaunchProgram(const std::string& path, const LaunchOptions& options, const std::function<void()>& dispatch) {
+int LaunchProgram(const std::string& path, const LaunchOptions& options,
+                  const std::function<void()>& dispatch) {
     const Clock::time_point started = Clock::now();
     if (path.empty())
         return 0;

@@ -30,7 +30,8 @@ struct LaunchOptions {
 //
 // Returns the pid of the program, or 0 when nothing started (the file cannot be executed or is missing,
 // a Windows program without wine, no process could be made). Reports nothing.
-int LaunchProgram(const std::string& path, const LaunchOptions& options, const std::function<void()>& dispatch);
+int LaunchProgram(const std::string& path, const LaunchOptions& options,
+                  const std::function<void()>& dispatch);
 
 // The first executable regular file called `name` in the directories of PATH (the C library's default
 // path when PATH is not set); empty when there is none. An empty PATH entry stands for the current directory.

@@ -1,0 +1,389 @@
+#include "survey/platform/linux/ModuleTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include <link.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace tambrix::platform::linuxos {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string ElfHeader = std::string(1, '\x7f') + "ELF\x02\x01\x01";
+
+// An MZ stub whose e_lfanew (at 0x3c) points at `signature` right after the 64-byte DOS header.
+std::string mzHeader(const std::string& signature) {
+    std::string bytes(64, '\0');
+    bytes[0] = 'M';
+    bytes[1] = 'Z';
+    bytes[0x3c] = 0x40;
+    return bytes + signature;
+}
+
+// A /proc look-alike in a temporary directory, with a folder of small files that the maps lines name.
+class ProcTree {
+public:
+    struct File {
+        std::string path;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+    };
+
+    ProcTree() {
+        std::string pattern = ::testing::TempDir() + "tambrix-modules-XXXXXX";
+        if (::mkdtemp(pattern.data()))
+            m_root = pattern;
+        fs::create_directories(procRoot());
+        fs::create_directories(m_root + "/files");
+    }
+    ~ProcTree() {
+        std::error_code ignored;
+        fs::remove_all(m_root, ignored);
+    }
+
+    std::string procRoot() const { return m_root + "/proc"; }
+
+    File addFile(const std::string& name, const std::string& bytes = ElfHeader) {
+        File file;
+        file.path = m_root + "/files/" + name;
+        std::ofstream(file.path, std::ios::binary) << bytes;
+        struct stat info {};
+        ::stat(file.path.c_str(), &info);
+        file.device = info.st_dev;
+        file.inode = info.st_ino;
+        return file;
+    }
+
+    // Writes (or rewrites) a process folder; `exe` empty leaves the exe link as it is.
+    void setProcess(int pid, const std::string& maps, const std::string& exe = {}) {
+        const std::string dir = procRoot() + "/" + std::to_string(pid);
+        fs::create_directories(dir);
+        std::ofstream(dir + "/maps", std::ios::binary) << maps;
+        if (!exe.empty()) {
+            fs::remove(dir + "/exe");
+            fs::create_symlink(exe, dir + "/exe");
+        }
+    }
+    void removeProcess(int pid) { fs::remove_all(procRoot() + "/" + std::to_string(pid)); }
+
+    void addMapFile(int pid, const std::string& range, const std::string& target) {
+        const std::string dir = procRoot() + "/" + std::to_string(pid) + "/map_files";
+        fs::create_directories(dir);
+        fs::create_symlink(target, dir + "/" + range);
+    }
+
+    static std::string line(std::uint64_t device, std::uint64_t inode, const std::string& path,
+                            const char* perms = "r-xp", std::uint64_t start = 0x7f0000000000) {
+        char head[128];
+        std::snprintf(head, sizeof head, "%08llx-%08llx %s 00000000 %02x:%02x %llu",
+                      static_cast<unsigned long long>(start), static_cast<unsigned long long>(start + 0x1000),
+                      perms, major(device), minor(device), static_cast<unsigned long long>(inode));
+        return std::string(head) + "                          " + path + "\n";
+    }
+    static std::string line(const File& file, const char* perms = "r-xp") {
+        return line(file.device, file.inode, file.path, perms);
+    }
+
+private:
+    std::string m_root;
+};
+
+const ModuleEntry* moduleAt(const ModuleTable& table, const std::string& path) {
+    for (const ModuleEntry& module : table.modules())
+        if (module.path == path)
+            return &module;
+    return nullptr;
+}
+
+std::vector<std::string> walkPaths(const ModuleTable& table) {
+    std::vector<std::string> paths;
+    for (const ModuleEntry& module : table.modules())
+        paths.push_back(module.path);
+    return paths;
+}
+
+// Every file is an ELF image; counts how often the table asks.
+struct CountingClassifier {
+    int* calls;
+    ExecutableKind operator()(const MappedFile&) const {
+        ++*calls;
+        return ExecutableKind::Elf;
+    }
+};
+
+TEST(ModuleTableTest, ModulesAreExecutableMappedElfAndPeImages) {
+    ProcTree proc;
+    const auto app = proc.addFile("app");
+    const auto libc = proc.addFile("libc.so.6");
+    const auto kernel32 = proc.addFile("kernel32.dll", mzHeader(std::string("PE\0\0", 4)));
+    const auto krnl386 = proc.addFile("krnl386.exe", mzHeader("NE"));
+    const auto script = proc.addFile("notes.txt", "#!/bin/sh\n");
+    const auto data = proc.addFile("libdata.so"); // an ELF file that nobody maps executable
+    proc.setProcess(50,
+                    ProcTree::line(app) + ProcTree::line(libc) + ProcTree::line(kernel32) +
+                        ProcTree::line(krnl386) + ProcTree::line(script) + ProcTree::line(data, "r--p"),
+                    app.path);
+    ModuleTable table{ProcScanner(proc.procRoot())};
+    table.refresh();
+
+    EXPECT_EQ(walkPaths(table), (std::vector<std::string>{app.path, libc.path, kernel32.path}));
+    std::set<std::uint16_t> handles;
+    for (const ModuleEntry& module : table.modules()) {
+        EXPECT_NE(module.handle, 0);
+        EXPECT_EQ(module.usage, 1);
+        handles.insert(module.handle);
+    }
+    EXPECT_EQ(handles.size(), 3u);
+    EXPECT_EQ(moduleAt(table, kernel32.path)->name, "kernel32.dll");
+    EXPECT_EQ(table.handleOf(krnl386.device, krnl386.inode), 0);
+    EXPECT_EQ(table.handleOf(data.device, data.inode), 0);
+    const std::uint16_t libcHandle = table.handleOf(libc.device, libc.inode);
+    EXPECT_EQ(libcHandle, moduleAt(table, libc.path)->handle);
+    ASSERT_TRUE(table.fileOf(libcHandle));
+    EXPECT_EQ(table.fileOf(libcHandle)->path, libc.path);
+}
+
+TEST(ModuleTableTest, UsageCountsProcessesAndTasksNameTheirExecutable) {
+    ProcTree proc;
+    const auto python = proc.addFile("python3.11");
+    const auto tool = proc.addFile("tool");
+    const auto libc = proc.addFile("libc.so.6");
+    const auto sealed = proc.addFile("sealed"); // the executable of a process started from a memfd
+    proc.setProcess(10, ProcTree::line(python) + ProcTree::line(libc), python.path);
+    proc.setProcess(11, ProcTree::line(python) + ProcTree::line(libc), python.path);
+    proc.setProcess(12, ProcTree::line(tool) + ProcTree::line(libc, "r--p"), tool.path);
+    proc.setProcess(2, ""); // kernel thread
+    proc.setProcess(
+        13, ProcTree::line(sealed.device, sealed.inode, "/memfd:sealed (deleted)") + ProcTree::line(libc),
+        sealed.path);
+    ModuleTable table{ProcScanner(proc.procRoot())};
+    table.refresh();
+
+    const ModuleEntry* py = moduleAt(table, python.path);
+    const ModuleEntry* tl = moduleAt(table, tool.path);
+    const ModuleEntry* lc = moduleAt(table, libc.path);
+    ASSERT_TRUE(py && tl && lc);
+    EXPECT_EQ(py->name, "python3");
+    EXPECT_EQ(py->usage, 2);
+    EXPECT_EQ(tl->name, "tool");
+    EXPECT_EQ(lc->name, "libc.so.6");
+    EXPECT_EQ(lc->usage, 4);
+    EXPECT_EQ(table.modules().size(), 3u);
+
+    ASSERT_EQ(table.tasks().size(), 3u);
+    EXPECT_EQ(table.tasks()[0].module, py->handle);
+    EXPECT_EQ(table.tasks()[0].moduleName, "python3");
+    EXPECT_EQ(table.tasks()[1].module, py->handle);
+    EXPECT_EQ(table.tasks()[2].module, tl->handle);
+    EXPECT_EQ(table.tasks()[2].moduleName, "tool");
+}
+
+TEST(ModuleTableTest, LibraryIsNamedAsAnExecutableOnlyWhileSomeProcessRunsIt) {
+    ProcTree proc;
+    const auto lib = proc.addFile("libsolo.so.1");
+    const auto host = proc.addFile(".hidden.bin");
+    proc.setProcess(10, ProcTree::line(lib), lib.path);
+    ModuleTable table{ProcScanner(proc.procRoot())};
+    table.refresh();
+    ASSERT_EQ(table.modules().size(), 1u);
+    EXPECT_EQ(table.modules()[0].name, "libsolo");
+
+    proc.removeProcess(10);
+    proc.setProcess(11, ProcTree::line(host) + ProcTree::line(lib), host.path);
+    table.refresh();
+    EXPECT_EQ(moduleAt(table, lib.path)->name, "libsolo.so.1");
+    // Nothing before the first dot: the whole name stays.
+    EXPECT_EQ(moduleAt(table, host.path)->name, ".hidden.bin");
+}
+
+TEST(ModuleTableTest, HandlesAndWalkOrderLastForTheTableLife) {
+    ProcTree proc;
+    const std::uint64_t dev = makedev(8, 1);
+    const std::string a = ProcTree::line(dev, 30, "/lib/a.so");
+    const std::string b = ProcTree::line(dev, 10, "/lib/b.so");
+    const std::string c = ProcTree::line(dev, 20, "/lib/c.so");
+    int calls = 0;
+    ModuleTable table{ProcScanner(proc.procRoot()), CountingClassifier{&calls}};
+    EXPECT_TRUE(table.modules().empty());
+    EXPECT_EQ(table.fileOf(1), nullptr);
+
+    proc.setProcess(1, a + b);
+    table.refresh();
+    const std::uint16_t handleA = table.handleOf(dev, 30);
+    const std::uint16_t handleB = table.handleOf(dev, 10);
+    EXPECT_NE(handleA, 0);
+    EXPECT_NE(handleB, 0);
+    EXPECT_NE(handleA, handleB);
+
+    proc.setProcess(1, c + b);
+    table.refresh();
+    EXPECT_EQ(walkPaths(table), (std::vector<std::string>{"/lib/b.so", "/lib/c.so"}));
+    EXPECT_EQ(table.handleOf(dev, 30), 0);
+    EXPECT_EQ(table.fileOf(handleA), nullptr);
+    EXPECT_EQ(table.handleOf(dev, 10), handleB);
+
+    // a comes back with its handle and its place in the walk.
+    proc.setProcess(1, c + b + a);
+    table.refresh();
+    EXPECT_EQ(walkPaths(table), (std::vector<std::string>{"/lib/a.so", "/lib/b.so", "/lib/c.so"}));
+    EXPECT_EQ(table.handleOf(dev, 30), handleA);
+    ASSERT_TRUE(table.fileOf(handleA));
+    EXPECT_EQ(table.fileOf(handleA)->path, "/lib/a.so");
+    EXPECT_EQ(calls, 3); // each file classified once
+
+    // The same file under a new path (renamed, or another link) is judged again and keeps its handle.
+    proc.setProcess(1, ProcTree::line(dev, 30, "/lib/a-renamed.so") + b + c);
+    table.refresh();
+    EXPECT_EQ(calls, 4);
+    EXPECT_EQ(table.handleOf(dev, 30), handleA);
+}
+
+TEST(ModuleTableTest, FileIsFoundAfterLinksAndByPathWhenMapsShowsAnotherDevice) {
+    ProcTree proc;
+    const auto tool = proc.addFile("tool");
+    const auto libc = proc.addFile("libc.so.6");
+    const auto overlaid = proc.addFile("liboverlaid.so");
+    const auto reused = proc.addFile("libreused.so"); // a new file where a deleted module's path was
+    const std::uint64_t otherDevice = makedev(0, 0x99);
+    proc.setProcess(3,
+                    ProcTree::line(tool) + ProcTree::line(libc) +
+                        ProcTree::line(otherDevice, overlaid.inode, overlaid.path) +
+                        ProcTree::line(otherDevice, 77, reused.path + " (deleted)"),
+                    tool.path);
+    const std::string link = fs::path(libc.path).parent_path() / "libc-link.so";
+    fs::create_symlink(libc.path, link);
+    ModuleTable table{ProcScanner(proc.procRoot())};
+    table.refresh();
+
+    EXPECT_EQ(table.handleOfFile(link), table.handleOf(libc.device, libc.inode));
+    EXPECT_NE(table.handleOfFile(link), 0);
+    EXPECT_EQ(table.handleOfFile(overlaid.path), table.handleOf(otherDevice, overlaid.inode));
+    EXPECT_NE(table.handleOfFile(overlaid.path), 0);
+    EXPECT_NE(table.handleOf(otherDevice, 77), 0);
+    EXPECT_EQ(table.handleOfFile(reused.path), 0);
+    EXPECT_EQ(table.handleOfFile(link + ".missing"), 0);
+}
+
+TEST(ModuleTableTest, DeletedFilesAreJudgedThroughMapFilesOrTheFileNowAtTheirPath) {
+    ProcTree proc;
+    const auto tool = proc.addFile("tool");
+    const auto viaMapFiles = proc.addFile("libgone.so");
+    const auto replaced = proc.addFile("libupgraded.so"); // what now lies at the old path
+    const auto textInMapFiles = proc.addFile("notes", "plain text\n");
+    const auto elfNamesake = proc.addFile("libnamesake.so");
+    const std::uint64_t dev = makedev(8, 1);
+    proc.setProcess(9,
+                    ProcTree::line(tool) +
+                        ProcTree::line(viaMapFiles.device, viaMapFiles.inode, "/gone/libgone.so (deleted)",
+                                       "r-xp", 0x10000) +
+                        ProcTree::line(dev, 1001, replaced.path + " (deleted)") +
+                        ProcTree::line(dev, 1002, "/gone/libnothing.so (deleted)") +
+                        ProcTree::line(dev, 1003, elfNamesake.path + " (deleted)", "r-xp", 0x20000),
+                    tool.path);
+    proc.addMapFile(9, "10000-11000", viaMapFiles.path);
+    proc.addMapFile(9, "20000-21000", textInMapFiles.path);
+    ModuleTable table{ProcScanner(proc.procRoot())};
+    table.refresh();
+
+    EXPECT_EQ(walkPaths(table), (std::vector<std::string>{tool.path, "/gone/libgone.so", replaced.path}));
+    const std::uint16_t gone = table.handleOf(viaMapFiles.device, viaMapFiles.inode);
+    ASSERT_TRUE(table.fileOf(gone));
+    EXPECT_TRUE(table.fileOf(gone)->deleted);
+    EXPECT_EQ(moduleAt(table, "/gone/libgone.so")->name, "libgone.so");
+    // Once judged, the answer stays when the map_files entry is gone.
+    fs::remove_all(proc.procRoot() + "/9/map_files");
+    table.refresh();
+    EXPECT_EQ(table.handleOf(viaMapFiles.device, viaMapFiles.inode), gone);
+}
+
+TEST(ModuleTableTest, ExhaustedHandlesGoToTheModulesSeenLeastRecently) {
+    ProcTree proc;
+    int calls = 0;
+    ModuleTable table{ProcScanner(proc.procRoot()), CountingClassifier{&calls}};
+    const std::uint64_t dev = makedev(0, 0x20);
+    auto maps = [&](std::uint64_t from, std::uint64_t to, std::initializer_list<std::uint64_t> more) {
+        std::string text;
+        text.reserve((to - from + 1 + more.size()) * 40);
+        auto add = [&](std::uint64_t inode) {
+            text += "1000-2000 r-xp 0 00:20 " + std::to_string(inode) + " /m/" + std::to_string(inode) + "\n";
+        };
+        for (std::uint64_t inode = from; inode <= to; ++inode)
+            add(inode);
+        for (std::uint64_t inode : more)
+            add(inode);
+        return text;
+    };
+
+    proc.setProcess(1, maps(1, 65535, {}));
+    table.refresh();
+    ASSERT_EQ(table.modules().size(), 65535u);
+    std::set<std::uint16_t> handles;
+    for (const ModuleEntry& module : table.modules())
+        handles.insert(module.handle);
+    EXPECT_EQ(handles.size(), 65535u);
+    EXPECT_EQ(handles.count(0), 0u);
+    const std::uint16_t first = table.handleOf(dev, 1);
+    const std::uint16_t second = table.handleOf(dev, 2);
+
+    proc.setProcess(1, maps(2, 65535, {})); // 1 is seen last in this refresh ...
+    table.refresh();
+    proc.setProcess(1, maps(3, 65535, {70001, 70002})); // ... 2 in this one
+    table.refresh();
+    EXPECT_EQ(table.handleOf(dev, 70001), first);
+    EXPECT_EQ(table.handleOf(dev, 70002), second);
+    EXPECT_EQ(table.handleOf(dev, 1), 0);
+    EXPECT_EQ(table.modules().back().path, "/m/70002");
+
+    // Every handle belongs to a loaded module: the newcomer is left out until one is free.
+    proc.setProcess(1, maps(3, 65535, {70001, 70002, 70003}));
+    table.refresh();
+    EXPECT_EQ(table.modules().size(), 65535u);
+    EXPECT_EQ(table.handleOf(dev, 70003), 0);
+    EXPECT_EQ(table.handleOf(dev, 70002), second);
+}
+
+int findLibc(dl_phdr_info* info, std::size_t, void* data) {
+    const std::string name = info->dlpi_name ? info->dlpi_name : "";
+    if (fs::path(name).filename().string().starts_with("libc.so")) {
+        *static_cast<std::string*>(data) = name;
+        return 1;
+    }
+    return 0;
+}
+
+TEST(ModuleTableTest, LiveTableFindsThisProgramsLibcAndItsOwnTask) {
+    std::string libc;
+    ::dl_iterate_phdr(findLibc, &libc);
+    if (libc.empty())
+        GTEST_SKIP() << "this program is not linked against a shared libc";
+    ModuleTable table{ProcScanner()};
+    table.refresh();
+
+    const ModuleEntry* module = moduleAt(table, fs::canonical(libc).string());
+    ASSERT_TRUE(module) << libc;
+    EXPECT_GE(module->usage, 1);
+    EXPECT_EQ(module->name, fs::canonical(libc).filename().string());
+
+    const fs::path exe = fs::canonical("/proc/self/exe");
+    const ModuleEntry* self = moduleAt(table, exe.string());
+    ASSERT_TRUE(self);
+    const std::string fileName = exe.filename().string();
+    EXPECT_EQ(self->name, fileName.substr(0, fileName.find('.')));
+    bool found = false;
+    for (const TaskEntry& task : table.tasks())
+        found = found || (task.module == self->handle && task.moduleName == self->name);
+    EXPECT_TRUE(found);
+}
+
+} // namespace
+} // namespace tambrix::platform::linuxos

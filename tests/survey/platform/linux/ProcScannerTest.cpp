@@ -1,0 +1,322 @@
+#include "survey/platform/linux/ProcScanner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace tambrix::platform::linuxos {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A /proc look-alike in a temporary directory: PID folders with maps files and exe links into a folder of
+// small files that the maps lines name with their real device and inode.
+class FakeProc {
+public:
+    struct File {
+        std::string path;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+    };
+
+    FakeProc() {
+        std::string pattern = ::testing::TempDir() + "tambrix-proc-XXXXXX";
+        if (::mkdtemp(pattern.data()))
+            m_root = pattern;
+        fs::create_directories(procRoot());
+        fs::create_directories(m_root + "/files");
+    }
+    ~FakeProc() {
+        std::error_code ignored;
+        fs::remove_all(m_root, ignored);
+    }
+
+    std::string procRoot() const { return m_root + "/proc"; }
+
+    File addFile(const std::string& name, const std::string& bytes = "\x7f"
+                                                                     "ELF") {
+        File file;
+        file.path = m_root + "/files/" + name;
+        std::ofstream(file.path, std::ios::binary) << bytes;
+        struct stat info {};
+        ::stat(file.path.c_str(), &info);
+        file.device = info.st_dev;
+        file.inode = info.st_ino;
+        return file;
+    }
+
+    // A process folder; `exe` empty leaves out the exe link (as for kernel threads).
+    void addProcess(int pid, const std::string& maps, const std::string& exe = {}) {
+        const std::string dir = procRoot() + "/" + std::to_string(pid);
+        fs::create_directories(dir);
+        std::ofstream(dir + "/maps", std::ios::binary) << maps;
+        if (!exe.empty())
+            fs::create_symlink(exe, dir + "/exe");
+    }
+
+    static std::string line(std::uint64_t device, std::uint64_t inode, const std::string& path,
+                            const char* perms = "r-xp", std::uint64_t start = 0x7f0000000000) {
+        char head[128];
+        std::snprintf(head, sizeof head, "%08llx-%08llx %s 00000000 %02x:%02x %llu",
+                      static_cast<unsigned long long>(start), static_cast<unsigned long long>(start + 0x1000),
+                      perms, major(device), minor(device), static_cast<unsigned long long>(inode));
+        return std::string(head) + "                          " + path + "\n";
+    }
+    static std::string line(const File& file, const char* perms = "r-xp",
+                            std::uint64_t start = 0x7f0000000000) {
+        return line(file.device, file.inode, file.path, perms, start);
+    }
+
+private:
+    std::string m_root;
+};
+
+const MappedFile* find(const ProcScan& scan, const std::string& path) {
+    for (const MappedFile& file : scan.files)
+        if (file.path == path)
+            return &file;
+    return nullptr;
+}
+
+struct LineCase {
+    const char* line;
+    bool isFile;
+    bool executable = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    const char* path = "";
+    bool deleted = false;
+};
+
+TEST(ParseMapsLineTest, FilesAreTakenAndEverythingElseIsLeftOut) {
+    const LineCase cases[] = {
+        {"7f1c2a000000-7f1c2a1a0000 r-xp 00026000 fe:00 332835                     "
+         "/usr/lib/x86_64-linux-gnu/libc.so.6",
+         true, true, makedev(0xfe, 0), 332835, "/usr/lib/x86_64-linux-gnu/libc.so.6"},
+        {"7f1c2a000000-7f1c2a1a0000 r--p 00000000 fe:00 332835 /usr/lib/libc.so.6", true, false,
+         makedev(0xfe, 0), 332835, "/usr/lib/libc.so.6"},
+        // Wide device numbers (major above 255, minor above 255) are written with more hex digits.
+        {"00400000-00452000 r-xp 00000000 103:1a0 17 /opt/app/bin/app", true, true, makedev(0x103, 0x1a0), 17,
+         "/opt/app/bin/app"},
+        {"00400000-00452000 r-xp 00000000 08:01 99 /home/me/My Programs/tool v2", true, true, makedev(8, 1),
+         99, "/home/me/My Programs/tool v2"},
+        {"00400000-00452000 r-xp 00000000 08:01 99 /home/me/old lib.so (deleted)", true, true, makedev(8, 1),
+         99, "/home/me/old lib.so", true},
+        {"00400000-00452000 r-xp 00000000 08:01 99 /srv/trailing blank ", true, true, makedev(8, 1), 99,
+         "/srv/trailing blank "},
+        {"7ffd5c1e4000-7ffd5c205000 rw-p 00000000 00:00 0                          [stack]", false},
+        {"55a4aa346000-55a4aa367000 rw-p 00000000 00:00 0                          [heap]", false},
+        {"7f7ad87cc000-7f7ad87ce000 r-xp 00000000 00:00 0                          [vdso]", false},
+        {"7f7ad87c6000-7f7ad87ca000 r--p 00000000 00:00 0                          [vvar]", false},
+        {"7f7ad8554000-7f7ad8576000 rw-p 00000000 00:00 0 ", false},
+        {"7f7ad8554000-7f7ad8576000 rw-p 00000000 00:00 0", false},
+        {"7f7ad8554000-7f7ad8576000 r-xp 00000000 00:05 0   /weird/inode/zero", false},
+        {"7f7ad8554000-7f7ad8576000 r-xp 00000000 00:01 2053 /memfd:jit-code (deleted)", false},
+        {"7f7ad8554000-7f7ad8576000 rw-s 00000000 00:01 65538 /SYSV00000000 (deleted)", false},
+        {"7f7ad8554000-7f7ad8576000 rw-s 00000000 00:01 1042 /dev/zero (deleted)", false},
+        {"7f7ad8554000-7f7ad8576000 rw-s 00000000 00:0e 1042 anon_inode:[perf_event]", false},
+        {"7f7ad8554000-7f7ad8576000 rw-p 00000000 00:00 0   [anon:scudo:primary]", false},
+        // Malformed lines are skipped, not guessed at.
+        {"", false},
+        {"7f7ad8554000 r-xp 00000000 08:01 99 /a", false},
+        {"7f7ad8554000-7f7ad8576000 r-x 00000000 08:01 99 /a", false},
+        {"7f7ad8554000-7f7ad8576000 r-xp 00000000 0801 99 /a", false},
+        {"7f7ad8554000-7f7ad8576000 r-xp 00000000 08:01 9x9 /a", false},
+        {"7f7ad8554000-7f7ad8576000 r-xp 00000000 08:01 -9 /a", false},
+        {"7f7ad8554000-7f7ad8576000 r-xp 00000000 123456789:01 99 /a", false},
+        {"7f7ad8554000-7f7ad8576000 r-xp", false},
+        {"zz-7f7ad8576000 r-xp 00000000 08:01 99 /a", false},
+    };
+    for (const LineCase& c : cases) {
+        const auto parsed = ParseMapsLine(c.line);
+        ASSERT_EQ(parsed.has_value(), c.isFile) << c.line;
+        if (!parsed)
+            continue;
+        EXPECT_EQ(parsed->executable, c.executable) << c.line;
+        EXPECT_EQ(parsed->device, c.device) << c.line;
+        EXPECT_EQ(parsed->inode, c.inode) << c.line;
+        EXPECT_EQ(parsed->path, c.path) << c.line;
+        EXPECT_EQ(parsed->deleted, c.deleted) << c.line;
+    }
+}
+
+TEST(ParseMapsLineTest, DeviceMatchesStatOfTheSameFile) {
+    struct stat info {};
+    ASSERT_EQ(::stat("/proc/self/exe", &info), 0);
+    char text[128];
+    std::snprintf(text, sizeof text, "00400000-00401000 r-xp 00000000 %x:%x %llu /x", major(info.st_dev),
+                  minor(info.st_dev), static_cast<unsigned long long>(info.st_ino));
+    const auto parsed = ParseMapsLine(text);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->device, info.st_dev);
+}
+
+TEST(DecodeMapsPathTest, LineFeedEscapeIsUndone) {
+    EXPECT_EQ(DecodeMapsPath("/usr/lib/libc.so.6"), "/usr/lib/libc.so.6");
+    EXPECT_EQ(DecodeMapsPath("/tmp/a\\012b\\012"), "/tmp/a\nb\n");
+    EXPECT_EQ(DecodeMapsPath("/tmp/a\\01"), "/tmp/a\\01");
+}
+
+TEST(ProcScannerTest, FilesCountEachProcessOnceAndKeepAnyExecutableMapping) {
+    FakeProc proc;
+    const auto libc = proc.addFile("libc.so.6");
+    const auto locale = proc.addFile("LC_CTYPE", "data");
+    const auto shell = proc.addFile("bash");
+    const auto editor = proc.addFile("editor");
+    proc.addProcess(100,
+                    FakeProc::line(shell, "r--p", 0x55a476afa000) + FakeProc::line(shell) +
+                        "55a4aa346000-55a4aa367000 rw-p 00000000 00:00 0                          [heap]\n" +
+                        FakeProc::line(libc, "r--p") + FakeProc::line(libc, "r-xp") +
+                        FakeProc::line(locale, "r--p") + FakeProc::line(libc, "rw-p"),
+                    shell.path);
+    // No line feed after the last line.
+    proc.addProcess(20,
+                    FakeProc::line(editor) + FakeProc::line(libc, "r--p") + FakeProc::line(locale, "r--p"),
+                    editor.path);
+    std::string last = FakeProc::line(shell);
+    last.pop_back();
+    proc.addProcess(30, last, shell.path);
+
+    const ProcScan scan = ProcScanner(proc.procRoot()).scan();
+
+    ASSERT_EQ(scan.files.size(), 4u);
+    const MappedFile* mappedLibc = find(scan, libc.path);
+    ASSERT_TRUE(mappedLibc);
+    EXPECT_EQ(mappedLibc->processes, 2);
+    EXPECT_TRUE(mappedLibc->executable); // executable in 100 only
+    EXPECT_EQ(mappedLibc->device, libc.device);
+    EXPECT_EQ(mappedLibc->inode, libc.inode);
+    EXPECT_FALSE(mappedLibc->deleted);
+    EXPECT_EQ(find(scan, locale.path)->processes, 2);
+    EXPECT_FALSE(find(scan, locale.path)->executable);
+    EXPECT_EQ(find(scan, shell.path)->processes, 2);
+
+    ASSERT_EQ(scan.processes.size(), 3u);
+    EXPECT_EQ(scan.processes[0].pid, 20);
+    EXPECT_EQ(scan.processes[1].pid, 30);
+    EXPECT_EQ(scan.processes[2].pid, 100);
+    EXPECT_EQ(scan.processes[0].exeInode, editor.inode);
+    EXPECT_EQ(scan.processes[0].exeDevice, editor.device);
+    EXPECT_EQ(scan.processes[0].exePath, editor.path);
+    EXPECT_EQ(scan.processes[2].exeInode, shell.inode);
+}
+
+TEST(ProcScannerTest, UnreadableVanishedAndKernelProcessesAreSkipped) {
+    FakeProc proc;
+    const auto libc = proc.addFile("libc.so.6");
+    const auto tool = proc.addFile("tool");
+    proc.addProcess(10, FakeProc::line(tool) + FakeProc::line(libc), tool.path);
+    proc.addProcess(2, "");                         // kernel thread: empty maps, no exe
+    fs::create_directories(proc.procRoot() + "/3"); // gone before its maps was opened
+    fs::create_symlink(proc.procRoot() + "/nowhere", proc.procRoot() + "/4");   // gone before its folder
+    fs::create_directories(proc.procRoot() + "/5/maps");                        // maps that cannot be read
+    proc.addProcess(6, FakeProc::line(libc), proc.procRoot() + "/missing-exe"); // exe cannot be followed
+    // Entries that are no process.
+    fs::create_symlink("10", proc.procRoot() + "/self");
+    fs::create_directories(proc.procRoot() + "/sys");
+    proc.addProcess(0, FakeProc::line(libc));
+    fs::create_directories(proc.procRoot() + "/12x");
+    fs::create_directories(proc.procRoot() + "/99999999999");
+
+    const ProcScan scan = ProcScanner(proc.procRoot()).scan();
+
+    ASSERT_EQ(scan.processes.size(), 2u);
+    EXPECT_EQ(scan.processes[0].pid, 6);
+    EXPECT_EQ(scan.processes[0].exeInode, 0u); // listed for its mappings, but without an executable
+    EXPECT_EQ(scan.processes[1].pid, 10);
+    EXPECT_EQ(scan.processes[1].exeInode, tool.inode);
+    ASSERT_TRUE(find(scan, libc.path));
+    EXPECT_EQ(find(scan, libc.path)->processes, 2);
+}
+
+TEST(ProcScannerTest, MapsWithoutReadPermissionIsSkipped) {
+    FakeProc proc;
+    const auto tool = proc.addFile("tool");
+    proc.addProcess(7, FakeProc::line(tool), tool.path);
+    const std::string maps = proc.procRoot() + "/7/maps";
+    ASSERT_EQ(::chmod(maps.c_str(), 0), 0);
+    if (::access(maps.c_str(), R_OK) == 0)
+        GTEST_SKIP() << "running with permission to read any file, so EACCES cannot be caused";
+    const ProcScan scan = ProcScanner(proc.procRoot()).scan();
+    EXPECT_TRUE(scan.processes.empty());
+    EXPECT_TRUE(scan.files.empty());
+}
+
+TEST(ProcScannerTest, DeletedFilesKeepTheirPathAndGetAMapFilesEntry) {
+    FakeProc proc;
+    const auto tool = proc.addFile("my tool");
+    const auto old = proc.addFile("libold.so.1");
+    proc.addProcess(
+        42,
+        FakeProc::line(tool, "r-xp", 0x400000) +
+            FakeProc::line(old.device, old.inode, "/opt/lib dir/libold.so.1 (deleted)", "r-xp", 0x2000),
+        tool.path);
+
+    const ProcScan scan = ProcScanner(proc.procRoot()).scan();
+
+    const MappedFile* spaced = find(scan, tool.path);
+    ASSERT_TRUE(spaced);
+    EXPECT_FALSE(spaced->deleted);
+    EXPECT_TRUE(spaced->mapFile.empty());
+    const MappedFile* deleted = find(scan, "/opt/lib dir/libold.so.1");
+    ASSERT_TRUE(deleted);
+    EXPECT_TRUE(deleted->deleted);
+    // map_files names carry no leading zeros, unlike the maps column.
+    EXPECT_EQ(deleted->mapFile, proc.procRoot() + "/42/map_files/2000-3000");
+}
+
+TEST(ProcScannerTest, ExecutableIsFoundByPathWhenStatReportsAnotherDevice) {
+    // On overlay and btrfs file systems maps can show a device that stat() does not report.
+    FakeProc proc;
+    const auto tool = proc.addFile("tool");
+    const std::uint64_t mapsDevice = makedev(0, 0x99);
+    proc.addProcess(5, FakeProc::line(mapsDevice, tool.inode + 1, tool.path), tool.path);
+
+    const ProcScan scan = ProcScanner(proc.procRoot()).scan();
+
+    ASSERT_EQ(scan.processes.size(), 1u);
+    EXPECT_EQ(scan.processes[0].exeDevice, mapsDevice);
+    EXPECT_EQ(scan.processes[0].exeInode, tool.inode + 1);
+    EXPECT_EQ(scan.processes[0].exePath, tool.path);
+}
+
+TEST(ProcScannerTest, LongMapsFileIsReadWhole) {
+    FakeProc proc;
+    std::string maps;
+    const int count = 5000; // well over the first read buffer
+    for (int i = 1; i <= count; ++i)
+        maps += FakeProc::line(makedev(8, 1), static_cast<std::uint64_t>(i), "/lib/m" + std::to_string(i));
+    proc.addProcess(1, maps);
+    const ProcScan scan = ProcScanner(proc.procRoot()).scan();
+    ASSERT_EQ(scan.files.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(scan.files.back().path, "/lib/m" + std::to_string(count));
+}
+
+TEST(ProcScannerTest, MissingRootGivesAnEmptyScan) {
+    const ProcScan scan = ProcScanner("/nonexistent/proc").scan();
+    EXPECT_TRUE(scan.files.empty());
+    EXPECT_TRUE(scan.processes.empty());
+}
+
+TEST(ProcScannerTest, LiveScanListsThisProcessWithItsExecutable) {
+    const ProcScan scan = ProcScanner().scan();
+    const ProcessInfo* me = nullptr;
+    for (const ProcessInfo& process : scan.processes)
+        if (process.pid == ::getpid())
+            me = &process;
+    ASSERT_TRUE(me);
+    // The identity comes from maps, which matches stat() on ordinary file systems; the path always does.
+    EXPECT_NE(me->exeInode, 0u);
+    EXPECT_EQ(fs::path(me->exePath), fs::canonical("/proc/self/exe"));
+}
+
+} // namespace
+} // namespace tambrix::platform::linuxos
