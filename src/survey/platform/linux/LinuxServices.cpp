@@ -1,6 +1,7 @@
 #include "survey/platform/linux/LinuxServices.h"
 
 #include "survey/platform/DefaultProfileDirectory.h"
+#include "survey/platform/LocalToday.h"
 #include "survey/platform/linux/ExecutableKind.h"
 #include "survey/platform/linux/FileMapping.h"
 #include "survey/platform/linux/LinuxFile.h"
@@ -10,7 +11,6 @@
 #include "survey/platform/linux/PeVersionResource.h"
 
 #include <cstdlib>
-#include <ctime>
 #include <sys/stat.h>
 #include <thread>
 
@@ -146,12 +146,7 @@ std::vector<std::uint8_t> LinuxServices::readVersionData(const std::string& path
 }
 
 void LinuxServices::today(int& year, int& month, int& day) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    year = local.tm_year + 1900;
-    month = local.tm_mon + 1;
-    day = local.tm_mday;
+    LocalToday(year, month, day);
 }
 
 void LinuxServices::changeDirectory(const std::string& path) { ChangeDirectory(path); }

@@ -2,11 +2,10 @@
 
 #include "survey/RunTimeError.h"
 #include "survey/platform/DefaultProfileDirectory.h"
+#include "survey/platform/LocalToday.h"
 #include "survey/platform/simulated/WindowsPath.h"
 
 #include <algorithm>
-#include <chrono>
-#include <ctime>
 
 namespace tambrix::platform::simulated {
 
@@ -158,12 +157,7 @@ void SimulatedServices::today(int& year, int& month, int& day) {
         day = std::stoi(m_world.today->substr(8, 2));
         return;
     }
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    year = local.tm_year + 1900;
-    month = local.tm_mon + 1;
-    day = local.tm_mday;
+    LocalToday(year, month, day);
 }
 
 void SimulatedServices::selectDrive(char letter) {
