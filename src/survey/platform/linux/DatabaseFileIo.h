@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// File access shared by the package database's readers and its index cache.
+namespace tambrix::platform::linuxos::detail {
+
+// The whole content of a regular file; nullopt when it cannot be opened or read, is not a regular file, or
+// is larger than `limit`.
+std::optional<std::string> readWholeFile(const std::string& path, std::size_t limit);
+
+// Writes `content` to a temporary file in `directory` (created with its missing parents, mode 0700) and
+// renames it over `path`, so that a reader sees the old file or the new one, never a half-written one.
+// There is no fsync: after a crash the index may be empty or short, which the reader takes as damaged and
+// rebuilds. False when any step fails.
+bool writeAtomically(const std::string& directory, const std::string& path, std::string_view content);
+
+// What tells that a file or directory changed: identity, size and modification time.
+struct FileStamp {
+    std::uint64_t present = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::uint64_t seconds = 0;
+    std::uint64_t nanoseconds = 0;
+
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of `path` (links followed); all zero, `present` included, when it cannot be looked at.
+FileStamp stampOf(const std::string& path);
+
+} // namespace tambrix::platform::linuxos::detail
