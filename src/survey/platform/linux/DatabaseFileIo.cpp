@@ -1,7 +1,8 @@
 #include "survey/platform/linux/DatabaseFileIo.h"
 
+#include "survey/platform/linux/FileDescriptor.h"
+
 #include <cerrno>
-#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,28 +11,6 @@
 namespace tambrix::platform::linuxos::detail {
 
 namespace {
-
-// Owns an open descriptor and closes it when it goes.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return m_fd; }
-    // Closes now and tells whether the close succeeded (a late write error shows here).
-    bool close() {
-        const int fd = std::exchange(m_fd, -1);
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
 
 // Creates the directory and its missing parents (mode 0700, as a per-user cache); false when it is not
 // there afterwards.
@@ -52,7 +31,7 @@ bool makeDirectories(const std::string& path) {
 std::optional<std::string> readWholeFile(const std::string& path, std::size_t limit) {
     // O_NONBLOCK: a FIFO put where a database file belongs must not stall the lookup on open.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (fd.get() < 0)
+    if (!fd.valid())
         return std::nullopt;
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
@@ -79,7 +58,7 @@ bool writeAtomically(const std::string& directory, const std::string& path, std:
         return false;
     std::string temporary = directory + "/.dpkg-index-XXXXXX";
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (fd.get() < 0)
+    if (!fd.valid())
         return false;
     bool written = true;
     for (std::size_t done = 0; written && done < content.size();) {

@@ -1,5 +1,8 @@
 #include "survey/platform/linux/ExecutableKind.h"
 
+#include "survey/platform/linux/FileDescriptor.h"
+#include "survey/platform/linux/ImageBytes.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -15,23 +18,7 @@ namespace {
 // The DOS header that every MZ file starts with; e_lfanew, the offset of the new-style header, is its last
 // field.
 constexpr std::size_t DosHeaderSize = 64;
-constexpr std::size_t LfanewOffset = 0x3c;
 constexpr unsigned char ElfMagic[] = {0x7f, 'E', 'L', 'F'};
-
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd) : m_fd(fd) {}
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // Reads up to `length` bytes at `offset`; returns how many were read (fewer at the end of the file), or -1.
 ssize_t readAt(int fd, unsigned char* buffer, std::size_t length, off_t offset) {
@@ -50,16 +37,11 @@ ssize_t readAt(int fd, unsigned char* buffer, std::size_t length, off_t offset) 
     return static_cast<ssize_t>(done);
 }
 
-std::uint32_t readLe32(const unsigned char* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
-}
-
 } // namespace
 
 ExecutableKind ClassifyExecutable(const std::string& path) {
     // O_NONBLOCK keeps open() from waiting on a FIFO; the regular-file test below then turns it away.
-    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     return ClassifyExecutable(fd.get());
 }
 
@@ -76,7 +58,7 @@ ExecutableKind ClassifyExecutable(int fd) {
         return ExecutableKind::Other;
 
     // e_lfanew is an unsigned 32-bit offset; one beyond the end of the file simply reads nothing.
-    const std::uint32_t lfanew = readLe32(header + LfanewOffset);
+    const std::uint32_t lfanew = dword(header, kNewHeaderOffsetField);
     unsigned char signature[4];
     const ssize_t signatureLength = readAt(fd, signature, sizeof signature, static_cast<off_t>(lfanew));
     if (signatureLength == 4 && std::memcmp(signature, "PE\0\0", 4) == 0)

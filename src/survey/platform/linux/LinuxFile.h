@@ -1,6 +1,7 @@
 #pragma once
 
 #include "survey/platform/SystemServices.h"
+#include "survey/platform/linux/FileDescriptor.h"
 
 #include <cstdint>
 #include <ctime>
@@ -9,28 +10,6 @@
 #include <utility>
 
 namespace tambrix::platform::linuxos {
-
-// Owns one file descriptor and closes it when destroyed; movable, not copyable. -1 holds nothing.
-class FileDescriptor {
-public:
-    FileDescriptor() = default;
-    explicit FileDescriptor(int descriptor) noexcept : m_descriptor(descriptor) {}
-    FileDescriptor(FileDescriptor&& other) noexcept : m_descriptor(other.release()) {}
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() { reset(); }
-
-    int get() const noexcept { return m_descriptor; }
-    bool valid() const noexcept { return m_descriptor >= 0; }
-    // Gives the descriptor up without closing it; the object then holds nothing.
-    int release() noexcept;
-    // Closes the held descriptor (if any) and holds `descriptor` instead.
-    void reset(int descriptor = -1) noexcept;
-
-private:
-    int m_descriptor = -1;
-};
 
 // A file of this machine opened for reading only. Length and date are read from the open descriptor, so
 // they describe the file that was opened even when its path is renamed or removed meanwhile.

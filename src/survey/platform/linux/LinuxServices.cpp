@@ -4,6 +4,7 @@
 #include "survey/platform/LocalToday.h"
 #include "survey/platform/linux/ExecutableKind.h"
 #include "survey/platform/linux/FileMapping.h"
+#include "survey/platform/linux/LanguageId.h"
 #include "survey/platform/linux/LinuxFile.h"
 #include "survey/platform/linux/LocaleIntl.h"
 #include "survey/platform/linux/NeVersionResource.h"

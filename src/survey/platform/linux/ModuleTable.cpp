@@ -126,12 +126,7 @@ std::uint16_t ModuleTable::handleFor(const Identity& id, Known& known, std::size
             handle = static_cast<std::uint16_t>(m_slots.size());
             m_slots.emplace_back();
             // A new slot enters the list as the newest; markSeen below expects it linked.
-            Slot& anchor = m_slots[0];
-            Slot& slot = m_slots[handle];
-            slot.older = anchor.older;
-            slot.newer = 0;
-            m_slots[anchor.older].newer = handle;
-            anchor.older = handle;
+            linkAsNewest(handle);
         } else {
             handle = m_slots[0].newer; // the slot seen least recently
             if (m_slots[handle].lastSeen == m_refresh)
@@ -154,12 +149,17 @@ std::uint16_t ModuleTable::handleFor(const Identity& id, Known& known, std::size
 }
 
 void ModuleTable::markSeen(std::uint16_t handle) {
-    Slot& slot = m_slots[handle];
-    Slot& anchor = m_slots[0];
-    if (anchor.older == handle)
+    const Slot& slot = m_slots[handle];
+    if (m_slots[0].older == handle)
         return; // already the newest
     m_slots[slot.older].newer = slot.newer;
     m_slots[slot.newer].older = slot.older;
+    linkAsNewest(handle);
+}
+
+void ModuleTable::linkAsNewest(std::uint16_t handle) {
+    Slot& anchor = m_slots[0];
+    Slot& slot = m_slots[handle];
     slot.older = anchor.older;
     slot.newer = 0;
     m_slots[anchor.older].newer = handle;

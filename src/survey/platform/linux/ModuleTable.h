@@ -86,6 +86,8 @@ private:
 
     std::uint16_t handleFor(const Identity& id, Known& known, std::size_t fileIndex);
     void markSeen(std::uint16_t handle);
+    // Links the slot `handle`, which is in no list, in as the newest.
+    void linkAsNewest(std::uint16_t handle);
     bool loadedNow(std::uint16_t handle) const;
 
     ProcScanner m_scanner;

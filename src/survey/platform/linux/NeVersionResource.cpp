@@ -1,27 +1,13 @@
 #include "survey/platform/linux/NeVersionResource.h"
 
+#include "survey/platform/linux/ImageBytes.h"
+
 #include <algorithm>
 
 namespace tambrix::platform::linuxos {
 
 namespace {
 
-// True when `length` bytes from `at` lie inside `data`; written so that no sum can overflow.
-bool holds(std::span<const std::uint8_t> data, std::uint64_t at, std::uint64_t length) {
-    return at <= data.size() && length <= data.size() - at;
-}
-
-// Callers check holds() first.
-std::uint16_t word(std::span<const std::uint8_t> data, std::uint64_t at) {
-    return static_cast<std::uint16_t>(data[at] | (data[at + 1] << 8));
-}
-
-std::uint32_t dword(std::span<const std::uint8_t> data, std::uint64_t at) {
-    return static_cast<std::uint32_t>(word(data, at)) |
-           (static_cast<std::uint32_t>(word(data, at + 2)) << 16);
-}
-
-constexpr std::uint64_t kNewHeaderOffsetField = 0x3C;
 constexpr std::uint64_t kNeHeaderSize = 0x40;
 constexpr std::uint64_t kResourceTableField = 0x24;
 // Every table offset in the NE header is a 16-bit offset from the header, and the resource table ends where

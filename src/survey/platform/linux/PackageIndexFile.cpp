@@ -52,23 +52,29 @@ bool PackageIndex::describes(const DatabaseStamps& stamps, std::string_view dpkg
            text(m_header.fileSystemRoot) == fileSystemRoot;
 }
 
-std::optional<PackageFacts> PackageIndex::find(std::string_view directory, std::string_view name) const {
-    std::uint32_t low = 0;
-    std::uint32_t high = m_header.directoryCount;
+template <typename Slot>
+std::optional<Slot> PackageIndex::search(std::uint64_t offset, std::uint32_t low, std::uint32_t high,
+                                         StringRef Slot::*key, std::string_view wanted) const {
     while (low < high) {
         const std::uint32_t middle = low + (high - low) / 2;
-        const auto slot = record<DirectorySlot>(m_header.directoriesOffset, middle);
-        const auto path = text(slot.path);
-        if (!path)
+        const auto slot = record<Slot>(offset, middle);
+        const auto found = text(slot.*key);
+        if (!found)
             return std::nullopt;
-        if (*path == directory)
-            return findFile(slot, name);
-        if (*path < directory)
+        if (*found == wanted)
+            return slot;
+        if (*found < wanted)
             low = middle + 1;
         else
             high = middle;
     }
     return std::nullopt;
+}
+
+std::optional<PackageFacts> PackageIndex::find(std::string_view directory, std::string_view name) const {
+    const auto slot =
+        search(m_header.directoriesOffset, 0, m_header.directoryCount, &DirectorySlot::path, directory);
+    return slot ? findFile(*slot, name) : std::nullopt;
 }
 
 PackageIndex::PackageIndex(std::string bytes, const IndexHeader& header)
@@ -79,22 +85,9 @@ std::optional<PackageFacts> PackageIndex::findFile(const DirectorySlot& director
     if (directory.firstFile > m_header.fileCount ||
         directory.fileCount > m_header.fileCount - directory.firstFile)
         return std::nullopt;
-    std::uint32_t low = directory.firstFile;
-    std::uint32_t high = directory.firstFile + directory.fileCount;
-    while (low < high) {
-        const std::uint32_t middle = low + (high - low) / 2;
-        const auto slot = record<FileSlot>(m_header.filesOffset, middle);
-        const auto fileName = text(slot.name);
-        if (!fileName)
-            return std::nullopt;
-        if (*fileName == name)
-            return facts(slot.package);
-        if (*fileName < name)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return std::nullopt;
+    const auto slot = search(m_header.filesOffset, directory.firstFile,
+                             directory.firstFile + directory.fileCount, &FileSlot::name, name);
+    return slot ? facts(slot->package) : std::nullopt;
 }
 
 std::optional<PackageFacts> PackageIndex::facts(std::uint32_t package) const {

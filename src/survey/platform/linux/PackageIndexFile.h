@@ -108,6 +108,12 @@ private:
     // The pool string `ref` names; nullopt when it reaches outside the pool.
     std::optional<std::string_view> text(StringRef ref) const;
 
+    // Binary search of records [low, high) of the table at `offset`, sorted by their pool string `key`: the
+    // record whose string is `wanted`; nullopt when none is or a string on the way reaches outside the pool.
+    template <typename Slot>
+    std::optional<Slot> search(std::uint64_t offset, std::uint32_t low, std::uint32_t high,
+                               StringRef Slot::*key, std::string_view wanted) const;
+
     std::string m_bytes;
     IndexHeader m_header;
 };

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <span>
-#include <string_view>
 #include <vector>
 
 namespace tambrix::platform::linuxos {
@@ -22,10 +21,5 @@ std::vector<std::uint8_t> ReadPeVersionResource(std::span<const std::uint8_t> im
 // clamped to the enclosing block; a block that cannot be read ends its parent's list of children, so the
 // result holds the blocks read up to there. Empty when not even the root block can be read.
 std::vector<std::uint8_t> ConvertPeVersionResource(std::span<const std::uint8_t> resource);
-
-// The Windows language id (0x0407 German, 0x0409 US English, ...) for a POSIX locale name such as
-// "de_DE.UTF-8" or "fr_CA"; a language without a known country gives its main variant. 0x0409 for "C",
-// "POSIX" and unknown names.
-std::uint16_t LanguageIdForLocale(std::string_view localeName);
 
 } // namespace tambrix::platform::linuxos

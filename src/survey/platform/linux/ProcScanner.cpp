@@ -1,5 +1,7 @@
 #include "survey/platform/linux/ProcScanner.h"
 
+#include "survey/platform/linux/FileDescriptor.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -22,22 +24,6 @@ constexpr std::string_view DeletedSuffix = " (deleted)";
 
 // The maps of a busy process runs to some tens of kilobytes; the buffer grows when one is longer.
 constexpr std::size_t InitialBufferSize = 64 * 1024;
-
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd) : m_fd(fd) {}
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-    explicit operator bool() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
 
 struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
@@ -188,8 +174,8 @@ ProcScan ProcScanner::scan() const {
         char name[32];
         char* const nameEnd = std::to_chars(name, name + 16, pid).ptr;
         std::memcpy(nameEnd, "/maps", 6);
-        const UniqueFd maps(::openat(rootFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
-        if (!maps)
+        const FileDescriptor maps(::openat(rootFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
+        if (!maps.valid())
             continue;
         const ssize_t length = readWhole(maps.get(), buffer);
         if (length <= 0)

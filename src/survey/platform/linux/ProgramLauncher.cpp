@@ -1,7 +1,7 @@
 #include "survey/platform/linux/ProgramLauncher.h"
 
 #include "survey/platform/linux/ExecutableKind.h"
-#include "survey/platform/linux/LinuxFile.h"
+#include "survey/platform/linux/FileDescriptor.h"
 
 #include <algorithm>
 #include <array>

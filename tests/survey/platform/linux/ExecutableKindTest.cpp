@@ -1,5 +1,7 @@
 #include "survey/platform/linux/ExecutableKind.h"
 
+#include "support/LittleEndianBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,8 +25,7 @@ Bytes mz(std::uint32_t lfanew, const std::string& tail) {
     Bytes bytes(64, 0);
     bytes[0] = 'M';
     bytes[1] = 'Z';
-    for (int i = 0; i < 4; ++i)
-        bytes[0x3c + i] = static_cast<std::uint8_t>(lfanew >> (8 * i));
+    testing::putDword(bytes, 0x3c, lfanew);
     if (lfanew >= bytes.size() && lfanew < 4096) {
         bytes.resize(lfanew, 0);
         bytes.insert(bytes.end(), tail.begin(), tail.end());

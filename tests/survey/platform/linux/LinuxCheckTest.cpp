@@ -2,6 +2,7 @@
 // demand, compared with what the probe's own /proc/PID/maps shows.
 #include "check/CheckRun.h"
 #include "support/FakeView.h"
+#include "support/ProcessGuard.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDirectory.h"
 #include "survey/platform/linux/LinuxServices.h"
@@ -20,14 +21,7 @@
 namespace tambrix::platform::linuxos {
 namespace {
 
-// Ends a started program when the test ends, also when it fails.
-struct ProcessGuard {
-    int pid = 0;
-    ~ProcessGuard() {
-        if (pid > 0)
-            ::kill(pid, SIGKILL);
-    }
-};
+using testing::ProcessGuard;
 
 bool isElf(const std::string& path) {
     char magic[4] = {};

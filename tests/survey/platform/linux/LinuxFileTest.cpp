@@ -1,6 +1,7 @@
 #include "survey/platform/linux/LinuxFile.h"
 
 #include "survey/RunTimeError.h"
+#include "survey/platform/linux/FileDescriptor.h"
 
 #include <gtest/gtest.h>
 

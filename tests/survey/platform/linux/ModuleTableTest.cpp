@@ -1,25 +1,21 @@
 #include "survey/platform/linux/ModuleTable.h"
 
+#include "support/FakeProcTree.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 
 #include <link.h>
-#include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <unistd.h>
 
 namespace tambrix::platform::linuxos {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string ElfHeader = std::string(1, '\x7f') + "ELF\x02\x01\x01";
+using testing::FakeProcTree;
 
 // An MZ stub whose e_lfanew (at 0x3c) points at `signature` right after the 64-byte DOS header.
 std::string mzHeader(const std::string& signature) {
@@ -29,74 +25,6 @@ std::string mzHeader(const std::string& signature) {
     bytes[0x3c] = 0x40;
     return bytes + signature;
 }
-
-// A /proc look-alike in a temporary directory, with a folder of small files that the maps lines name.
-class ProcTree {
-public:
-    struct File {
-        std::string path;
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-    };
-
-    ProcTree() {
-        std::string pattern = ::testing::TempDir() + "tambrix-modules-XXXXXX";
-        if (::mkdtemp(pattern.data()))
-            m_root = pattern;
-        fs::create_directories(procRoot());
-        fs::create_directories(m_root + "/files");
-    }
-    ~ProcTree() {
-        std::error_code ignored;
-        fs::remove_all(m_root, ignored);
-    }
-
-    std::string procRoot() const { return m_root + "/proc"; }
-
-    File addFile(const std::string& name, const std::string& bytes = ElfHeader) {
-        File file;
-        file.path = m_root + "/files/" + name;
-        std::ofstream(file.path, std::ios::binary) << bytes;
-        struct stat info {};
-        ::stat(file.path.c_str(), &info);
-        file.device = info.st_dev;
-        file.inode = info.st_ino;
-        return file;
-    }
-
-    // Writes (or rewrites) a process folder; `exe` empty leaves the exe link as it is.
-    void setProcess(int pid, const std::string& maps, const std::string& exe = {}) {
-        const std::string dir = procRoot() + "/" + std::to_string(pid);
-        fs::create_directories(dir);
-        std::ofstream(dir + "/maps", std::ios::binary) << maps;
-        if (!exe.empty()) {
-            fs::remove(dir + "/exe");
-            fs::create_symlink(exe, dir + "/exe");
-        }
-    }
-    void removeProcess(int pid) { fs::remove_all(procRoot() + "/" + std::to_string(pid)); }
-
-    void addMapFile(int pid, const std::string& range, const std::string& target) {
-        const std::string dir = procRoot() + "/" + std::to_string(pid) + "/map_files";
-        fs::create_directories(dir);
-        fs::create_symlink(target, dir + "/" + range);
-    }
-
-    static std::string line(std::uint64_t device, std::uint64_t inode, const std::string& path,
-                            const char* perms = "r-xp", std::uint64_t start = 0x7f0000000000) {
-        char head[128];
-        std::snprintf(head, sizeof head, "%08llx-%08llx %s 00000000 %02x:%02x %llu",
-                      static_cast<unsigned long long>(start), static_cast<unsigned long long>(start + 0x1000),
-                      perms, major(device), minor(device), static_cast<unsigned long long>(inode));
-        return std::string(head) + "                          " + path + "\n";
-    }
-    static std::string line(const File& file, const char* perms = "r-xp") {
-        return line(file.device, file.inode, file.path, perms);
-    }
-
-private:
-    std::string m_root;
-};
 
 const ModuleEntry* moduleAt(const ModuleTable& table, const std::string& path) {
     for (const ModuleEntry& module : table.modules())
@@ -122,7 +50,7 @@ struct CountingClassifier {
 };
 
 TEST(ModuleTableTest, ModulesAreExecutableMappedElfAndPeImages) {
-    ProcTree proc;
+    FakeProcTree proc;
     const auto app = proc.addFile("app");
     const auto libc = proc.addFile("libc.so.6");
     const auto kernel32 = proc.addFile("kernel32.dll", mzHeader(std::string("PE\0\0", 4)));
@@ -130,8 +58,9 @@ TEST(ModuleTableTest, ModulesAreExecutableMappedElfAndPeImages) {
     const auto script = proc.addFile("notes.txt", "#!/bin/sh\n");
     const auto data = proc.addFile("libdata.so"); // an ELF file that nobody maps executable
     proc.setProcess(50,
-                    ProcTree::line(app) + ProcTree::line(libc) + ProcTree::line(kernel32) +
-                        ProcTree::line(krnl386) + ProcTree::line(script) + ProcTree::line(data, "r--p"),
+                    FakeProcTree::line(app) + FakeProcTree::line(libc) + FakeProcTree::line(kernel32) +
+                        FakeProcTree::line(krnl386) + FakeProcTree::line(script) +
+                        FakeProcTree::line(data, "r--p"),
                     app.path);
     ModuleTable table{ProcScanner(proc.procRoot())};
     table.refresh();
@@ -154,18 +83,19 @@ TEST(ModuleTableTest, ModulesAreExecutableMappedElfAndPeImages) {
 }
 
 TEST(ModuleTableTest, UsageCountsProcessesAndTasksNameTheirExecutable) {
-    ProcTree proc;
+    FakeProcTree proc;
     const auto python = proc.addFile("python3.11");
     const auto tool = proc.addFile("tool");
     const auto libc = proc.addFile("libc.so.6");
     const auto sealed = proc.addFile("sealed"); // the executable of a process started from a memfd
-    proc.setProcess(10, ProcTree::line(python) + ProcTree::line(libc), python.path);
-    proc.setProcess(11, ProcTree::line(python) + ProcTree::line(libc), python.path);
-    proc.setProcess(12, ProcTree::line(tool) + ProcTree::line(libc, "r--p"), tool.path);
+    proc.setProcess(10, FakeProcTree::line(python) + FakeProcTree::line(libc), python.path);
+    proc.setProcess(11, FakeProcTree::line(python) + FakeProcTree::line(libc), python.path);
+    proc.setProcess(12, FakeProcTree::line(tool) + FakeProcTree::line(libc, "r--p"), tool.path);
     proc.setProcess(2, ""); // kernel thread
-    proc.setProcess(
-        13, ProcTree::line(sealed.device, sealed.inode, "/memfd:sealed (deleted)") + ProcTree::line(libc),
-        sealed.path);
+    proc.setProcess(13,
+                    FakeProcTree::line(sealed.device, sealed.inode, "/memfd:sealed (deleted)") +
+                        FakeProcTree::line(libc),
+                    sealed.path);
     ModuleTable table{ProcScanner(proc.procRoot())};
     table.refresh();
 
@@ -189,17 +119,17 @@ TEST(ModuleTableTest, UsageCountsProcessesAndTasksNameTheirExecutable) {
 }
 
 TEST(ModuleTableTest, LibraryIsNamedAsAnExecutableOnlyWhileSomeProcessRunsIt) {
-    ProcTree proc;
+    FakeProcTree proc;
     const auto lib = proc.addFile("libsolo.so.1");
     const auto host = proc.addFile(".hidden.bin");
-    proc.setProcess(10, ProcTree::line(lib), lib.path);
+    proc.setProcess(10, FakeProcTree::line(lib), lib.path);
     ModuleTable table{ProcScanner(proc.procRoot())};
     table.refresh();
     ASSERT_EQ(table.modules().size(), 1u);
     EXPECT_EQ(table.modules()[0].name, "libsolo");
 
     proc.removeProcess(10);
-    proc.setProcess(11, ProcTree::line(host) + ProcTree::line(lib), host.path);
+    proc.setProcess(11, FakeProcTree::line(host) + FakeProcTree::line(lib), host.path);
     table.refresh();
     EXPECT_EQ(moduleAt(table, lib.path)->name, "libsolo.so.1");
     // Nothing before the first dot: the whole name stays.
@@ -207,11 +137,11 @@ TEST(ModuleTableTest, LibraryIsNamedAsAnExecutableOnlyWhileSomeProcessRunsIt) {
 }
 
 TEST(ModuleTableTest, HandlesAndWalkOrderLastForTheTableLife) {
-    ProcTree proc;
+    FakeProcTree proc;
     const std::uint64_t dev = makedev(8, 1);
-    const std::string a = ProcTree::line(dev, 30, "/lib/a.so");
-    const std::string b = ProcTree::line(dev, 10, "/lib/b.so");
-    const std::string c = ProcTree::line(dev, 20, "/lib/c.so");
+    const std::string a = FakeProcTree::line(dev, 30, "/lib/a.so");
+    const std::string b = FakeProcTree::line(dev, 10, "/lib/b.so");
+    const std::string c = FakeProcTree::line(dev, 20, "/lib/c.so");
     int calls = 0;
     ModuleTable table{ProcScanner(proc.procRoot()), CountingClassifier{&calls}};
     EXPECT_TRUE(table.modules().empty());
@@ -242,23 +172,23 @@ TEST(ModuleTableTest, HandlesAndWalkOrderLastForTheTableLife) {
     EXPECT_EQ(calls, 3); // each file classified once
 
     // The same file under a new path (renamed, or another link) is judged again and keeps its handle.
-    proc.setProcess(1, ProcTree::line(dev, 30, "/lib/a-renamed.so") + b + c);
+    proc.setProcess(1, FakeProcTree::line(dev, 30, "/lib/a-renamed.so") + b + c);
     table.refresh();
     EXPECT_EQ(calls, 4);
     EXPECT_EQ(table.handleOf(dev, 30), handleA);
 }
 
 TEST(ModuleTableTest, FileIsFoundAfterLinksAndByPathWhenMapsShowsAnotherDevice) {
-    ProcTree proc;
+    FakeProcTree proc;
     const auto tool = proc.addFile("tool");
     const auto libc = proc.addFile("libc.so.6");
     const auto overlaid = proc.addFile("liboverlaid.so");
     const auto reused = proc.addFile("libreused.so"); // a new file where a deleted module's path was
     const std::uint64_t otherDevice = makedev(0, 0x99);
     proc.setProcess(3,
-                    ProcTree::line(tool) + ProcTree::line(libc) +
-                        ProcTree::line(otherDevice, overlaid.inode, overlaid.path) +
-                        ProcTree::line(otherDevice, 77, reused.path + " (deleted)"),
+                    FakeProcTree::line(tool) + FakeProcTree::line(libc) +
+                        FakeProcTree::line(otherDevice, overlaid.inode, overlaid.path) +
+                        FakeProcTree::line(otherDevice, 77, reused.path + " (deleted)"),
                     tool.path);
     const std::string link = fs::path(libc.path).parent_path() / "libc-link.so";
     fs::create_symlink(libc.path, link);
@@ -275,7 +205,7 @@ TEST(ModuleTableTest, FileIsFoundAfterLinksAndByPathWhenMapsShowsAnotherDevice) 
 }
 
 TEST(ModuleTableTest, DeletedFilesAreJudgedThroughMapFilesOrTheFileNowAtTheirPath) {
-    ProcTree proc;
+    FakeProcTree proc;
     const auto tool = proc.addFile("tool");
     const auto viaMapFiles = proc.addFile("libgone.so");
     const auto replaced = proc.addFile("libupgraded.so"); // what now lies at the old path
@@ -283,12 +213,12 @@ TEST(ModuleTableTest, DeletedFilesAreJudgedThroughMapFilesOrTheFileNowAtTheirPat
     const auto elfNamesake = proc.addFile("libnamesake.so");
     const std::uint64_t dev = makedev(8, 1);
     proc.setProcess(9,
-                    ProcTree::line(tool) +
-                        ProcTree::line(viaMapFiles.device, viaMapFiles.inode, "/gone/libgone.so (deleted)",
-                                       "r-xp", 0x10000) +
-                        ProcTree::line(dev, 1001, replaced.path + " (deleted)") +
-                        ProcTree::line(dev, 1002, "/gone/libnothing.so (deleted)") +
-                        ProcTree::line(dev, 1003, elfNamesake.path + " (deleted)", "r-xp", 0x20000),
+                    FakeProcTree::line(tool) +
+                        FakeProcTree::line(viaMapFiles.device, viaMapFiles.inode,
+                                           "/gone/libgone.so (deleted)", "r-xp", 0x10000) +
+                        FakeProcTree::line(dev, 1001, replaced.path + " (deleted)") +
+                        FakeProcTree::line(dev, 1002, "/gone/libnothing.so (deleted)") +
+                        FakeProcTree::line(dev, 1003, elfNamesake.path + " (deleted)", "r-xp", 0x20000),
                     tool.path);
     proc.addMapFile(9, "10000-11000", viaMapFiles.path);
     proc.addMapFile(9, "20000-21000", textInMapFiles.path);
@@ -307,7 +237,7 @@ TEST(ModuleTableTest, DeletedFilesAreJudgedThroughMapFilesOrTheFileNowAtTheirPat
 }
 
 TEST(ModuleTableTest, ExhaustedHandlesGoToTheModulesSeenLeastRecently) {
-    ProcTree proc;
+    FakeProcTree proc;
     int calls = 0;
     ModuleTable table{ProcScanner(proc.procRoot()), CountingClassifier{&calls}};
     const std::uint64_t dev = makedev(0, 0x20);

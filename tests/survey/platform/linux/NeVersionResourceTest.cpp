@@ -1,5 +1,6 @@
 #include "survey/platform/linux/NeVersionResource.h"
 
+#include "support/LittleEndianBytes.h"
 #include "survey/platform/VerQueryValue.h"
 #include "survey/platform/VersionBlock.h"
 
@@ -14,6 +15,7 @@
 
 using namespace tambrix::platform;
 using namespace tambrix::platform::linuxos;
+using tambrix::testing::putWord;
 
 namespace {
 
@@ -21,11 +23,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t kNe = 0x40;    // where the NE header starts
 constexpr std::size_t kTable = 0x80; // where the resource table starts
-
-void putWord(Bytes& data, std::size_t at, std::uint16_t value) {
-    data[at] = static_cast<std::uint8_t>(value);
-    data[at + 1] = static_cast<std::uint8_t>(value >> 8);
-}
 
 Bytes versionResource() {
     VersionStrings strings;

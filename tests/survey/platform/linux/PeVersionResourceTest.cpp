@@ -1,5 +1,6 @@
 #include "survey/platform/linux/PeVersionResource.h"
 
+#include "support/LittleEndianBytes.h"
 #include "survey/platform/VerQueryValue.h"
 #include "survey/platform/VersionBlock.h"
 
@@ -16,6 +17,8 @@
 
 using namespace tambrix::platform;
 using namespace tambrix::platform::linuxos;
+using tambrix::testing::putDword;
+using tambrix::testing::putWord;
 
 namespace {
 
@@ -28,16 +31,6 @@ constexpr std::string_view kUsTable = "\\StringFileInfo\\040904E4\\";
 std::uint32_t readDword(const Bytes& data, std::size_t at) {
     return data[at] | (data[at + 1] << 8) | (data[at + 2] << 16) |
            (static_cast<std::uint32_t>(data[at + 3]) << 24);
-}
-
-void putWord(Bytes& data, std::size_t at, std::uint16_t value) {
-    data[at] = static_cast<std::uint8_t>(value);
-    data[at + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void putDword(Bytes& data, std::size_t at, std::uint32_t value) {
-    putWord(data, at, static_cast<std::uint16_t>(value));
-    putWord(data, at + 2, static_cast<std::uint16_t>(value >> 16));
 }
 
 // The raw bytes of the value that `path` names; nullopt when the query finds nothing.
@@ -512,34 +505,6 @@ TEST_F(PeFixture, RandomByteFlipsGiveEmptyOrWalkableResults) {
             expectEmptyOrWalkable(ReadPeVersionResource(image, kGerman));
         }
     }
-}
-
-// ---- Locale names
-
-TEST(LanguageIdForLocale, MapsLocaleNamesToWindowsLanguages) {
-    const std::pair<const char*, std::uint16_t> cases[] = {
-        {"de_DE.UTF-8", 0x0407},
-        {"de_AT.UTF-8", 0x0C07},
-        {"de_CH", 0x0807},
-        {"de", 0x0407},
-        {"en_US.UTF-8", 0x0409},
-        {"en_GB.ISO-8859-1", 0x0809},
-        {"fr_FR@euro", 0x040C},
-        {"fr_CA.UTF-8", 0x0C0C},
-        {"pt_BR", 0x0416},
-        {"pt_PT", 0x0816},
-        {"ja_JP.eucJP", 0x0411},
-        {"zh_TW.UTF-8", 0x0404},
-        {"zh_CN.GB18030", 0x0804},
-        {"de_BE.UTF-8", 0x0407},
-        {"C", 0x0409},
-        {"POSIX", 0x0409},
-        {"C.UTF-8", 0x0409},
-        {"", 0x0409},
-        {"xx_YY.UTF-8", 0x0409},
-    };
-    for (const auto& [locale, id] : cases)
-        EXPECT_EQ(LanguageIdForLocale(locale), id) << locale;
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "survey/platform/linux/ProcScanner.h"
 
+#include "support/FakeProcTree.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <sys/stat.h>
@@ -16,68 +16,7 @@ namespace tambrix::platform::linuxos {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A /proc look-alike in a temporary directory: PID folders with maps files and exe links into a folder of
-// small files that the maps lines name with their real device and inode.
-class FakeProc {
-public:
-    struct File {
-        std::string path;
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-    };
-
-    FakeProc() {
-        std::string pattern = ::testing::TempDir() + "tambrix-proc-XXXXXX";
-        if (::mkdtemp(pattern.data()))
-            m_root = pattern;
-        fs::create_directories(procRoot());
-        fs::create_directories(m_root + "/files");
-    }
-    ~FakeProc() {
-        std::error_code ignored;
-        fs::remove_all(m_root, ignored);
-    }
-
-    std::string procRoot() const { return m_root + "/proc"; }
-
-    File addFile(const std::string& name, const std::string& bytes = "\x7f"
-                                                                     "ELF") {
-        File file;
-        file.path = m_root + "/files/" + name;
-        std::ofstream(file.path, std::ios::binary) << bytes;
-        struct stat info {};
-        ::stat(file.path.c_str(), &info);
-        file.device = info.st_dev;
-        file.inode = info.st_ino;
-        return file;
-    }
-
-    // A process folder; `exe` empty leaves out the exe link (as for kernel threads).
-    void addProcess(int pid, const std::string& maps, const std::string& exe = {}) {
-        const std::string dir = procRoot() + "/" + std::to_string(pid);
-        fs::create_directories(dir);
-        std::ofstream(dir + "/maps", std::ios::binary) << maps;
-        if (!exe.empty())
-            fs::create_symlink(exe, dir + "/exe");
-    }
-
-    static std::string line(std::uint64_t device, std::uint64_t inode, const std::string& path,
-                            const char* perms = "r-xp", std::uint64_t start = 0x7f0000000000) {
-        char head[128];
-        std::snprintf(head, sizeof head, "%08llx-%08llx %s 00000000 %02x:%02x %llu",
-                      static_cast<unsigned long long>(start), static_cast<unsigned long long>(start + 0x1000),
-                      perms, major(device), minor(device), static_cast<unsigned long long>(inode));
-        return std::string(head) + "                          " + path + "\n";
-    }
-    static std::string line(const File& file, const char* perms = "r-xp",
-                            std::uint64_t start = 0x7f0000000000) {
-        return line(file.device, file.inode, file.path, perms, start);
-    }
-
-private:
-    std::string m_root;
-};
+using testing::FakeProcTree;
 
 const MappedFile* find(const ProcScan& scan, const std::string& path) {
     for (const MappedFile& file : scan.files)
@@ -166,24 +105,25 @@ TEST(DecodeMapsPathTest, LineFeedEscapeIsUndone) {
 }
 
 TEST(ProcScannerTest, FilesCountEachProcessOnceAndKeepAnyExecutableMapping) {
-    FakeProc proc;
+    FakeProcTree proc;
     const auto libc = proc.addFile("libc.so.6");
     const auto locale = proc.addFile("LC_CTYPE", "data");
     const auto shell = proc.addFile("bash");
     const auto editor = proc.addFile("editor");
-    proc.addProcess(100,
-                    FakeProc::line(shell, "r--p", 0x55a476afa000) + FakeProc::line(shell) +
+    proc.setProcess(100,
+                    FakeProcTree::line(shell, "r--p", 0x55a476afa000) + FakeProcTree::line(shell) +
                         "55a4aa346000-55a4aa367000 rw-p 00000000 00:00 0                          [heap]\n" +
-                        FakeProc::line(libc, "r--p") + FakeProc::line(libc, "r-xp") +
-                        FakeProc::line(locale, "r--p") + FakeProc::line(libc, "rw-p"),
+                        FakeProcTree::line(libc, "r--p") + FakeProcTree::line(libc, "r-xp") +
+                        FakeProcTree::line(locale, "r--p") + FakeProcTree::line(libc, "rw-p"),
                     shell.path);
     // No line feed after the last line.
-    proc.addProcess(20,
-                    FakeProc::line(editor) + FakeProc::line(libc, "r--p") + FakeProc::line(locale, "r--p"),
+    proc.setProcess(20,
+                    FakeProcTree::line(editor) + FakeProcTree::line(libc, "r--p") +
+                        FakeProcTree::line(locale, "r--p"),
                     editor.path);
-    std::string last = FakeProc::line(shell);
+    std::string last = FakeProcTree::line(shell);
     last.pop_back();
-    proc.addProcess(30, last, shell.path);
+    proc.setProcess(30, last, shell.path);
 
     const ProcScan scan = ProcScanner(proc.procRoot()).scan();
 
@@ -210,19 +150,19 @@ TEST(ProcScannerTest, FilesCountEachProcessOnceAndKeepAnyExecutableMapping) {
 }
 
 TEST(ProcScannerTest, UnreadableVanishedAndKernelProcessesAreSkipped) {
-    FakeProc proc;
+    FakeProcTree proc;
     const auto libc = proc.addFile("libc.so.6");
     const auto tool = proc.addFile("tool");
-    proc.addProcess(10, FakeProc::line(tool) + FakeProc::line(libc), tool.path);
-    proc.addProcess(2, "");                         // kernel thread: empty maps, no exe
+    proc.setProcess(10, FakeProcTree::line(tool) + FakeProcTree::line(libc), tool.path);
+    proc.setProcess(2, "");                         // kernel thread: empty maps, no exe
     fs::create_directories(proc.procRoot() + "/3"); // gone before its maps was opened
-    fs::create_symlink(proc.procRoot() + "/nowhere", proc.procRoot() + "/4");   // gone before its folder
-    fs::create_directories(proc.procRoot() + "/5/maps");                        // maps that cannot be read
-    proc.addProcess(6, FakeProc::line(libc), proc.procRoot() + "/missing-exe"); // exe cannot be followed
+    fs::create_symlink(proc.procRoot() + "/nowhere", proc.procRoot() + "/4"); // gone before its folder
+    fs::create_directories(proc.procRoot() + "/5/maps");                      // maps that cannot be read
+    proc.setProcess(6, FakeProcTree::line(libc), proc.procRoot() + "/missing-exe"); // exe cannot be followed
     // Entries that are no process.
     fs::create_symlink("10", proc.procRoot() + "/self");
     fs::create_directories(proc.procRoot() + "/sys");
-    proc.addProcess(0, FakeProc::line(libc));
+    proc.setProcess(0, FakeProcTree::line(libc));
     fs::create_directories(proc.procRoot() + "/12x");
     fs::create_directories(proc.procRoot() + "/99999999999");
 
@@ -238,9 +178,9 @@ TEST(ProcScannerTest, UnreadableVanishedAndKernelProcessesAreSkipped) {
 }
 
 TEST(ProcScannerTest, MapsWithoutReadPermissionIsSkipped) {
-    FakeProc proc;
+    FakeProcTree proc;
     const auto tool = proc.addFile("tool");
-    proc.addProcess(7, FakeProc::line(tool), tool.path);
+    proc.setProcess(7, FakeProcTree::line(tool), tool.path);
     const std::string maps = proc.procRoot() + "/7/maps";
     ASSERT_EQ(::chmod(maps.c_str(), 0), 0);
     if (::access(maps.c_str(), R_OK) == 0)
@@ -251,13 +191,13 @@ TEST(ProcScannerTest, MapsWithoutReadPermissionIsSkipped) {
 }
 
 TEST(ProcScannerTest, DeletedFilesKeepTheirPathAndGetAMapFilesEntry) {
-    FakeProc proc;
+    FakeProcTree proc;
     const auto tool = proc.addFile("my tool");
     const auto old = proc.addFile("libold.so.1");
-    proc.addProcess(
+    proc.setProcess(
         42,
-        FakeProc::line(tool, "r-xp", 0x400000) +
-            FakeProc::line(old.device, old.inode, "/opt/lib dir/libold.so.1 (deleted)", "r-xp", 0x2000),
+        FakeProcTree::line(tool, "r-xp", 0x400000) +
+            FakeProcTree::line(old.device, old.inode, "/opt/lib dir/libold.so.1 (deleted)", "r-xp", 0x2000),
         tool.path);
 
     const ProcScan scan = ProcScanner(proc.procRoot()).scan();
@@ -275,10 +215,10 @@ TEST(ProcScannerTest, DeletedFilesKeepTheirPathAndGetAMapFilesEntry) {
 
 TEST(ProcScannerTest, ExecutableIsFoundByPathWhenStatReportsAnotherDevice) {
     // On overlay and btrfs file systems maps can show a device that stat() does not report.
-    FakeProc proc;
+    FakeProcTree proc;
     const auto tool = proc.addFile("tool");
     const std::uint64_t mapsDevice = makedev(0, 0x99);
-    proc.addProcess(5, FakeProc::line(mapsDevice, tool.inode + 1, tool.path), tool.path);
+    proc.setProcess(5, FakeProcTree::line(mapsDevice, tool.inode + 1, tool.path), tool.path);
 
     const ProcScan scan = ProcScanner(proc.procRoot()).scan();
 
@@ -289,12 +229,13 @@ TEST(ProcScannerTest, ExecutableIsFoundByPathWhenStatReportsAnotherDevice) {
 }
 
 TEST(ProcScannerTest, LongMapsFileIsReadWhole) {
-    FakeProc proc;
+    FakeProcTree proc;
     std::string maps;
     const int count = 5000; // well over the first read buffer
     for (int i = 1; i <= count; ++i)
-        maps += FakeProc::line(makedev(8, 1), static_cast<std::uint64_t>(i), "/lib/m" + std::to_string(i));
-    proc.addProcess(1, maps);
+        maps +=
+            FakeProcTree::line(makedev(8, 1), static_cast<std::uint64_t>(i), "/lib/m" + std::to_string(i));
+    proc.setProcess(1, maps);
     const ProcScan scan = ProcScanner(proc.procRoot()).scan();
     ASSERT_EQ(scan.files.size(), static_cast<std::size_t>(count));
     EXPECT_EQ(scan.files.back().path, "/lib/m" + std::to_string(count));

@@ -1,8 +1,10 @@
 #include "survey/platform/linux/ProgramLauncher.h"
 
+#include "support/ProcessGuard.h"
+#include "support/ScopedEnvironment.h"
+
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,39 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Kills the started program at the end of a test, also when the test fails.
-class ProcessGuard {
-public:
-    explicit ProcessGuard(int pid) : m_pid(pid) {}
-    ProcessGuard(const ProcessGuard&) = delete;
-    ProcessGuard& operator=(const ProcessGuard&) = delete;
-    ~ProcessGuard() {
-        if (m_pid > 0)
-            ::kill(m_pid, SIGKILL);
-    }
-
-private:
-    int m_pid;
-};
-
-// Sets PATH for the test and puts the former value back afterwards.
-class PathGuard {
-public:
-    explicit PathGuard(const std::string& path) {
-        if (const char* old = std::getenv("PATH"))
-            m_old = old;
-        ::setenv("PATH", path.c_str(), 1);
-    }
-    ~PathGuard() {
-        if (m_old)
-            ::setenv("PATH", m_old->c_str(), 1);
-        else
-            ::unsetenv("PATH");
-    }
-
-private:
-    std::optional<std::string> m_old;
-};
+using testing::ProcessGuard;
 
 // The fields of /proc/PID/stat after the command name: state, ppid, process group, session.
 struct ProcStat {
@@ -104,7 +74,7 @@ template <typename Condition> bool eventually(Condition done) {
     return done();
 }
 
-class ProgramLauncherTest : public testing::Test {
+class ProgramLauncherTest : public ::testing::Test {
 protected:
     ProgramLauncherTest() {
         std::string pattern = (fs::temp_directory_path() / "tambrix-launch-XXXXXX").string();
@@ -232,7 +202,7 @@ TEST_F(ProgramLauncherTest, WindowsProgramsGoToWineFromPath) {
               fs::perms::owner_all);
     const std::string program =
         writeFile("EDIT.EXE", peImage(), fs::perms::owner_read | fs::perms::owner_write);
-    const PathGuard path(bin.string() + ":/usr/bin:/bin");
+    const testing::ScopedEnvironment path("PATH", bin.string() + ":/usr/bin:/bin");
 
     const int pid = launch(program);
     const ProcessGuard guard(pid);
@@ -244,12 +214,12 @@ TEST_F(ProgramLauncherTest, WindowsProgramsGoToWineFromPath) {
 TEST_F(ProgramLauncherTest, WindowsProgramsWithoutWineStartNothing) {
     const std::string program = writeFile("EDIT.EXE", peImage(), fs::perms::owner_all);
     fs::create_directory(m_directory / "empty");
-    const PathGuard path((m_directory / "empty").string());
+    const testing::ScopedEnvironment path("PATH", (m_directory / "empty").string());
     EXPECT_EQ(launch(program), 0);
 }
 
 TEST(FindOnPath, FindsTheFirstExecutableInPathOrder) {
-    const PathGuard path("/nonexistent:/bin:/usr/bin");
+    const testing::ScopedEnvironment path("PATH", "/nonexistent:/bin:/usr/bin");
     EXPECT_EQ(FindOnPath("sh"), "/bin/sh");
     EXPECT_EQ(FindOnPath("no-such-program-here"), "");
 }
