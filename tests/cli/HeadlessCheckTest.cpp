@@ -125,5 +125,29 @@ TEST_F(HeadlessCheckTest, ExtendedSearchWaitsForALineAndEndOfInputCancels) {
     EXPECT_EQ(cancelled.out, line({"Name", "Productname", "Filename", "Fileversion", "Filesize", "Filedate", "Filetime", "Check"}));
 }
 
+TEST_F(HeadlessCheckTest, ExampleWorldsCheckEachOfTheirPrograms) {
+    const struct {
+        const char* world;
+        const char* program;
+        const char* ownRow;
+    } cases[] = {
+        {"win31.json", "C:\\WINDOWS\\WRITE.EXE", "\r\nWRITE\t"},
+        {"win31.json", "C:\\WINDOWS\\NOTEPAD.EXE", "\r\nNOTEPAD\t"},
+        {"win31.json", "C:\\APPS\\EDIT.EXE", "\r\nEDIT\t"},
+        {"win31.json", "C:\\APPS\\CALC.EXE", "\r\nCALC\t"},
+        {"running-copy.json", "C:\\APPS\\EDIT.EXE", "\r\nEDIT\t"},
+    };
+    for (const auto& c : cases) {
+        CommandLine command;
+        command.action = CommandLine::Action::Check;
+        command.worldFile = std::string(TAMBRIX_SOURCE_DIR) + "/examples/" + c.world;
+        command.programPath = c.program;
+        std::ostringstream out, err;
+        std::istringstream in;
+        EXPECT_EQ(RunHeadlessCheck(command, out, err, in), 0) << c.world << " " << c.program << ": " << err.str();
+        EXPECT_NE(out.str().find(c.ownRow), std::string::npos) << c.program;
+    }
+}
+
 } // namespace
 } // namespace tambrix::cli
