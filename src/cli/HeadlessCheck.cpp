@@ -29,18 +29,22 @@ int RunHeadlessCheck(const CommandLine& line, std::ostream& out, std::ostream& e
     }
     const TextEncoding encoding = services->textEncoding();
 
-    // The header language comes from the settings; a value that fails to read is reported as the window
-    // reports it at start-up, and the check goes on with the language left at 0 (English texts).
+    // The header language comes from the settings. A value that fails to read is reported as the window
+    // reports it at start-up, and the check goes on as the window would: with the language left at 0
+    // (English messages) and the header row never labelled, so its cells stay empty.
     int language = 0;
+    bool labelled = true;
     try {
         language = StartupLanguage(services->profileDirectory());
     } catch (const RunTimeError& error) {
         err << StandardErrorText(error) << '\n';
+        labelled = false;
     }
 
     ModuleSurvey survey(*services, DateTimeFormats(services->intlSection()));
     ResultGrid grid;
-    SetColumnHeaders(grid, language, encoding);
+    if (labelled)
+        SetColumnHeaders(grid, language, encoding);
     ConsoleView view(line.programPath, line.extendedSearch, language, err, in);
     CheckRun run(survey, grid, view);
     view.setOnCancelClick([&run] { run.StartButtonClick(); });

@@ -4,7 +4,12 @@ namespace tambrix {
 
 std::string FileNamePart(std::string_view path, char separator) {
     const auto last = path.rfind(separator);
-    return std::string(last == std::string_view::npos ? path : path.substr(last + 1));
+    if (last != std::string_view::npos)
+        return std::string(path.substr(last + 1));
+    // "C:EDIT.EXE" names EDIT.EXE in drive C's current directory.
+    const bool drive = separator == '\\' && path.size() >= 2 && path[1] == ':' &&
+                       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    return std::string(drive ? path.substr(2) : path);
 }
 
 std::string DirectoryPart(std::string_view path, char separator) {

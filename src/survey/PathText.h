@@ -5,8 +5,8 @@
 
 namespace tambrix {
 
-// The text after the last separator of the path; the whole path when it holds no separator (a bare file
-// name typed into the path field keeps its name and extension).
+// The text after the last separator of the path. A path without a separator is a bare file name, which
+// keeps its name and extension; with backslash paths a leading drive ("C:EDIT.EXE") is dropped.
 std::string FileNamePart(std::string_view path, char separator = '\\');
 
 // The text before the last separator of the path; empty when the path holds no separator or only one at

@@ -78,11 +78,12 @@ TEST_F(HeadlessCheckTest, HeaderLanguageComesFromTheSettings) {
     EXPECT_EQ(result.out.substr(0, result.out.find("\r\n")),
               "Name\tProduktname\tFilename\tFileversion\tFilegrösse\tFiledatum\tFilezeit\tCheck");
 
-    settings("[Init]\r\nLanguage=40000\r\n"); // reported, then English as after a failed start-up
+    // Reported as after a failed start-up, which never labels the header row.
+    settings("[Init]\r\nLanguage=40000\r\n");
     const Result failed = check(kWorld, "C:\\APPS\\EDIT.EXE");
     EXPECT_EQ(failed.status, 0);
     EXPECT_EQ(failed.err, "Bereichsüberschreitung.\n");
-    EXPECT_EQ(failed.out.rfind("Name\tProductname", 0), 0u);
+    EXPECT_EQ(failed.out.rfind("\t\t\t\t\t\t\t\r\nEDIT\t", 0), 0u);
 }
 
 TEST_F(HeadlessCheckTest, MessagesAndErrorsGoToStandardError) {

@@ -15,6 +15,7 @@ TEST(PathText, SplitsAtTheLastBackslash) {
         {"C:\\EDIT.EXE", "EDIT.EXE", "C:"},
         {"EDIT.EXE", "EDIT.EXE", ""},       // no backslash: the whole name, no directory
         {"\\EDIT.EXE", "EDIT.EXE", ""},     // only a leading backslash: no directory
+        {"C:EDIT.EXE", "EDIT.EXE", ""},      // a drive without a backslash
         {"C:\\APPS\\", "", "C:\\APPS"},
         {"", "", ""},
     };
@@ -25,6 +26,7 @@ TEST(PathText, SplitsAtTheLastBackslash) {
     EXPECT_EQ(FileNamePart("/usr/bin/xterm", '/'), "xterm");
     EXPECT_EQ(DirectoryPart("/usr/bin/xterm", '/'), "/usr/bin");
     EXPECT_EQ(DirectoryPart("/xterm", '/'), "");
+    EXPECT_EQ(FileNamePart("c:xterm", '/'), "c:xterm"); // no drives in slash paths
 }
 
 TEST(NthField, CollectsBetweenDelimitersAndStopsAtZero) {

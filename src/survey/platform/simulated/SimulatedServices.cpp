@@ -14,11 +14,20 @@ namespace {
 constexpr std::size_t kModuleNameBytes = 10; // szModule of the module and task records
 constexpr std::size_t kPathBytes = 255;      // szExePath without its terminating zero
 
-// Walks a vector of the world by position, so that changes made between two records are seen.
+// Walks a vector of the world by position, so that records added between two steps are seen. Its place
+// is registered with the services, which move it back when records before it leave the table, so that no
+// record is skipped or visited twice.
 template <typename Entry, typename Source, typename Convert>
 class VectorWalk final : public Walk<Entry> {
 public:
-    VectorWalk(const std::vector<Source>& source, Convert convert) : m_source(source), m_convert(convert) {}
+    VectorWalk(const std::vector<Source>& source, std::vector<std::size_t*>& places, Convert convert)
+        : m_source(source), m_places(places), m_convert(convert) {
+        m_places.push_back(&m_next);
+    }
+    ~VectorWalk() override { std::erase(m_places, &m_next); }
+    VectorWalk(const VectorWalk&) = delete;
+    VectorWalk& operator=(const VectorWalk&) = delete;
+
     bool next(Entry& entry) override {
         if (m_next >= m_source.size())
             return false;
@@ -28,13 +37,29 @@ public:
 
 private:
     const std::vector<Source>& m_source;
+    std::vector<std::size_t*>& m_places;
     Convert m_convert;
     std::size_t m_next = 0;
 };
 
 template <typename Entry, typename Source, typename Convert>
-std::unique_ptr<Walk<Entry>> walkOver(const std::vector<Source>& source, Convert convert) {
-    return std::make_unique<VectorWalk<Entry, Source, Convert>>(source, convert);
+std::unique_ptr<Walk<Entry>> walkOver(const std::vector<Source>& source, std::vector<std::size_t*>& places,
+                                      Convert convert) {
+    return std::make_unique<VectorWalk<Entry, Source, Convert>>(source, places, convert);
+}
+
+// Erases the records that `leaves` picks and moves every walk's place back by the records erased before it.
+template <typename Record, typename Leaves>
+void eraseRecords(std::vector<Record>& records, std::vector<std::size_t*>& places, Leaves leaves) {
+    std::vector<std::size_t> erased;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (leaves(records[i]))
+            erased.push_back(i);
+    if (erased.empty())
+        return;
+    for (std::size_t* place : places)
+        *place -= static_cast<std::size_t>(std::lower_bound(erased.begin(), erased.end(), *place) - erased.begin());
+    std::erase_if(records, leaves);
 }
 
 class SimulatedFile final : public OpenedFile {
@@ -57,6 +82,7 @@ SimulatedServices::SimulatedServices(World world, std::string profileDirectory)
       m_profileDirectory(profileDirectory.empty() ? DefaultProfileDirectory() : std::move(profileDirectory)),
       m_currentDirectory(WindowsPath::resolve(m_world.currentDirectory, m_world.currentDirectory)) {
     m_driveDirectory[m_currentDirectory[0]] = m_currentDirectory;
+    unloadDueModules();
 }
 
 std::string SimulatedServices::resolved(const std::string& path) const {
@@ -74,14 +100,14 @@ const WorldFile* SimulatedServices::fileAt(const std::string& path) const {
 }
 
 std::unique_ptr<ModuleWalk> SimulatedServices::walkModules() {
-    return walkOver<ModuleEntry>(m_world.modules, [](const WorldModule& module) {
+    return walkOver<ModuleEntry>(m_world.modules, m_modulePlaces, [](const WorldModule& module) {
         return ModuleEntry{module.handle, module.name.substr(0, kModuleNameBytes), module.usage,
                            module.path.substr(0, kPathBytes)};
     });
 }
 
 std::unique_ptr<TaskWalk> SimulatedServices::walkTasks() {
-    return walkOver<TaskEntry>(m_world.tasks, [](const WorldTask& task) {
+    return walkOver<TaskEntry>(m_world.tasks, m_taskPlaces, [](const WorldTask& task) {
         return TaskEntry{task.module, task.name.substr(0, kModuleNameBytes)};
     });
 }
@@ -127,6 +153,7 @@ void SimulatedServices::startProgram(const std::string& path, ShowCommand show) 
         }
     }
     m_world.tasks.insert(m_world.tasks.end(), start.tasks.begin(), start.tasks.end());
+    unloadDueModules();
 }
 
 bool SimulatedServices::fileExists(const std::string& path) {
@@ -191,18 +218,25 @@ void SimulatedServices::changeDirectory(const std::string& path) {
     m_currentDirectory = full;
 }
 
-void SimulatedServices::onDispatch() {
-    ++m_rounds;
+void SimulatedServices::unloadDueModules() {
     const auto due = [&](const WorldModule& module) {
         return module.unloadAfterDispatches && *module.unloadAfterDispatches <= m_rounds;
     };
-    for (const WorldModule& module : m_world.modules) {
-        if (!due(module))
-            continue;
-        const std::uint16_t handle = module.handle;
-        std::erase_if(m_world.tasks, [&](const WorldTask& task) { return task.module == handle; });
-    }
-    std::erase_if(m_world.modules, due);
+    std::vector<std::uint16_t> gone;
+    for (const WorldModule& module : m_world.modules)
+        if (due(module))
+            gone.push_back(module.handle);
+    if (gone.empty())
+        return;
+    eraseRecords(m_world.tasks, m_taskPlaces, [&](const WorldTask& task) {
+        return std::find(gone.begin(), gone.end(), task.module) != gone.end();
+    });
+    eraseRecords(m_world.modules, m_modulePlaces, due);
+}
+
+void SimulatedServices::onDispatch() {
+    ++m_rounds;
+    unloadDueModules();
     if (m_onDispatch)
         m_onDispatch(m_rounds);
 }

@@ -53,6 +53,8 @@ protected:
 
 private:
     std::string resolved(const std::string& path) const;
+    // Removes the modules whose unloadAfterDispatches has come, with their tasks.
+    void unloadDueModules();
     const WorldFile* fileAt(const std::string& path) const;
 
     World m_world;
@@ -62,6 +64,9 @@ private:
     int m_rounds = 0;
     std::vector<Launch> m_launches;
     std::function<void(int)> m_onDispatch;
+    // The places of the walks in progress, moved back when records before them leave.
+    std::vector<std::size_t*> m_modulePlaces;
+    std::vector<std::size_t*> m_taskPlaces;
 };
 
 } // namespace tambrix::platform::simulated

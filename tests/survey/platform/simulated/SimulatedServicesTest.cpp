@@ -66,6 +66,33 @@ TEST(SimulatedServices, ModulesLeaveAfterTheirDispatchRounds) {
     EXPECT_TRUE(services.world().tasks.empty());
 }
 
+TEST(SimulatedServices, AModuleLeavingDuringAWalkSkipsNoOther) {
+    testing::World world = testing::smallWorld();
+    world.modules[0].unloadAfterDispatches = 1; // KERNEL leaves right after it is visited
+    SimulatedServices services{world, "/nonexistent"};
+    const auto walk = services.walkModules();
+    std::vector<std::string> visited;
+    ModuleEntry entry;
+    while (walk->next(entry)) {
+        visited.push_back(entry.name);
+        services.dispatchMessages();
+    }
+    EXPECT_EQ(visited, (std::vector<std::string>{"KERNEL", "GDI", "PROGMAN"}));
+    EXPECT_EQ(services.world().modules.size(), 2u);
+}
+
+TEST(SimulatedServices, ZeroDispatchRoundsMeansGoneFromTheStart) {
+    testing::World world = testing::smallWorld();
+    world.modules[2].unloadAfterDispatches = 0;
+    world.programs[0].load[1].unloadAfterDispatches = 0;
+    SimulatedServices services{world, "/nonexistent"};
+    EXPECT_EQ(services.moduleUsage(0x0357), 0);
+    EXPECT_TRUE(services.world().tasks.empty());
+    services.startProgram("C:\\APPS\\EDIT.EXE", ShowCommand::Minimized);
+    EXPECT_EQ(services.moduleUsage(0x0477), 0); // EDITSPL was gone at once
+    EXPECT_EQ(services.moduleUsage(0x0467), 1);
+}
+
 TEST(SimulatedServices, DrivesAndDirectoriesChange) {
     SimulatedServices services{testing::smallWorld(), "/nonexistent"};
     services.changeDirectory("C:\\APPS");
