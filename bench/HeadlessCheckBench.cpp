@@ -7,9 +7,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -39,27 +41,54 @@ void BM_BareMapsReadOnce(benchmark::State& state) {
 }
 BENCHMARK(BM_BareMapsReadOnce)->Unit(benchmark::kMillisecond);
 
-// Before snapshot, (untimed) start of the program, after snapshot with version data, grid fill.
+// The test for a running copy, the before snapshot, (untimed) start of the program, the after snapshot with
+// version data, and the grid fill. Each round also reads every maps file once, right before the check, so
+// that the counter "ratio" compares the two under the same conditions.
 void BM_HeadlessCheckWithoutLaunch(benchmark::State& state) {
-    const std::string program = "/usr/bin/yes";
+    using Clock = std::chrono::steady_clock;
+    const std::string program = TAMBRIX_BENCH_IDLE;
     platform::linuxos::LinuxServices services;
     ModuleSurvey survey(services, DateTimeFormats(services.intlSection()));
     services.versionData("/usr/lib/x86_64-linux-gnu/libc.so.6"); // loads the package index
+    Clock::duration checkTime{}, bareTime{};
     for (auto _ : state) {
+        state.PauseTiming();
+        const auto bareStart = Clock::now();
+        readEveryMaps();
+        bareTime += Clock::now() - bareStart;
+        state.ResumeTiming();
+
+        const auto checkStart = Clock::now();
+        benchmark::DoNotOptimize(services.moduleHandleOf(program)); // the test for a running copy
         survey.TakeBeforeSnapshot(program);
+        const auto beforeEnd = Clock::now();
         state.PauseTiming();
         services.startProgram(program, platform::ShowCommand::Minimized);
         state.ResumeTiming();
+        const auto afterStart = Clock::now();
         survey.TakeAfterSnapshot(program);
         ResultGrid grid;
         FillResultGrid(survey, grid);
         benchmark::DoNotOptimize(grid.rowCount());
+        checkTime += (beforeEnd - checkStart) + (Clock::now() - afterStart);
+
         state.PauseTiming();
-        if (services.lastStartedPid() > 0)
-            ::kill(services.lastStartedPid(), SIGKILL);
+        if (const int pid = services.lastStartedPid(); pid > 0) {
+            ::kill(pid, SIGKILL);
+            // Wait until it has really ended, so that the next round does not find it still running.
+            const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+            struct stat info {};
+            for (int wait = 0; wait < 1000 && ::stat(exe.c_str(), &info) == 0; ++wait)
+                ::usleep(1000);
+        }
         state.ResumeTiming();
     }
+    const auto milliseconds = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    const double rounds = static_cast<double>(state.iterations());
+    state.counters["check_ms"] = milliseconds(checkTime) / rounds;
+    state.counters["bare_ms"] = milliseconds(bareTime) / rounds;
+    state.counters["ratio"] = milliseconds(checkTime) / milliseconds(bareTime);
 }
-BENCHMARK(BM_HeadlessCheckWithoutLaunch)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_HeadlessCheckWithoutLaunch)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace

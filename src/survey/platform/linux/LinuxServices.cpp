@@ -95,6 +95,12 @@ std::unique_ptr<TaskWalk> LinuxServices::walkTasks() {
 }
 
 std::uint16_t LinuxServices::moduleHandleOf(const std::string& path) {
+    // A program that is in memory runs as some process's executable; only then is a whole scan needed to
+    // name its module. (A program mapped only as a library of another process is not waited for.)
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 ||
+        !ProcScanner(m_options.procRoot).anyProcessRuns(info.st_dev, info.st_ino))
+        return 0;
     scan();
     return m_table.handleOfFile(path);
 }

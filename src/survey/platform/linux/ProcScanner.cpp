@@ -147,6 +147,24 @@ std::string DecodeMapsPath(std::string_view path) {
 
 ProcScanner::ProcScanner(std::string procRoot) : m_procRoot(std::move(procRoot)) {}
 
+bool ProcScanner::anyProcessRuns(std::uint64_t device, std::uint64_t inode) const {
+    const UniqueDir dir(::opendir(m_procRoot.c_str()));
+    if (!dir)
+        return false;
+    const int rootFd = ::dirfd(dir.get());
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const int pid = pidOf(entry->d_name);
+        if (pid <= 0)
+            continue;
+        char name[32];
+        std::memcpy(std::to_chars(name, name + 16, pid).ptr, "/exe", 5);
+        struct stat exe {};
+        if (::fstatat(rootFd, name, &exe, 0) == 0 && exe.st_dev == device && exe.st_ino == inode)
+            return true;
+    }
+    return false;
+}
+
 ProcScan ProcScanner::scan() const {
     ProcScan scan;
     const UniqueDir dir(::opendir(m_procRoot.c_str()));

@@ -69,6 +69,10 @@ public:
     // Everything mapped now; empty when the root cannot be listed.
     ProcScan scan() const;
 
+    // True when some process's executable is the file with this identity (st_dev encoding). Cheap: one
+    // stat per process and no maps file read, for asking whether a program runs before a whole scan.
+    bool anyProcessRuns(std::uint64_t device, std::uint64_t inode) const;
+
 private:
     std::string m_procRoot;
 };

@@ -131,6 +131,22 @@ TEST_F(LinuxCheckTest, ALibraryOfARunningProgramCountsThroughItsUsage) {
     EXPECT_FALSE(rows.contains(copy.string())); // another program's executable is never listed
 }
 
+TEST_F(LinuxCheckTest, ARunningCopyIsWaitedForUntilItEnds) {
+    ProcessGuard running{LaunchProgram(TAMBRIX_PROBE, {}, [] {})};
+    ASSERT_GT(running.pid, 0);
+    // The user closes the running copy while the check waits.
+    view.onDispatch = [&](int count) {
+        if (count == 8)
+            ::kill(running.pid, SIGKILL);
+    };
+    LinuxServices services(options);
+    const auto rows = check(services);
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].text, std::string("Please end the running session of ") + TAMBRIX_PROBE);
+    EXPECT_TRUE(rows.contains(std::filesystem::canonical(TAMBRIX_PROBE).string()));
+    EXPECT_GE(view.dispatches, 8);
+}
+
 TEST_F(LinuxCheckTest, ALibraryOpenedOnDemandNeedsTheExtendedSearch) {
     const std::string plugin = std::filesystem::canonical(TAMBRIX_PROBE_PLUGIN).string();
     const testing::ScopedEnvironment environment("TAMBRIX_PROBE_PLUGIN", plugin);
