@@ -138,10 +138,15 @@ bool readProcFile(const std::string& path, std::string& content) {
 
 // Waits until the program's mappings have stayed the same for the settle time, the program has ended
 // (its maps are gone or empty, as a zombie's are) or the limit is reached.
+// When `image` is not empty, changes count only once the maps name that file (a Windows program that wine
+// is still bringing up has not executed yet).
 void waitUntilSettled(int pid, const LaunchOptions& options, const std::function<void()>& dispatch,
-                      Clock::time_point started) {
+                      Clock::time_point deadline, const std::string& image) {
     const std::string mapsPath = options.procRoot + "/" + std::to_string(pid) + "/maps";
-    const Clock::time_point deadline = started + options.limit;
+    const std::string imageLine = image.empty() ? std::string() : " " + image + "\n";
+    const auto executed = [&](const std::string& maps) {
+        return imageLine.empty() || maps.find(imageLine) != std::string::npos;
+    };
     std::string last;
     std::string current;
     if (!readProcFile(mapsPath, last) || last.empty())
@@ -151,10 +156,12 @@ void waitUntilSettled(int pid, const LaunchOptions& options, const std::function
         if (dispatch)
             dispatch();
         const Clock::time_point now = Clock::now();
-        if (now - lastChange >= options.settle || now >= deadline)
+        if ((executed(last) && now - lastChange >= options.settle) || now >= deadline)
             return;
         std::this_thread::sleep_for(
-            std::min<Clock::duration>({PollInterval, deadline - now, lastChange + options.settle - now}));
+            std::min<Clock::duration>({PollInterval, deadline - now, std::max<Clock::duration>(
+                                                                         lastChange + options.settle - now,
+                                                                         Clock::duration::zero())}));
         if (!readProcFile(mapsPath, current) || current.empty())
             return;
         if (current != last) {
@@ -202,12 +209,20 @@ int LaunchProgram(const std::string& path, const LaunchOptions& options,
     // Windows programs go to wine with the file as its one argument; everything else runs as it is.
     std::string program = path;
     std::vector<std::string> arguments{path};
+    Clock::time_point deadline = started + options.limit;
+    std::string image;
     const ExecutableKind kind = ClassifyExecutable(path);
     if (kind == ExecutableKind::Pe || kind == ExecutableKind::Ne) {
         program = FindOnPath("wine");
         if (program.empty())
             return 0;
         arguments = {"wine", path};
+        deadline = started + options.windowsLimit;
+        // A 32-bit PE or 64-bit PE image is mapped from its file; a 16-bit NE program is read, not mapped.
+        if (char* real = kind == ExecutableKind::Pe ? ::realpath(path.c_str(), nullptr) : nullptr) {
+            image = real;
+            std::free(real);
+        }
     }
 
     ChildPlan plan;
@@ -221,7 +236,7 @@ int LaunchProgram(const std::string& path, const LaunchOptions& options,
 
     const int pid = spawn(plan);
     if (pid > 0)
-        waitUntilSettled(pid, options, dispatch, started);
+        waitUntilSettled(pid, options, dispatch, deadline, image);
     return pid;
 }
 

@@ -11,6 +11,9 @@ struct LaunchOptions {
     std::chrono::milliseconds settle{150};
     // The longest wait for that, counted from the call.
     std::chrono::milliseconds limit{5000};
+    // The longest wait for a Windows program, which wine first has to bring up (its server and services
+    // start on the first use); its mappings count only once the program's own image is mapped.
+    std::chrono::milliseconds windowsLimit{20000};
     // Where the program's /proc/PID/maps is read.
     std::string procRoot = "/proc";
 };
@@ -26,7 +29,8 @@ struct LaunchOptions {
 //
 // Once the program has executed, the call waits until its /proc/PID/maps has not changed for
 // `options.settle`, until the program has ended, or until `options.limit` has passed, whichever comes first;
-// meanwhile it calls `dispatch` every few milliseconds (and sleeps in between).
+// meanwhile it calls `dispatch` every few milliseconds (and sleeps in between). For a Windows program the
+// settle time starts only once wine has mapped the program's image, within `options.windowsLimit`.
 //
 // Returns the pid of the program, or 0 when nothing started (the file cannot be executed or is missing,
 // a Windows program without wine, no process could be made). Reports nothing.

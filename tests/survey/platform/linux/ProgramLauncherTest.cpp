@@ -203,12 +203,15 @@ TEST_F(ProgramLauncherTest, WindowsProgramsGoToWineFromPath) {
     const std::string program =
         writeFile("EDIT.EXE", peImage(), fs::perms::owner_read | fs::perms::owner_write);
     const testing::ScopedEnvironment path("PATH", bin.string() + ":/usr/bin:/bin");
+    // This wine never maps the program's image, so the wait for it runs to the limit for Windows programs.
+    m_options.windowsLimit = std::chrono::milliseconds(600);
 
     const int pid = launch(program);
     const ProcessGuard guard(pid);
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(eventually([&] { return !readText("wine-args").empty(); }));
     EXPECT_EQ(readText("wine-args"), "1|" + program + "\n");
+    EXPECT_GT(m_dispatches, 0);
 }
 
 TEST_F(ProgramLauncherTest, WindowsProgramsWithoutWineStartNothing) {
