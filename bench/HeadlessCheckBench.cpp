@@ -1,6 +1,7 @@
-// The whole headless check on this machine against a bare read of every /proc/*/maps, in the same run.
+// The whole headless check on this machine against a bare read of every /proc/*/maps, in the same rounds.
 // The launch of the program and its settle time are left out of the timing (the program is started while
 // the clock is paused); the package index is loaded before the timing starts.
+#include "BareMapsRead.h"
 #include "check/CheckRun.h"
 #include "check/FillResultGrid.h"
 #include "survey/platform/linux/LinuxServices.h"
@@ -9,37 +10,12 @@
 
 #include <chrono>
 #include <csignal>
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 using namespace tambrix;
-
-void readEveryMaps() {
-    DIR* proc = ::opendir("/proc");
-    char buffer[65536];
-    while (const dirent* entry = ::readdir(proc)) {
-        if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
-            continue;
-        const std::string path = std::string("/proc/") + entry->d_name + "/maps";
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        while (::read(fd, buffer, sizeof buffer) > 0) {
-        }
-        ::close(fd);
-    }
-    ::closedir(proc);
-}
-
-void BM_BareMapsReadOnce(benchmark::State& state) {
-    for (auto _ : state)
-        readEveryMaps();
-}
-BENCHMARK(BM_BareMapsReadOnce)->Unit(benchmark::kMillisecond);
 
 // The test for a running copy, the before snapshot, (untimed) start of the program, the after snapshot with
 // version data, and the grid fill. Each round also reads every maps file once, right before the check, so
@@ -51,10 +27,11 @@ void BM_HeadlessCheckWithoutLaunch(benchmark::State& state) {
     ModuleSurvey survey(services, DateTimeFormats(services.intlSection()));
     services.versionData("/usr/lib/x86_64-linux-gnu/libc.so.6"); // loads the package index
     Clock::duration checkTime{}, bareTime{};
+    std::vector<char> buffer(64 * 1024);
     for (auto _ : state) {
         state.PauseTiming();
         const auto bareStart = Clock::now();
-        readEveryMaps();
+        tambrix::bench::ReadEveryMaps(buffer);
         bareTime += Clock::now() - bareStart;
         state.ResumeTiming();
 

@@ -1,6 +1,7 @@
 // The module walk against its floor: reading every /proc/PID/maps once is what any walk must do; the walk
 // (parsing, identities, handles, names, the task walk) should cost little on top of it.
 
+#include "BareMapsRead.h"
 #include "survey/platform/linux/ModuleTable.h"
 
 #include <benchmark/benchmark.h>
@@ -21,31 +22,13 @@ using tambrix::platform::linuxos::ProcScanner;
 // Opens and reads every /proc/PID/maps once and does nothing with the text.
 void BM_BareMapsRead(benchmark::State& state) {
     std::vector<char> buffer(64 * 1024);
-    std::size_t files = 0;
+    long files = 0;
     for (auto _ : state) {
-        DIR* const dir = ::opendir("/proc");
-        if (!dir) {
+        files = tambrix::bench::ReadEveryMaps(buffer);
+        if (files < 0) {
             state.SkipWithError("/proc cannot be listed");
             return;
         }
-        std::size_t bytes = 0;
-        files = 0;
-        while (const dirent* entry = ::readdir(dir)) {
-            if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
-                continue;
-            char name[300];
-            std::strcpy(std::strcpy(name, entry->d_name) + std::strlen(entry->d_name), "/maps");
-            const int fd = ::openat(::dirfd(dir), name, O_RDONLY | O_CLOEXEC);
-            if (fd < 0)
-                continue;
-            ssize_t n;
-            while ((n = ::read(fd, buffer.data(), buffer.size())) > 0)
-                bytes += static_cast<std::size_t>(n);
-            ::close(fd);
-            ++files;
-        }
-        ::closedir(dir);
-        benchmark::DoNotOptimize(bytes);
     }
     state.counters["maps"] = static_cast<double>(files);
 }

@@ -5,12 +5,6 @@
 
 namespace tambrix {
 
-namespace {
-
-constexpr const char* kMissing = "???";
-
-} // namespace
-
 void FillResultGrid(ModuleSurvey& survey, ResultGrid& grid) {
     ResultList& results = survey.resultList();
     results.sort();
@@ -34,7 +28,7 @@ void FillResultGrid(ModuleSurvey& survey, ResultGrid& grid) {
         std::string checkText = grid.cell(3, row) + record.ProductVersion + grid.cell(4, row);
         const std::string& dateCell = grid.cell(5, row);
         const std::string& timeCell = grid.cell(6, row);
-        if (dateCell != kMissing && timeCell != kMissing) {
+        if (dateCell != ModuleRecord::MissingText && timeCell != ModuleRecord::MissingText) {
             const auto date = survey.formats().readDate(dateCell, year);
             if (!date)
                 throw ConvertError::invalidDate(ToUtf8(dateCell, encoding));

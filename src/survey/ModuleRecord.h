@@ -14,6 +14,8 @@ struct ModuleRecord {
     static constexpr std::size_t PathLength = 255;
     static constexpr std::size_t FileTimeLength = 8;
     static constexpr std::size_t FileDateLength = 15;
+    // What FileTime and FileDate hold for a file that is missing.
+    static constexpr const char* MissingText = "???";
 
     std::uint16_t hModule = 0;
     std::string Name;

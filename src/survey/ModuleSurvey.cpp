@@ -8,12 +8,6 @@
 
 namespace tambrix {
 
-namespace {
-
-constexpr const char* kMissing = "???";
-
-} // namespace
-
 ModuleSurvey::ModuleSurvey(platform::SystemServices& services, DateTimeFormats formats)
     : m_services(services), m_formats(std::move(formats)), m_versionReader(services) {}
 
@@ -84,8 +78,8 @@ void ModuleSurvey::TakeAfterSnapshot(const std::string& programPath) {
 void ModuleSurvey::readFileFacts(ModuleRecord& record) {
     if (!m_services.fileExists(record.Path)) {
         record.FileSize = 0;
-        record.FileTime = kMissing;
-        record.FileDate = kMissing;
+        record.FileTime = ModuleRecord::MissingText;
+        record.FileDate = ModuleRecord::MissingText;
         return;
     }
     const TextEncoding encoding = m_services.textEncoding();

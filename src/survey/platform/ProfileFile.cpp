@@ -1,5 +1,7 @@
 #include "survey/platform/ProfileFile.h"
 
+#include "survey/Collation.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -21,11 +23,6 @@ std::string_view unquoted(std::string_view value) {
     return value;
 }
 
-bool sameName(std::string_view a, std::string_view b) {
-    return !CaseInsensitiveLess{}(std::string(a), std::string(b)) &&
-           !CaseInsensitiveLess{}(std::string(b), std::string(a));
-}
-
 // Calls `onEntry(key, value)` for each entry of `section`; false when the file cannot be read or the
 // section is absent.
 template <typename OnEntry>
@@ -42,7 +39,7 @@ bool forEachEntry(const std::string& file, const std::string& section, OnEntry o
             continue;
         if (text.front() == '[') {
             const auto close = text.find(']');
-            inSection = close != std::string_view::npos && sameName(trimmed(text.substr(1, close - 1)), section);
+            inSection = close != std::string_view::npos && NamesEqualIgnoringCase(trimmed(text.substr(1, close - 1)), section);
             found = found || inSection;
             continue;
         }
@@ -63,7 +60,7 @@ std::string ReadProfileString(const std::string& file, const std::string& sectio
                               const std::string& defaultValue) {
     std::optional<std::string> value;
     forEachEntry(file, section, [&](const std::string& name, const std::string& text) {
-        if (!value && sameName(name, key))
+        if (!value && NamesEqualIgnoringCase(name, key))
             value = text;
     });
     return value ? value->substr(0, 254) : defaultValue.substr(0, 254);

@@ -1,5 +1,7 @@
 #include "survey/platform/VerQueryValue.h"
 
+#include "survey/Collation.h"
+
 #include <algorithm>
 
 namespace tambrix::platform {
@@ -42,19 +44,13 @@ std::optional<Block> readBlock(std::span<const std::uint8_t> data, std::size_t a
     return block;
 }
 
-bool sameName(std::string_view a, std::string_view b) {
-    auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return fold(x) == fold(y); });
-}
-
 std::optional<Block> findChild(std::span<const std::uint8_t> data, const Block& parent, std::string_view name) {
     std::size_t at = parent.childrenOffset;
     while (at + 4 <= parent.end) {
         const auto child = readBlock(data, at, parent.end);
         if (!child)
             return std::nullopt;
-        if (sameName(child->key, name))
+        if (NamesEqualIgnoringCase(child->key, name))
             return child;
         at = align4(at + word(data, at));
     }
