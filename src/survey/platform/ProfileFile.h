@@ -7,10 +7,8 @@
 
 namespace tambrix::platform {
 
-// Reading a Windows-style profile file (INI): "[Section]" lines followed by "key=value" lines. Section
-// and key names compare without letter case; blanks around names and values are dropped, and a value in
-// matching double or single quotes loses them. Lines starting with ';' are comments. The first entry of
-// a key wins. A file that cannot be read reads as empty.
+// Reading a Windows-style profile file (INI) by its path, with the rules of ProfileDocument. A file that
+// cannot be read reads as empty.
 
 // The value of `key` in `section`, or `defaultValue` when absent; at most 254 bytes.
 std::string ReadProfileString(const std::string& file, const std::string& section, const std::string& key,

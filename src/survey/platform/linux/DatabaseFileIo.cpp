@@ -53,14 +53,17 @@ std::optional<std::string> readWholeFile(const std::string& path, std::size_t li
     return text;
 }
 
-bool writeAtomically(const std::string& directory, const std::string& path, std::string_view content) {
+bool writeAtomically(const std::string& directory, const std::string& path, std::string_view content,
+                     const AtomicWriteOptions& options) {
     if (!makeDirectories(directory))
         return false;
-    std::string temporary = directory + "/.dpkg-index-XXXXXX";
+    const std::size_t slash = path.rfind('/');
+    std::string temporary =
+        directory + "/." + path.substr(slash == std::string::npos ? 0 : slash + 1) + "-XXXXXX";
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!fd.valid())
         return false;
-    bool written = true;
+    bool written = !options.mode || ::fchmod(fd.get(), static_cast<mode_t>(*options.mode)) == 0;
     for (std::size_t done = 0; written && done < content.size();) {
         const ssize_t put = ::write(fd.get(), content.data() + done, content.size() - done);
         if (put < 0 && errno == EINTR)
@@ -69,6 +72,7 @@ bool writeAtomically(const std::string& directory, const std::string& path, std:
         if (written)
             done += static_cast<std::size_t>(put);
     }
+    written = written && (!options.sync || ::fsync(fd.get()) == 0);
     written = fd.close() && written;
     if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());

@@ -6,18 +6,29 @@
 #include <string>
 #include <string_view>
 
-// File access shared by the package database's readers and its index cache.
+// File access shared by the package database's readers, its index cache and the settings store.
 namespace tambrix::platform::linuxos::detail {
 
 // The whole content of a regular file; nullopt when it cannot be opened or read, is not a regular file, or
 // is larger than `limit`.
 std::optional<std::string> readWholeFile(const std::string& path, std::size_t limit);
 
+// How writeAtomically() treats the new file.
+struct AtomicWriteOptions {
+    // Flush the new content to the disk (fsync) before the rename, so that a crash of the machine cannot
+    // leave the renamed file empty or short.
+    bool sync = false;
+    // Permission bits of the new file; 0600 when absent.
+    std::optional<unsigned> mode;
+};
+
 // Writes `content` to a temporary file in `directory` (created with its missing parents, mode 0700) and
 // renames it over `path`, so that a reader sees the old file or the new one, never a half-written one.
-// There is no fsync: after a crash the index may be empty or short, which the reader takes as damaged and
-// rebuilds. False when any step fails.
-bool writeAtomically(const std::string& directory, const std::string& path, std::string_view content);
+// The temporary file is named after `path` with a leading dot and is removed when a step fails. Without
+// `sync`, a crash of the machine may leave the new file empty or short (the package index takes that as
+// damaged and rebuilds). False when any step fails.
+bool writeAtomically(const std::string& directory, const std::string& path, std::string_view content,
+                     const AtomicWriteOptions& options = {});
 
 // What tells that a file or directory changed: identity, size and modification time.
 struct FileStamp {
