@@ -8,26 +8,18 @@
 namespace tambrix::app {
 namespace {
 
-TEST(SettingsNumber, WholeNumbersInDecimalAndHexadecimal) {
-    const struct {
-        const char* text;
-        std::optional<long long> value;
-    } cases[] = {
-        {"2", 2}, {"  -12", -12}, {"+7", 7}, {"$2", 2}, {"$ff", 255}, {"-$10", -16}, {"$FFFFFFFF", -1},
-        {"", std::nullopt}, {"x", std::nullopt}, {"12a", std::nullopt}, {"1 ", std::nullopt},
-        {"$", std::nullopt}, {"99999999999", std::nullopt}, {"2147483647", 2147483647LL},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(SettingsNumber(c.text), c.value) << c.text;
-}
-
 TEST(StartupLanguage, NormalisesTheSavedLanguage) {
     const struct {
         const char* file;
         int language;
     } cases[] = {
-        {nullptr, 2}, {"[Init]\nLanguage=2\n", 2}, {"[Init]\nLanguage=1\n", 1}, {"[Init]\nLanguage=3\n", 1},
-        {"[Init]\nLanguage=x\n", 1}, {"[Init]\nLanguage=\n", 1}, {"[Init]\nLanguage=$2\n", 2},
+        {nullptr, 2},
+        {"[Init]\nLanguage=2\n", 2},
+        {"[Init]\nLanguage=1\n", 1},
+        {"[Init]\nLanguage=3\n", 1},
+        {"[Init]\nLanguage=x\n", 1},
+        {"[Init]\nLanguage=\n", 1},
+        {"[Init]\nLanguage=$2\n", 2},
     };
     for (const auto& c : cases) {
         testing::TempDirectory profile;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include <fcntl.h>
@@ -43,14 +44,29 @@ public:
         if (!m_descriptor.valid())
             return;
         const auto giveUp = std::chrono::steady_clock::now() + 2s;
-        while (::flock(m_descriptor.get(), LOCK_EX | LOCK_NB) != 0 &&
+        while (!(m_held = ::flock(m_descriptor.get(), LOCK_EX | LOCK_NB) == 0) &&
                std::chrono::steady_clock::now() < giveUp)
             std::this_thread::sleep_for(5ms);
     }
 
+    bool held() const noexcept { return m_held; }
+
 private:
     FileDescriptor m_descriptor; // closing it releases the lock
+    bool m_held = false;
 };
+
+// Removes the temporary files that writers killed in the middle of a write left beside `target`.
+// Called only under the directory lock, when no other writer has one open.
+void removeLeftovers(const std::string& directory, const std::string& target) {
+    const std::string prefix = "." + target.substr(target.rfind('/') + 1) + "-";
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, failed)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.starts_with(prefix))
+            ::unlink(entry.path().c_str());
+    }
+}
 
 } // namespace
 
@@ -64,9 +80,10 @@ bool AtomicProfileStore::update(
     const std::string target = resolvedTarget(path);
     const std::string directory = directoryOf(target);
     struct stat facts {};
-    // The directory must exist for the lock; writeAtomically makes it, so a missing one is made first by
-    // the write below and the very first write goes without the lock.
+    // A missing directory is made by the write below, so the very first write goes without the lock.
     const DirectoryLock lock(directory);
+    if (lock.held())
+        removeLeftovers(directory, target);
 
     std::string current;
     std::optional<unsigned> mode;

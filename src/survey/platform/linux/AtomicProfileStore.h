@@ -19,7 +19,8 @@ namespace tambrix::platform::linuxos {
 // permission (a file made read-only stays unchanged, as with the Windows profile service).
 // Updates of one directory by several processes take turns (an advisory lock on the directory), so
 // each one starts from the file that the one before it left; a lock that is not given within about
-// two seconds is not waited for.
+// two seconds is not waited for. Under the lock, temporary files that a writer killed in the middle of a
+// write left behind are removed.
 class AtomicProfileStore final : public ProfileStore {
 public:
     // Larger files are left alone: tens of megabytes are far beyond any settings file.

@@ -1,0 +1,51 @@
+#include "app/SettingsFile.h"
+
+#include "app/SettingsNumber.h"
+
+namespace tambrix::app {
+
+SettingsFile::SettingsFile(platform::ProfileStore& store, const std::string& profileDirectory)
+    : m_store(store),
+      m_path(profileDirectory + (profileDirectory.ends_with('/') ? "" : "/") + std::string(SettingsFileName)),
+      m_document(store.read(m_path).value_or(std::string())) {}
+
+std::string SettingsFile::text(const SettingKey& key) const {
+    return m_document.readString(key.section, key.name, key.defaultValue);
+}
+
+std::int16_t SettingsFile::number(const SettingKey& key) const {
+    const std::string value = text(key);
+    return key.reading == SettingReading::StrictNumber ? StrictSettingsNumber(value)
+                                                       : LenientSettingsNumber(value);
+}
+
+bool SettingsFile::isOn(const SettingKey& key) const {
+    return text(key) == "1";
+}
+
+void SettingsFile::write(const SettingKey& key, std::string_view text) {
+    m_document.setValue(key.section, key.name, text);
+    m_pending.emplace_back(key, std::string(text));
+}
+
+void SettingsFile::write(const SettingKey& key, int number) {
+    write(key, std::to_string(number));
+}
+
+void SettingsFile::save() {
+    if (m_pending.empty())
+        return;
+    m_store.update(m_path, [this](const std::string& current) -> std::optional<std::string> {
+        platform::ProfileDocument document(current);
+        bool changed = false;
+        for (const auto& [key, value] : m_pending)
+            changed = document.setValue(key.section, key.name, value) || changed;
+        if (!changed)
+            return std::nullopt;
+        return document.content();
+    });
+    // Written or lost: either way these values are done with.
+    m_pending.clear();
+}
+
+} // namespace tambrix::app
