@@ -1,0 +1,85 @@
+#include "shell/startup/StartupShutdown.h"
+
+#include "app/StartupLanguage.h"
+
+#include <array>
+#include <utility>
+
+namespace tambrix::shell {
+
+namespace {
+
+using namespace app::settings;
+
+// The Window keys in the order they are read and written, with the number of the frame each one holds.
+constexpr std::array<std::pair<const app::SettingKey&, FrameEdge>, 4> FrameKeys{{
+    {WindowHeight, FrameEdge::Height},
+    {WindowWidth, FrameEdge::Width},
+    {WindowTop, FrameEdge::Top},
+    {WindowLeft, FrameEdge::Left},
+}};
+
+int edgeOf(const WindowFrame& frame, FrameEdge edge) {
+    switch (edge) {
+    case FrameEdge::Height:
+        return frame.height;
+    case FrameEdge::Width:
+        return frame.width;
+    case FrameEdge::Top:
+        return frame.top;
+    case FrameEdge::Left:
+        return frame.left;
+    }
+    return 0;
+}
+
+// A grid row as high as a sixth of an inch.
+int rowHeightFor(int dpi) {
+    return dpi / 6;
+}
+
+void readSettings(StartupWindow& window, app::SettingsFile& settings) {
+    window.setProgramPath(settings.text(Programm));
+    int language = settings.number(Language);
+    window.setLanguage(language);
+    window.setApplicationTitle(std::string(TitleAfterSettings));
+    if (settings.isOn(WaitForAnswer))
+        window.setExtendedSearch(true);
+    for (const auto& [key, edge] : FrameKeys)
+        window.setFrameEdge(edge, settings.number(key));
+    for (std::size_t column = 0; column < ColumnWidths.size(); ++column)
+        window.setColumnWidth(static_cast<int>(column), settings.number(ColumnWidths[column]));
+
+    window.setDefaultRowHeight(rowHeightFor(window.logicalDpiY()));
+    language = app::NormalisedLanguage(language);
+    window.setLanguage(language);
+    settings.write(Language, language);
+    settings.save();
+    window.applyLanguage();
+}
+
+} // namespace
+
+void FormCreate(StartupWindow& window, app::SettingsFile& settings) {
+    window.startSecondInstance();
+    try {
+        readSettings(window, settings);
+    } catch (const RunTimeError& error) {
+        window.showStandardError(error);
+    }
+    window.keepOnAScreen();
+}
+
+void FormClose(const StartupWindow& window, app::SettingsFile& settings) {
+    settings.write(Programm, window.programPath());
+    const WindowFrame frame = window.normalFrame();
+    settings.write(WaitForAnswer, window.extendedSearch() ? "1" : "0");
+    for (const auto& [key, edge] : FrameKeys)
+        settings.write(key, edgeOf(frame, edge));
+    for (std::size_t column = 0; column < ColumnWidths.size(); ++column)
+        settings.write(ColumnWidths[column], window.columnWidth(static_cast<int>(column)));
+    settings.write(Language, window.language());
+    settings.save();
+}
+
+} // namespace tambrix::shell

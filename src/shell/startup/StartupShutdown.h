@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/SettingsFile.h"
+#include "shell/startup/StartupWindow.h"
+
+#include <string_view>
+
+namespace tambrix::shell {
+
+// The application's title from the program's entry until the settings have been read, and after.
+inline constexpr std::string_view TitleAtEntry = "Tambrix V2.2";
+inline constexpr std::string_view TitleAfterSettings = "Tambrix V2.3";
+
+// The argument with which the program starts its own second instance, which then ends at once: a first
+// argument of exactly this text (letter case counts) ends the program before it does anything else.
+inline constexpr std::string_view SecondInstanceArgument = "SHELL";
+
+// The main window's creation handler (FormCreate), after the window has been built with its designed
+// values and the snapshot lists exist. In this order: start the second instance; read the settings and
+// apply each right after it is read (path, language, the title "Tambrix V2.3", the extended-search switch,
+// height, width, top and left, the eight column widths); the default row height from the screen's dpi;
+// the language normalised to 1 or 2 and written to the file at once; the captions in that language.
+// A run-time error from a reading ends the handler there: it is shown by the standard error message and
+// every later step is skipped, nothing done before is undone. Either way a window whose frame lies on no
+// screen is brought to the primary screen last.
+void FormCreate(StartupWindow& window, app::SettingsFile& settings);
+
+// The main window's close handler (FormClose): writes the path, the extended-search switch, the normal
+// frame's height, width, top and left, the eight column widths and the language, in this order, and
+// saves the file in one step.
+void FormClose(const StartupWindow& window, app::SettingsFile& settings);
+
+} // namespace tambrix::shell

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "survey/RunTimeError.h"
+
+#include <string>
+
+namespace tambrix::shell {
+
+// The outer frame of a window: the top-left corner of its frame and its outer size, in pixels.
+struct WindowFrame {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+
+    bool operator==(const WindowFrame&) const = default;
+};
+
+// One of the four numbers of a window's frame, set one at a time by start-up.
+enum class FrameEdge { Height, Width, Top, Left };
+
+// What start-up and shutdown do to the main window. The Qt window implements it; tests use a fake.
+// Texts are UTF-8.
+class StartupWindow {
+public:
+    virtual ~StartupWindow() = default;
+
+    // Starts one more instance of the program with the argument "SHELL" (which ends at once) and does not
+    // wait for it; a failure to start it is not reported.
+    virtual void startSecondInstance() = 0;
+
+    // The path field (Text1).
+    virtual void setProgramPath(const std::string& path) = 0;
+    virtual std::string programPath() const = 0;
+
+    // The global language value: 1 German, 2 English, 0 until start-up sets it; any value is kept as given.
+    virtual void setLanguage(int language) = 0;
+    virtual int language() const = 0;
+
+    // The application's title, under which the standard error message shows.
+    virtual void setApplicationTitle(const std::string& title) = 0;
+
+    // The check mark of the menu item WaitForAnswer (the extended library search).
+    virtual void setExtendedSearch(bool on) = 0;
+    virtual bool extendedSearch() const = 0;
+
+    // Sets one number of the window's frame (outer height or width, or a coordinate of its top-left
+    // corner); the others stay.
+    virtual void setFrameEdge(FrameEdge edge, int value) = 0;
+    // The frame of the window in its normal state: when it is minimised or maximised, the frame it gets
+    // back when it is restored.
+    virtual WindowFrame normalFrame() const = 0;
+    // Moves the window to the top-left corner of the primary screen, keeping its size, when its frame lies
+    // on no screen (a monitor that is gone).
+    virtual void keepOnAScreen() = 0;
+
+    // The grid's column widths (columns 0 to 7) and its default row height.
+    virtual void setColumnWidth(int column, int width) = 0;
+    virtual int columnWidth(int column) const = 0;
+    virtual void setDefaultRowHeight(int height) = 0;
+    // The screen's logical pixels per inch, vertically.
+    virtual int logicalDpiY() const = 0;
+
+    // Rewrites the captions for the language (ApplyLanguage).
+    virtual void applyLanguage() = 0;
+
+    // Shows the standard error message for the error under the application's title in force.
+    virtual void showStandardError(const RunTimeError& error) = 0;
+};
+
+} // namespace tambrix::shell

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "shell/startup/StartupWindow.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace tambrix::testing {
+
+// A main window that starts with the designed values of its form and notes every call in `log`.
+class FakeStartupWindow : public shell::StartupWindow {
+public:
+    std::vector<std::string> log;
+    std::string path;
+    int languageValue = 0;
+    std::string title = "Tambrix V2.2";
+    bool extended = false;
+    shell::WindowFrame frame{190, 214, 649, 539};
+    std::array<int, 8> widths{78, 120, 87, 81, 64, 60, 48, 52};
+    int rowHeight = 15;
+    int dpi = 96;
+    bool captionsApplied = false;
+
+    void startSecondInstance() override { log.push_back("second instance"); }
+    void setProgramPath(const std::string& text) override {
+        path = text;
+        log.push_back("path " + text);
+    }
+    std::string programPath() const override { return path; }
+    void setLanguage(int language) override {
+        languageValue = language;
+        log.push_back("language " + std::to_string(language));
+    }
+    int language() const override { return languageValue; }
+    void setApplicationTitle(const std::string& text) override {
+        title = text;
+        log.push_back("title " + text);
+    }
+    void setExtendedSearch(bool on) override {
+        extended = on;
+        log.push_back(on ? "extended on" : "extended off");
+    }
+    bool extendedSearch() const override { return extended; }
+    void setFrameEdge(shell::FrameEdge edge, int value) override {
+        static const char* const names[] = {"height", "width", "top", "left"};
+        int* const edges[] = {&frame.height, &frame.width, &frame.top, &frame.left};
+        *edges[static_cast<int>(edge)] = value;
+        log.push_back(std::string(names[static_cast<int>(edge)]) + " " + std::to_string(value));
+    }
+    shell::WindowFrame normalFrame() const override { return frame; }
+    void keepOnAScreen() override { log.push_back("keep on a screen"); }
+    void setColumnWidth(int column, int width) override {
+        widths.at(column) = width;
+        log.push_back("column " + std::to_string(column) + " " + std::to_string(width));
+    }
+    int columnWidth(int column) const override { return widths.at(column); }
+    void setDefaultRowHeight(int height) override {
+        rowHeight = height;
+        log.push_back("row height " + std::to_string(height));
+    }
+    int logicalDpiY() const override { return dpi; }
+    void applyLanguage() override {
+        captionsApplied = true;
+        log.push_back("apply language");
+    }
+    void showStandardError(const RunTimeError& error) override {
+        log.push_back("error \"" + StandardErrorText(error) + "\" under " + title);
+    }
+};
+
+} // namespace tambrix::testing
