@@ -9,6 +9,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         return line;
     }
     bool check = false;
+    std::string ignored; // the first word that is no option
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         auto value = [&]() -> const std::string& {
@@ -26,10 +27,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             check = true;
         } else if (argument == "--extended") {
             line.extendedSearch = true;
-        } else {
+        } else if (argument.starts_with('-')) {
             throw CommandLineError{"unknown argument: " + argument};
+        } else if (ignored.empty()) {
+            ignored = argument;
         }
     }
+    if (check && !ignored.empty())
+        throw CommandLineError{"unknown argument: " + ignored};
     if (line.extendedSearch && !check)
         throw CommandLineError{"--extended needs --check"};
     line.action = check ? CommandLine::Action::Check : CommandLine::Action::Window;
@@ -41,7 +46,8 @@ std::string UsageText() {
            "       tambrix [--world FILE]\n"
            "\n"
            "Lists the libraries that PROGRAM brings into memory or maps once more: tambrix takes a snapshot\n"
-           "of the loaded modules, starts PROGRAM, takes a second snapshot and prints one tab-separated line\n"
+           "of the loaded modules, starts PROGRAM, takes a second snapshot and prints one tab-separated "
+           "line\n"
            "per module (name, product name, file name, file version, size, date, time and check value),\n"
            "after a header line in the language of TAMBRIX.INI ($XDG_CONFIG_HOME/tambrix).\n"
            "\n"

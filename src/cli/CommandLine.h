@@ -21,7 +21,8 @@ struct CommandLineError {
 };
 
 // Reads the arguments (without the program name). A first argument "SHELL" (exact letter case) ends the
-// instance at once, whatever follows. Throws CommandLineError.
+// instance at once, whatever follows. Words that are no options are ignored by a window start ("shell"
+// opens the window, as any other word does) and refused beside --check. Throws CommandLineError.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The text that --help prints.

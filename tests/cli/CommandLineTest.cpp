@@ -21,7 +21,10 @@ TEST(ParseCommandLine, ReadsTheCheckOptions) {
 TEST(ParseCommandLine, ShellEndsAtOnceOnlyAsTheExactFirstWord) {
     EXPECT_EQ(ParseCommandLine({"SHELL"}).action, CommandLine::Action::EndAtOnce);
     EXPECT_EQ(ParseCommandLine({"SHELL", "--bogus"}).action, CommandLine::Action::EndAtOnce);
-    EXPECT_THROW(ParseCommandLine({"shell"}), CommandLineError);
+    EXPECT_EQ(ParseCommandLine({"shell"}).action, CommandLine::Action::Window);
+    EXPECT_EQ(ParseCommandLine({"--world", "w.json", "Shell", "x"}).action, CommandLine::Action::Window);
+    EXPECT_EQ(ParseCommandLine({"x", "SHELL"}).action, CommandLine::Action::Window);
+    EXPECT_THROW(ParseCommandLine({"--check", "/bin/true", "shell"}), CommandLineError);
     EXPECT_THROW(ParseCommandLine({"--check"}), CommandLineError);
     EXPECT_THROW(ParseCommandLine({"--extended"}), CommandLineError);
 }
@@ -31,11 +34,12 @@ TEST(TambrixCommand, ExitStatusesOfTheArguments) {
         std::string arguments;
         int status;
     } cases[] = {
-        {"SHELL", 0}, {"SHELL x y", 0}, {"--help", 0}, {"--bogus", 2}, {"shell", 2},
-        {"--world /nonexistent/w.json --check A.EXE", 2},
+        {"SHELL", 0},   {"SHELL x y", 0}, {"--help", 0},
+        {"--bogus", 2}, {"shell", 2},     {"--world /nonexistent/w.json --check A.EXE", 2},
     };
     for (const auto& c : cases) {
-        const std::string command = std::string(TAMBRIX_BINARY) + " " + c.arguments + " >/dev/null 2>&1 </dev/null";
+        const std::string command =
+            std::string(TAMBRIX_BINARY) + " " + c.arguments + " >/dev/null 2>&1 </dev/null";
         const int result = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(result)) << c.arguments;
         EXPECT_EQ(WEXITSTATUS(result), c.status) << c.arguments;
