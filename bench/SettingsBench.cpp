@@ -28,12 +28,12 @@ void startAndClose(benchmark::State& state, bool moved) {
         testing::FakeStartupWindow window;
         {
             app::SettingsFile settings(store, profile.path().string());
-            shell::FormCreate(window, settings);
+            shell::ReadStartSettings(window, settings);
         }
         if (moved)
             window.frame.left = ++round % 2;
         app::SettingsFile settings(store, profile.path().string());
-        shell::FormClose(window, settings);
+        shell::WriteCloseSettings(window, settings);
     }
 }
 

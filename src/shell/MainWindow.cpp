@@ -9,6 +9,7 @@
 #include "shell/MessageBoxes.h"
 #include "shell/PrintCommand.h"
 #include "shell/ResultGridModel.h"
+#include "shell/SecondInstance.h"
 #include "shell/ShellTexts.h"
 #include "survey/DateTimeFormats.h"
 #include "survey/RunTimeError.h"
@@ -214,6 +215,7 @@ void MainWindow::applyCaptions(const WindowCaptions& captions) {
 // --- Start-up and closing ----------------------------------------------------------------------------
 
 void MainWindow::FormCreate() {
+    StartSecondInstance();
     StartValues values = DesignedStartValues();
     std::optional<std::string> failure;
     try {
@@ -223,6 +225,7 @@ void MainWindow::FormCreate() {
         failure = error.text();
         values.applyLanguage = false;
     }
+    KeepOnAScreen(values);
     applyStartValues(values);
     if (failure) {
         ShowStandardError(this, m_applicationTitle, *failure);

@@ -1,7 +1,13 @@
 #include "shell/StartValues.h"
 
-#include "app/StartupLanguage.h"
+#include "app/SettingsFile.h"
+#include "shell/startup/ScreenPlacement.h"
+#include "shell/startup/StartupShutdown.h"
 #include "survey/platform/SystemServices.h"
+#include "survey/platform/linux/AtomicProfileStore.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace tambrix::shell {
 
@@ -17,14 +23,81 @@ StartValues DesignedStartValues() {
     return values;
 }
 
+namespace {
+
+// The start values as the window that start-up's reading and the close handler's writing see.
+class StartValuesWindow final : public StartupWindow {
+public:
+    StartValuesWindow(StartValues& values, int logicalDpiY) : m_values(values), m_dpi(logicalDpiY) {}
+
+    void setProgramPath(const std::string& path) override { m_values.programPath = path; }
+    std::string programPath() const override { return m_values.programPath; }
+    void setLanguage(int language) override { m_values.language = language; }
+    int language() const override { return m_values.language; }
+    void setApplicationTitle(const std::string& title) override { m_values.applicationTitle = title; }
+    void setExtendedSearch(bool on) override { m_values.extendedSearch = on; }
+    bool extendedSearch() const override { return m_values.extendedSearch; }
+    void setFrameEdge(FrameEdge edge, int value) override {
+        switch (edge) {
+        case FrameEdge::Height:
+            m_values.height = value;
+            break;
+        case FrameEdge::Width:
+            m_values.width = value;
+            break;
+        case FrameEdge::Top:
+            m_values.top = value;
+            break;
+        case FrameEdge::Left:
+            m_values.left = value;
+            break;
+        }
+    }
+    WindowFrame normalFrame() const override {
+        return {m_values.left, m_values.top, m_values.width, m_values.height};
+    }
+    void setColumnWidth(int column, int width) override { m_values.columnWidths.at(column) = width; }
+    int columnWidth(int column) const override { return m_values.columnWidths.at(column); }
+    void setDefaultRowHeight(int height) override { m_values.rowHeight = height; }
+    int logicalDpiY() const override { return m_dpi; }
+    // The window applies the language itself once the values are in place (StartValues::applyLanguage).
+    void applyLanguage() override { m_values.applyLanguage = true; }
+
+private:
+    StartValues& m_values;
+    int m_dpi;
+};
+
+} // namespace
+
 void LoadStartValues(StartValues& values, platform::SystemServices& services, int logicalDpiY) {
-    values.language = app::StartupLanguage(services.profileDirectory());
-    values.applicationTitle = "Tambrix V2.3";
-    values.rowHeight = logicalDpiY / 6;
+    platform::linuxos::AtomicProfileStore store;
+    app::SettingsFile settings(store, services.profileDirectory());
+    StartValuesWindow window(values, logicalDpiY);
+    ReadStartSettings(window, settings);
+}
+
+void KeepOnAScreen(StartValues& values) {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return;
+    const auto frameOf = [](const QRect& r) { return WindowFrame{r.left(), r.top(), r.width(), r.height()}; };
+    std::vector<WindowFrame> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.push_back(frameOf(screen->geometry()));
+    const WindowFrame placed = PlacedOnAScreen({values.left, values.top, values.width, values.height},
+                                               screens, frameOf(primary->geometry()));
+    values.left = placed.left;
+    values.top = placed.top;
 }
 
 void FinishStartUp(const StartValues&, platform::SystemServices&) {}
 
-void SaveEndValues(const StartValues&, platform::SystemServices&) {}
+void SaveEndValues(const StartValues& values, platform::SystemServices& services) {
+    platform::linuxos::AtomicProfileStore store;
+    app::SettingsFile settings(store, services.profileDirectory());
+    StartValues held = values;
+    WriteCloseSettings(StartValuesWindow(held, 0), settings);
+}
 
 } // namespace tambrix::shell

@@ -29,17 +29,24 @@ struct StartValues {
 // off, left 190, top 214, 649 x 539, the designed column widths and a row height of 15.
 StartValues DesignedStartValues();
 
-// Start-up's reading, applied to `values` step by step, so that after a run-time error the values read
-// before it stay and the rest keep what they held: the language from the settings, the application title
-// "Tambrix V2.3", the row height from the screen's logical pixels per inch (divided by 6). Throws the
-// run-time errors of the settings.
+// Start-up's reading of TAMBRIX.INI in the back end's profile directory (see ReadStartSettings), applied to
+// `values` step by step, so that after a run-time error the values read before it stay and the rest keep
+// what they held: the path, the language, the application title "Tambrix V2.3", the extended-search
+// switch, the outer bounds, the column widths, the row height from the screen's logical pixels per inch
+// (divided by 6); then the language normalised and written at once. Throws the run-time errors of the
+// settings (ConvertError, RangeError).
 void LoadStartValues(StartValues& values, platform::SystemServices& services, int logicalDpiY);
 
+// Moves the bounds to the top-left corner of the primary screen, keeping their size, when they lie on no
+// screen of the desktop (a monitor that was unplugged).
+void KeepOnAScreen(StartValues& values);
+
 // Start-up's second step after the values are applied to the window (its FormCreate work beyond the
-// values); nothing more yet.
+// values); nothing more: the settings and the language's write are done by LoadStartValues.
 void FinishStartUp(const StartValues& values, platform::SystemServices& services);
 
-// What the window holds when it closes; kept by the close handler. Nothing is written yet.
+// The close handler's writing of TAMBRIX.INI from what the window holds when it closes (the bounds of the
+// normal window), in one atomic save; a file that cannot be written loses the values silently.
 void SaveEndValues(const StartValues& values, platform::SystemServices& services);
 
 } // namespace tambrix::shell

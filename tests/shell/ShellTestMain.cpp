@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 // Widget tests run on Qt's offscreen platform unless the caller chose one.
 int main(int argc, char** argv) {
+    // Every window the tests start starts this program's second instance, which must end at once, as
+    // Tambrix's own does.
+    if (argc > 1 && std::strcmp(argv[1], "SHELL") == 0)
+        return 0;
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);

@@ -38,7 +38,9 @@ int rowHeightFor(int dpi) {
     return dpi / 6;
 }
 
-void readSettings(StartupWindow& window, app::SettingsFile& settings) {
+} // namespace
+
+void ReadStartSettings(StartupWindow& window, app::SettingsFile& settings) {
     window.setProgramPath(settings.text(Programm));
     int language = settings.number(Language);
     window.setLanguage(language);
@@ -58,19 +60,7 @@ void readSettings(StartupWindow& window, app::SettingsFile& settings) {
     window.applyLanguage();
 }
 
-} // namespace
-
-void FormCreate(StartupWindow& window, app::SettingsFile& settings) {
-    window.startSecondInstance();
-    try {
-        readSettings(window, settings);
-    } catch (const RunTimeError& error) {
-        window.showStandardError(error);
-    }
-    window.keepOnAScreen();
-}
-
-void FormClose(const StartupWindow& window, app::SettingsFile& settings) {
+void WriteCloseSettings(const StartupWindow& window, app::SettingsFile& settings) {
     settings.write(Programm, window.programPath());
     const WindowFrame frame = window.normalFrame();
     settings.write(WaitForAnswer, window.extendedSearch() ? "1" : "0");

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "survey/RunTimeError.h"
-
 #include <string>
 
 namespace tambrix::shell {
@@ -19,15 +17,12 @@ struct WindowFrame {
 // One of the four numbers of a window's frame, set one at a time by start-up.
 enum class FrameEdge { Height, Width, Top, Left };
 
-// What start-up and shutdown do to the main window. The Qt window implements it; tests use a fake.
-// Texts are UTF-8.
+// What start-up's reading of the settings and the close handler's writing do to the main window: the
+// values they set and read back. The Qt window's start values implement it; tests use a fake. Texts are
+// UTF-8.
 class StartupWindow {
 public:
     virtual ~StartupWindow() = default;
-
-    // Starts one more instance of the program with the argument "SHELL" (which ends at once) and does not
-    // wait for it; a failure to start it is not reported.
-    virtual void startSecondInstance() = 0;
 
     // The path field (Text1).
     virtual void setProgramPath(const std::string& path) = 0;
@@ -50,9 +45,6 @@ public:
     // The frame of the window in its normal state: when it is minimised or maximised, the frame it gets
     // back when it is restored.
     virtual WindowFrame normalFrame() const = 0;
-    // Moves the window to the top-left corner of the primary screen, keeping its size, when its frame lies
-    // on no screen (a monitor that is gone).
-    virtual void keepOnAScreen() = 0;
 
     // The grid's column widths (columns 0 to 7) and its default row height.
     virtual void setColumnWidth(int column, int width) = 0;
@@ -63,9 +55,6 @@ public:
 
     // Rewrites the captions for the language (ApplyLanguage).
     virtual void applyLanguage() = 0;
-
-    // Shows the standard error message for the error under the application's title in force.
-    virtual void showStandardError(const RunTimeError& error) = 0;
 };
 
 } // namespace tambrix::shell

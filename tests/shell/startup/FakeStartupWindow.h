@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/startup/StartupWindow.h"
+#include "survey/RunTimeError.h"
 
 #include <array>
 #include <string>
@@ -9,6 +10,7 @@
 namespace tambrix::testing {
 
 // A main window that starts with the designed values of its form and notes every call in `log`.
+// start() runs the settings part of its creation handler and notes an error as the window shows it.
 class FakeStartupWindow : public shell::StartupWindow {
 public:
     std::vector<std::string> log;
@@ -22,7 +24,10 @@ public:
     int dpi = 96;
     bool captionsApplied = false;
 
-    void startSecondInstance() override { log.push_back("second instance"); }
+    void noteError(const RunTimeError& error) {
+        log.push_back("error \"" + StandardErrorText(error) + "\" under " + title);
+    }
+
     void setProgramPath(const std::string& text) override {
         path = text;
         log.push_back("path " + text);
@@ -49,7 +54,6 @@ public:
         log.push_back(std::string(names[static_cast<int>(edge)]) + " " + std::to_string(value));
     }
     shell::WindowFrame normalFrame() const override { return frame; }
-    void keepOnAScreen() override { log.push_back("keep on a screen"); }
     void setColumnWidth(int column, int width) override {
         widths.at(column) = width;
         log.push_back("column " + std::to_string(column) + " " + std::to_string(width));
@@ -63,9 +67,6 @@ public:
     void applyLanguage() override {
         captionsApplied = true;
         log.push_back("apply language");
-    }
-    void showStandardError(const RunTimeError& error) override {
-        log.push_back("error \"" + StandardErrorText(error) + "\" under " + title);
     }
 };
 

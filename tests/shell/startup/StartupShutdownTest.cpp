@@ -33,12 +33,16 @@ struct Profile {
     FakeStartupWindow start() {
         FakeStartupWindow window;
         app::SettingsFile settings(store, directory.path().string());
-        FormCreate(window, settings);
+        try {
+            ReadStartSettings(window, settings);
+        } catch (const RunTimeError& error) {
+            window.noteError(error);
+        }
         return window;
     }
     void close(const FakeStartupWindow& window) {
         app::SettingsFile settings(store, directory.path().string());
-        FormClose(window, settings);
+        WriteCloseSettings(window, settings);
     }
 };
 
@@ -52,19 +56,19 @@ Log joined(std::initializer_list<Log> parts) {
     return all;
 }
 
-TEST(FormCreate, AFirstStartWithoutAFileOpensAnEnglishWindowAndWritesTheLanguage) {
+TEST(ReadStartSettings, AFirstStartWithoutAFileOpensAnEnglishWindowAndWritesTheLanguage) {
     Profile profile;
     const FakeStartupWindow window = profile.start();
-    EXPECT_EQ(window.log, joined({{"second instance", "path ", "language 2", "title Tambrix V2.3",
-                                   "height 448", "width 643", "top 0", "left 0"},
+    EXPECT_EQ(window.log, joined({{"path ", "language 2", "title Tambrix V2.3", "height 448", "width 643",
+                                   "top 0", "left 0"},
                                   DefaultColumns,
-                                  {"row height 16", "language 2", "apply language", "keep on a screen"}}));
+                                  {"row height 16", "language 2", "apply language"}}));
     EXPECT_EQ(window.frame, (WindowFrame{0, 0, 643, 448}));
     EXPECT_FALSE(window.extended);
     EXPECT_EQ(profile.file(), "[Init]\nLanguage=2\n");
 }
 
-TEST(FormCreate, AppliesEachSettingInItsOrder) {
+TEST(ReadStartSettings, AppliesEachSettingInItsOrder) {
     Profile profile("[Init]\r\nProgramm=/usr/bin/env\r\nLanguage=1\r\nWaitForAnswer=1\r\n"
                     "[Window]\r\nHeight=300\r\nWidth=500\r\nTop=10\r\nLeft=-20\r\n"
                     "[Table]\r\nName=10\r\nProductname=11\r\nFilename=12\r\nFileversion=13\r\n"
@@ -72,16 +76,17 @@ TEST(FormCreate, AppliesEachSettingInItsOrder) {
     FakeStartupWindow window;
     window.dpi = 120;
     app::SettingsFile settings(profile.store, profile.directory.path().string());
-    FormCreate(window, settings);
-    EXPECT_EQ(window.log, (Log{"second instance", "path /usr/bin/env", "language 1",  "title Tambrix V2.3",
-                               "extended on",     "height 300",        "width 500",   "top 10",
-                               "left -20",        "column 0 10",       "column 1 11", "column 2 12",
-                               "column 3 13",     "column 4 14",       "column 5 15", "column 6 16",
-                               "column 7 17",     "row height 20",     "language 1",  "apply language",
-                               "keep on a screen"}));
+    ReadStartSettings(window, settings);
+    EXPECT_EQ(window.log,
+              (Log{
+                  "path /usr/bin/env", "language 1",    "title Tambrix V2.3", "extended on",    "height 300",
+                  "width 500",         "top 10",        "left -20",           "column 0 10",    "column 1 11",
+                  "column 2 12",       "column 3 13",   "column 4 14",        "column 5 15",    "column 6 16",
+                  "column 7 17",       "row height 20", "language 1",         "apply language",
+              }));
 }
 
-TEST(FormCreate, NormalisesTheLanguageAndWritesItAtOnce) {
+TEST(ReadStartSettings, NormalisesTheLanguageAndWritesItAtOnce) {
     const struct {
         const char* value;
         int language;
@@ -99,7 +104,7 @@ TEST(FormCreate, NormalisesTheLanguageAndWritesItAtOnce) {
     }
 }
 
-TEST(FormCreate, AReadingErrorEndsItWithTheStandardErrorMessage) {
+TEST(ReadStartSettings, AReadingErrorEndsItWithTheStandardErrorMessage) {
     const struct {
         const char* name;
         const char* file;
@@ -107,22 +112,19 @@ TEST(FormCreate, AReadingErrorEndsItWithTheStandardErrorMessage) {
     } cases[] = {
         {"language out of range",
          "[Init]\nProgramm=/bin/true\nLanguage=40000\n",
-         {"second instance", "path /bin/true", "error \"Bereichsüberschreitung.\" under Tambrix V2.2",
-          "keep on a screen"}},
+         {"path /bin/true", "error \"Bereichsüberschreitung.\" under Tambrix V2.2"}},
         {"width no number",
          "[Init]\nProgramm=/bin/true\nLanguage=3\nWaitForAnswer=1\n[Window]\nHeight=300\nWidth=abc\n",
-         {"second instance", "path /bin/true", "language 3", "title Tambrix V2.3", "extended on",
-          "height 300", "error \"'abc' ist kein gültiger Integerwert.\" under Tambrix V2.3",
-          "keep on a screen"}},
+         {"path /bin/true", "language 3", "title Tambrix V2.3", "extended on", "height 300",
+          "error \"'abc' ist kein gültiger Integerwert.\" under Tambrix V2.3"}},
         {"top out of range",
          "[Window]\nTop=99999\n",
-         {"second instance", "path ", "language 2", "title Tambrix V2.3", "height 448", "width 643",
-          "error \"Bereichsüberschreitung.\" under Tambrix V2.3", "keep on a screen"}},
+         {"path ", "language 2", "title Tambrix V2.3", "height 448", "width 643",
+          "error \"Bereichsüberschreitung.\" under Tambrix V2.3"}},
         {"a column no number", "[Table]\nFiledate=12a\n",
-         joined({{"second instance", "path ", "language 2", "title Tambrix V2.3", "height 448", "width 643",
-                  "top 0", "left 0"},
+         joined({{"path ", "language 2", "title Tambrix V2.3", "height 448", "width 643", "top 0", "left 0"},
                  Log(DefaultColumns.begin(), DefaultColumns.begin() + 5),
-                 {"error \"'12a' ist kein gültiger Integerwert.\" under Tambrix V2.3", "keep on a screen"}})},
+                 {"error \"'12a' ist kein gültiger Integerwert.\" under Tambrix V2.3"}})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,7 +138,7 @@ TEST(FormCreate, AReadingErrorEndsItWithTheStandardErrorMessage) {
     }
 }
 
-TEST(FormClose, WritesTheNormalFrameColumnsSwitchAndLanguageInOrder) {
+TEST(WriteCloseSettings, WritesTheNormalFrameColumnsSwitchAndLanguageInOrder) {
     Profile profile;
     FakeStartupWindow window;
     window.path = "/usr/bin/env";
@@ -152,7 +154,7 @@ TEST(FormClose, WritesTheNormalFrameColumnsSwitchAndLanguageInOrder) {
               "Filetime=7\nChecksum=8\n");
 }
 
-TEST(FormClose, WhatClosingSavedComesBackAtTheNextStart) {
+TEST(WriteCloseSettings, WhatClosingSavedComesBackAtTheNextStart) {
     Profile profile("; my comment\n[Init]\nLanguage=2\n[Mine]\nKeep=this\n");
     FakeStartupWindow first = profile.start();
     first.widths[3] = 150; // a dragged column
@@ -171,7 +173,7 @@ TEST(FormClose, WhatClosingSavedComesBackAtTheNextStart) {
     EXPECT_NE(profile.file().find("[Mine]\nKeep=this\n"), std::string::npos);
 }
 
-TEST(FormClose, AfterAFailedStartTheLanguageIsWrittenAsItStands) {
+TEST(WriteCloseSettings, AfterAFailedStartTheLanguageIsWrittenAsItStands) {
     Profile profile("[Init]\nLanguage=3\n[Window]\nWidth=abc\n");
     const FakeStartupWindow window = profile.start();
     profile.close(window);

@@ -1,0 +1,24 @@
+#include "shell/SecondInstance.h"
+
+#include "shell/startup/StartupShutdown.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+namespace tambrix::shell {
+
+void StartSecondInstance() {
+    // On Linux, Qt takes the application's file path from /proc/self/exe: absolute, links resolved.
+    StartSecondInstance(QCoreApplication::applicationFilePath());
+}
+
+void StartSecondInstance(const QString& executable) {
+    if (executable.isEmpty())
+        return;
+    // Detached: Qt's double fork leaves no child of ours, so nothing waits for it or is left a zombie.
+    QProcess::startDetached(executable,
+                            {QString::fromUtf8(SecondInstanceArgument.data(),
+                                               static_cast<qsizetype>(SecondInstanceArgument.size()))});
+}
+
+} // namespace tambrix::shell
