@@ -107,6 +107,7 @@ void MainWindow::buildForm() {
     Tabelle->setSelectionMode(QAbstractItemView::SingleSelection);
     Tabelle->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Tabelle->setWordWrap(false);
+    Tabelle->setTextElideMode(Qt::ElideNone); // a long text is cut at its cell's border
     Tabelle->verticalHeader()->hide();
     Tabelle->verticalHeader()->setMinimumSectionSize(1);
     Tabelle->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -279,16 +280,25 @@ StartValues MainWindow::currentValues() const {
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!m_boundsPending)
+    QTimer::singleShot(0, this, [this] { applyOuterBounds(); });
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    applyOuterBounds();
+}
+
+void MainWindow::applyOuterBounds() {
+    // The start values give the outer frame; the frame's own size is known once the window manager has
+    // framed the window, which may be some events after it was shown.
+    if (!m_boundsPending || !isVisible())
+        return;
+    const QSize frame = frameGeometry().size() - geometry().size();
+    if (frame.width() <= 0 && frame.height() <= 0)
         return;
     m_boundsPending = false;
-    // The start values give the outer frame; the frame's own size is known once the window is mapped.
-    QTimer::singleShot(0, this, [this] {
-        const QSize frame = frameGeometry().size() - geometry().size();
-        if (!frame.isEmpty())
-            resize(m_outerBounds.size() - frame);
-        move(m_outerBounds.topLeft());
-    });
+    resize(m_outerBounds.size() - frame);
+    move(m_outerBounds.topLeft());
 }
 
 bool MainWindow::FormCloseQuery() {

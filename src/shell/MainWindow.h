@@ -84,11 +84,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void buildForm();
     void buildMenu();
     void applyStartValues(const StartValues& values);
+    void applyOuterBounds();
     void applyCaptions(const WindowCaptions& captions);
     // Runs one handler and shows any error that leaves it: the one place where exceptions stop.
     void atHandlerEdge(const std::function<void()>& handler);
