@@ -261,12 +261,11 @@ StartValues MainWindow::currentValues() const {
     values.language = m_language;
     values.programPath = Text1->text().toStdString();
     values.extendedSearch = WaitForAnswer->isChecked();
-    // The bounds of the normal window, also while it is minimised or maximised: its outer frame.
-    const QRect inner =
-        normalGeometry().isValid() && (isMinimized() || isMaximized()) ? normalGeometry() : geometry();
-    const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
-                         frameGeometry().right() - geometry().right(),
-                         frameGeometry().bottom() - geometry().bottom());
+    // The bounds of the normal window, also while it is minimised or maximised: its outer frame, with the
+    // borders the normal window has (a maximised one has fewer or none).
+    const bool restored = isMinimized() || isMaximized() || isFullScreen();
+    const QRect inner = restored && normalGeometry().isValid() ? normalGeometry() : geometry();
+    const QMargins frame = restored && !m_normalFrame.isNull() ? m_normalFrame : frameMargins();
     const QRect outer = inner.marginsAdded(frame);
     values.left = outer.left();
     values.top = outer.top();
@@ -285,6 +284,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
+    noteNormalFrame();
     applyOuterBounds();
 }
 
@@ -436,7 +436,21 @@ void MainWindow::FormResize() {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+    noteNormalFrame();
     FormResize();
+}
+
+QMargins MainWindow::frameMargins() const {
+    return QMargins(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                    frameGeometry().right() - geometry().right(),
+                    frameGeometry().bottom() - geometry().bottom());
+}
+
+void MainWindow::noteNormalFrame() {
+    if (windowState() != Qt::WindowNoState)
+        return;
+    if (const QMargins frame = frameMargins(); !frame.isNull())
+        m_normalFrame = frame;
 }
 
 void MainWindow::FormDblClick() {

@@ -101,6 +101,8 @@ private:
     void returnToIdle();
     bool fileMenuEnabled() const;
     void FormClose();
+    QMargins frameMargins() const;
+    void noteNormalFrame();
 
     platform::SystemServices& m_services;
     TextEncoding m_encoding;
@@ -112,6 +114,9 @@ private:
     int m_language = 0;
     std::string m_applicationTitle;
     QRect m_outerBounds; // as the start values gave them, applied once the frame is known
+    // The frame's borders around the client area as last seen in the normal state: a maximised window
+    // loses its borders, and the normal window's outer bounds are computed with these.
+    QMargins m_normalFrame;
     bool m_boundsPending = false;
     bool m_closePending = false;
     std::function<void()> m_dispatchObserver;
