@@ -10,6 +10,9 @@
 #include <fstream>
 #include <random>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace tambrix::app {
 namespace {
 
@@ -148,6 +151,40 @@ TEST(SettingsFile, ADirectoryInItsPlaceGivesDefaultsAndStays) {
     file.save();
     EXPECT_TRUE(fs::is_directory(profile.path() / "TAMBRIX.INI" / "inside"));
     EXPECT_EQ(std::distance(fs::directory_iterator(profile.path()), fs::directory_iterator()), 1);
+}
+
+TEST(SettingsFile, TwoCopiesClosingAtOnceLeaveEachKeyWholeFromOneOfThem) {
+    testing::TempDirectory profile;
+    const std::string path = profile.write("TAMBRIX.INI", "; mine\n[Mine]\nKeep=this\n");
+    const std::string values[2] = {"/usr/bin/first", "/usr/local/bin/the-second-copy"};
+    pid_t copies[2];
+    for (int copy = 0; copy < 2; ++copy) {
+        copies[copy] = ::fork();
+        if (copies[copy] == 0) {
+            platform::linuxos::AtomicProfileStore store;
+            for (int round = 0; round < 30; ++round) {
+                SettingsFile file(store, profile.path().string());
+                file.write(settings::Programm, values[copy]);
+                for (const SettingKey& key : settings::ColumnWidths)
+                    file.write(key, 100 * (copy + 1) + round);
+                file.save();
+            }
+            ::_exit(0);
+        }
+    }
+    for (pid_t copy : copies)
+        ::waitpid(copy, nullptr, 0);
+    const ProfileDocument result(contentOf(path));
+    EXPECT_TRUE(result.content().starts_with("; mine\n[Mine]\nKeep=this\n"));
+    const auto programm = result.value("Init", "Programm");
+    EXPECT_TRUE(programm == values[0] || programm == values[1]) << result.content();
+    for (const SettingKey& key : settings::ColumnWidths) {
+        const int width = std::stoi(result.value(key.section, key.name).value_or("0"));
+        EXPECT_TRUE((width >= 100 && width < 130) || (width >= 200 && width < 230))
+            << key.name << "=" << width;
+    }
+    // Each key is there once.
+    EXPECT_EQ(result.content().find("Programm="), result.content().rfind("Programm="));
 }
 
 } // namespace
