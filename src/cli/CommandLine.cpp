@@ -1,10 +1,12 @@
 #include "cli/CommandLine.h"
 
+#include "app/SecondInstanceArgument.h"
+
 namespace tambrix::cli {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine line;
-    if (!arguments.empty() && arguments.front() == "SHELL") {
+    if (!arguments.empty() && arguments.front() == app::SecondInstanceArgument) {
         line.action = CommandLine::Action::EndAtOnce;
         return line;
     }

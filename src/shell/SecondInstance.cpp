@@ -1,6 +1,6 @@
 #include "shell/SecondInstance.h"
 
-#include "shell/startup/StartupShutdown.h"
+#include "app/SecondInstanceArgument.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -17,8 +17,8 @@ void StartSecondInstance(const QString& executable) {
         return;
     // Detached: Qt's double fork leaves no child of ours, so nothing waits for it or is left a zombie.
     QProcess::startDetached(executable,
-                            {QString::fromUtf8(SecondInstanceArgument.data(),
-                                               static_cast<qsizetype>(SecondInstanceArgument.size()))});
+                            {QString::fromUtf8(app::SecondInstanceArgument.data(),
+                                               static_cast<qsizetype>(app::SecondInstanceArgument.size()))});
 }
 
 } // namespace tambrix::shell

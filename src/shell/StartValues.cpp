@@ -13,7 +13,7 @@ namespace tambrix::shell {
 
 StartValues DesignedStartValues() {
     StartValues values;
-    values.applicationTitle = "Tambrix V2.2";
+    values.applicationTitle = std::string(TitleAtEntry);
     values.left = 190;
     values.top = 214;
     values.width = 649;

@@ -11,10 +11,6 @@ namespace tambrix::shell {
 inline constexpr std::string_view TitleAtEntry = "Tambrix V2.2";
 inline constexpr std::string_view TitleAfterSettings = "Tambrix V2.3";
 
-// The argument with which the program starts its own second instance, which then ends at once: a first
-// argument of exactly this text (letter case counts) ends the program before it does anything else.
-inline constexpr std::string_view SecondInstanceArgument = "SHELL";
-
 // The settings part of the main window's creation handler (FormCreate), after the window has been built
 // with its designed values, the second instance has been started and the snapshot lists exist. In this
 // order: read the settings and apply each right after it is read (path, language, the title
