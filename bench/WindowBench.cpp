@@ -4,6 +4,7 @@
 //
 // Both run on the display in DISPLAY (or WAYLAND_DISPLAY), and on Qt's offscreen platform without one.
 #include "shell/MainWindow.h"
+#include "support/TempDirectory.h"
 #include "survey/platform/linux/LinuxServices.h"
 
 #include <QApplication>
@@ -33,6 +34,9 @@ double milliseconds(Clock::duration d) {
 void chooseOffscreenWithoutDisplay() {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The windows read and write TAMBRIX.INI: a settings directory of the benchmark's own, not the user's.
+    static const tambrix::testing::TempDirectory settings;
+    ::setenv("XDG_CONFIG_HOME", settings.path().c_str(), 1);
 }
 
 // Starts the probe in the mode and waits for it to end; the time from the spawn to its end.

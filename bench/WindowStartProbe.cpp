@@ -2,6 +2,7 @@
 // example machine, settings read, language applied), "minimal" a bare Qt Widgets window, "text" the same
 // bare window showing one line of text (so that it loads a font, as every window with text must). Each
 // ends as soon as its window has been painted for the first time.
+#include "app/SecondInstanceArgument.h"
 #include "app/ServicesFactory.h"
 #include "shell/MainWindow.h"
 
@@ -44,6 +45,10 @@ int showAndQuit(QWidget& window) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The window starts its own second instance with this argument; like Tambrix, the probe then ends at
+    // once.
+    if (argc > 1 && tambrix::app::SecondInstanceArgument == argv[1])
+        return 0;
     const bool minimal = argc > 1 && std::strcmp(argv[1], "minimal") == 0;
     const bool text = argc > 1 && std::strcmp(argv[1], "text") == 0;
     QApplication application(argc, argv);
