@@ -7,6 +7,9 @@
 #include "survey/ModuleSurvey.h"
 
 #include <QMainWindow>
+#include <QTimer>
+
+#include <chrono>
 
 #include <functional>
 #include <memory>
@@ -117,6 +120,9 @@ private:
     bool m_boundsPending = false;
     bool m_closePending = false;
     std::function<void()> m_dispatchObserver;
+    std::chrono::steady_clock::time_point m_lastDispatchEnd{};
+    int m_idleStreak = 0; // dispatches in a row that came quickly and found nothing to handle
+    QTimer m_wake;        // ends a dispatch's wait for an event
 
     QLabel* Label1;
     QLineEdit* Text1;
