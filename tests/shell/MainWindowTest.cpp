@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
@@ -311,6 +312,30 @@ TEST_F(MainWindowTest, TheExtendedSearchPromptAsksWithOkAsDefaultAndCancelKeepsT
     EXPECT_EQ(services.launches()[1].show, platform::ShowCommand::Normal);
 }
 
+TEST_F(MainWindowTest, BrowseHandsTheDialog79CharactersAndTakesTheChosenFile) {
+    const std::string longPath = profile.path().string() + "/" + std::string(120, 'a') + ".exe";
+    const std::string chosen = profile.write("WRITE.EXE", "program");
+    QStringList filters;
+    QString offered;
+    answerer.onDialog = [&](QDialog& dialog) {
+        auto& files = dynamic_cast<QFileDialog&>(dialog);
+        filters = files.nameFilters();
+        offered = files.selectedFiles().value(0);
+        files.selectFile(QString::fromStdString(chosen));
+        static_cast<QDialog&>(files).accept();
+    };
+    child<QLineEdit>("Text1")->setText(QString::fromStdString(longPath));
+    button("SearchFileButton")->click();
+    EXPECT_EQ(filters, (QStringList{"Programme (*.exe)", "All files (*)"}));
+    EXPECT_EQ(offered.toStdString(), longPath.substr(0, 79));
+    EXPECT_EQ(child<QLineEdit>("Text1")->text().toStdString(), chosen);
+
+    // Cancelled, the dialog leaves the field as it was; the File menu's item opens the same dialog.
+    answerer.onDialog = nullptr;
+    action("Durchsuchen1")->trigger();
+    EXPECT_EQ(child<QLineEdit>("Text1")->text().toStdString(), chosen);
+}
+
 TEST_F(MainWindowTest, FormResizeKeepsTheGridFillingTheWindowAboveItsFixedLimits) {
     auto* grid = child<QTableView>("Tabelle");
     window->resize(800, 600);
@@ -358,7 +383,8 @@ TEST(WindowOnThisMachine, AFileWithoutExecutePermissionIsRefusedWithAMessage) {
     TempDirectory directory;
     const std::string data = directory.write("notes.txt", "just text\n");
     const std::string script = directory.write("run.sh", "#!/bin/sh\nexit 0\n");
-    std::filesystem::permissions(script, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    std::filesystem::permissions(script, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
     platform::linuxos::LinuxOptions options;
     options.profileDirectory = (directory.path() / "profile").string();
     options.cacheDirectory = (directory.path() / "cache").string();
