@@ -14,6 +14,7 @@
 #include "survey/DateTimeFormats.h"
 #include "survey/RunTimeError.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -36,6 +37,11 @@ namespace {
 
 // The browse dialog receives at most this many characters of the path field as its file name.
 constexpr int kDialogNameLimit = 79;
+
+// Dispatches that follow one another this closely, with nothing to handle, come from a loop that only
+// polls; after this many in a row, each one waits briefly for an event.
+constexpr auto kQuickDispatchGap = std::chrono::microseconds(100);
+constexpr int kPollingStreak = 200;
 
 // Linux programs carry no extension, so a second filter shows every file.
 constexpr const char* kAllFilesFilter = "All files (*)";
@@ -73,6 +79,8 @@ MainWindow::MainWindow(platform::SystemServices& services, QWidget* parent)
     buildMenu();
     applyStartValues(DesignedStartValues());
     applyCaptions(DesignedCaptions());
+    m_wake.setSingleShot(true);
+    m_wake.setInterval(1);
     m_services.setMessagePump(this);
 }
 
@@ -362,6 +370,8 @@ void MainWindow::StartButtonClick() {
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         }
     };
+    if (outermost && refuseStart())
+        return;
     try {
         m_run.StartButtonClick();
     } catch (...) {
@@ -373,6 +383,27 @@ void MainWindow::StartButtonClick() {
     }
     if (outermost)
         afterRun();
+}
+
+bool MainWindow::refuseStart() {
+    // A file that exists but cannot be started would give an empty result without a word; say why instead.
+    const std::string path = FromUtf8(programPath(), m_encoding);
+    if (path.empty() || !m_services.fileExists(path))
+        return false;
+    const std::string shown = ToUtf8(path, m_encoding);
+    switch (m_services.startObstacle(path)) {
+    case platform::StartObstacle::None:
+        return false;
+    case platform::StartObstacle::NotExecutable:
+        ShowMessageText(this, NotExecutableText(m_language, shown),
+                        CheckRunTexts::missingProgramCaption(m_language), MessageIcon::Stop);
+        return true;
+    case platform::StartObstacle::NoWine:
+        ShowMessageText(this, NoWineText(m_language, shown), CheckRunTexts::missingProgramCaption(m_language),
+                        MessageIcon::Stop);
+        return true;
+    }
+    return false;
 }
 
 void MainWindow::returnToIdle() {
@@ -530,7 +561,22 @@ bool MainWindow::askExtendedSearch(const std::string& caption, const std::string
 void MainWindow::dispatchPending() {
     if (m_dispatchObserver)
         m_dispatchObserver();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    const auto now = std::chrono::steady_clock::now();
+    const bool quick = now - m_lastDispatchEnd < kQuickDispatchGap;
+    if (!quick)
+        m_idleStreak = 0;
+    if (m_idleStreak >= kPollingStreak) {
+        // A loop that only polls (the wait for a running copy to end) would keep a processor busy: let
+        // each of its dispatches wait up to a millisecond for an event instead of returning at once.
+        m_wake.start();
+        dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        m_wake.stop();
+    } else {
+        const bool handled = dispatcher->processEvents(QEventLoop::AllEvents);
+        m_idleStreak = quick && !handled ? m_idleStreak + 1 : 0;
+    }
+    m_lastDispatchEnd = std::chrono::steady_clock::now();
 }
 
 } // namespace tambrix::shell

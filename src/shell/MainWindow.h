@@ -7,6 +7,9 @@
 #include "survey/ModuleSurvey.h"
 
 #include <QMainWindow>
+#include <QTimer>
+
+#include <chrono>
 
 #include <functional>
 #include <memory>
@@ -99,6 +102,8 @@ private:
     // Back to the idle state after a check ended by an error: check caption, File menu and browse button
     // enabled, normal cursor; Print and CopyClip stay as they are.
     void returnToIdle();
+    // True when the program file exists but the back end knows it cannot start; the reason was shown.
+    bool refuseStart();
     bool fileMenuEnabled() const;
     void FormClose();
     QMargins frameMargins() const;
@@ -120,6 +125,9 @@ private:
     bool m_boundsPending = false;
     bool m_closePending = false;
     std::function<void()> m_dispatchObserver;
+    std::chrono::steady_clock::time_point m_lastDispatchEnd{};
+    int m_idleStreak = 0; // dispatches in a row that came quickly and found nothing to handle
+    QTimer m_wake;        // ends a dispatch's wait for an event
 
     QLabel* Label1;
     QLineEdit* Text1;

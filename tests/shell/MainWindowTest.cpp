@@ -3,9 +3,11 @@
 #include "output/ClipboardText.h"
 #include "shell/Hourglass.h"
 #include "support/TestWorld.h"
+#include "survey/platform/linux/LinuxServices.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
@@ -310,6 +312,30 @@ TEST_F(MainWindowTest, TheExtendedSearchPromptAsksWithOkAsDefaultAndCancelKeepsT
     EXPECT_EQ(services.launches()[1].show, platform::ShowCommand::Normal);
 }
 
+TEST_F(MainWindowTest, BrowseHandsTheDialog79CharactersAndTakesTheChosenFile) {
+    const std::string longPath = profile.path().string() + "/" + std::string(120, 'a') + ".exe";
+    const std::string chosen = profile.write("WRITE.EXE", "program");
+    QStringList filters;
+    QString offered;
+    answerer.onDialog = [&](QDialog& dialog) {
+        auto& files = dynamic_cast<QFileDialog&>(dialog);
+        filters = files.nameFilters();
+        offered = files.selectedFiles().value(0);
+        files.selectFile(QString::fromStdString(chosen));
+        static_cast<QDialog&>(files).accept();
+    };
+    child<QLineEdit>("Text1")->setText(QString::fromStdString(longPath));
+    button("SearchFileButton")->click();
+    EXPECT_EQ(filters, (QStringList{"Programme (*.exe)", "All files (*)"}));
+    EXPECT_EQ(offered.toStdString(), longPath.substr(0, 79));
+    EXPECT_EQ(child<QLineEdit>("Text1")->text().toStdString(), chosen);
+
+    // Cancelled, the dialog leaves the field as it was; the File menu's item opens the same dialog.
+    answerer.onDialog = nullptr;
+    action("Durchsuchen1")->trigger();
+    EXPECT_EQ(child<QLineEdit>("Text1")->text().toStdString(), chosen);
+}
+
 TEST_F(MainWindowTest, FormResizeKeepsTheGridFillingTheWindowAboveItsFixedLimits) {
     auto* grid = child<QTableView>("Tabelle");
     window->resize(800, 600);
@@ -349,6 +375,33 @@ TEST_F(StartUpFailureTest, ALanguageOutOfRangeShowsTheRangeErrorAndKeepsTheDesig
     EXPECT_EQ(answerer.seen.back().title.toStdString(), "Wrong Programname");
     window->SpracheClick();
     EXPECT_EQ(caption("StartButton"), "&Tambrix");
+}
+
+// On this machine a file that exists but cannot be started is refused with a message instead of a check
+// that would find nothing.
+TEST(WindowOnThisMachine, AFileWithoutExecutePermissionIsRefusedWithAMessage) {
+    TempDirectory directory;
+    const std::string data = directory.write("notes.txt", "just text\n");
+    const std::string script = directory.write("run.sh", "#!/bin/sh\nexit 0\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    platform::linuxos::LinuxOptions options;
+    options.profileDirectory = (directory.path() / "profile").string();
+    options.cacheDirectory = (directory.path() / "cache").string();
+    platform::linuxos::LinuxServices services(options);
+    EXPECT_EQ(services.startObstacle(data), platform::StartObstacle::NotExecutable);
+    EXPECT_EQ(services.startObstacle(script), platform::StartObstacle::None);
+
+    ModalAnswerer answerer;
+    shell::MainWindow window(services);
+    window.FormCreate();
+    window.findChild<QLineEdit*>("Text1")->setText(QString::fromStdString(data));
+    window.findChild<QPushButton*>("StartButton")->click();
+    ASSERT_EQ(answerer.seen.size(), 1u);
+    EXPECT_EQ(answerer.seen[0].title.toStdString(), "Wrong Programname");
+    EXPECT_EQ(answerer.seen[0].text.toStdString(), "Program '" + data + "' is not executable!");
+    EXPECT_EQ(window.findChild<QPushButton*>("StartButton")->text().toStdString(), "Check &Version");
+    EXPECT_FALSE(window.findChild<QPushButton*>("PrintButton")->isEnabled()); // no check ran
 }
 
 } // namespace

@@ -52,7 +52,8 @@ private:
         } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
             if (onDialog)
                 onDialog(*dialog);
-            dialog->reject();
+            if (dialog->isVisible()) // unless onDialog has closed it
+                dialog->reject();
         }
     }
 

@@ -14,6 +14,13 @@ namespace tambrix::platform {
 // How the check run shows a started program: in its normal window or minimised.
 enum class ShowCommand { Normal = 1, Minimized = 2 };
 
+// What keeps a program file from being started, as far as a back end can tell before it tries.
+enum class StartObstacle {
+    None,          // nothing known: the start is tried
+    NotExecutable, // the file may not be executed
+    NoWine,        // a Windows program, and no wine to run it
+};
+
 // The rules of the back end's paths: the directory separator and whether paths may begin with a drive.
 struct PathRules {
     char separator = '\\';
@@ -75,6 +82,8 @@ public:
     virtual int moduleUsage(std::uint16_t handle) = 0;
     // Starts the program file; failures are not reported (nothing starts).
     virtual void startProgram(const std::string& path, ShowCommand show) = 0;
+    // What would keep the existing program file from starting; None when the back end cannot tell.
+    virtual StartObstacle startObstacle(const std::string& /*path*/) { return StartObstacle::None; }
 
     // True when `path` names an ordinary file (not hidden, not a system file, not a directory).
     virtual bool fileExists(const std::string& path) = 0;

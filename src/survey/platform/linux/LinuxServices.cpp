@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace tambrix::platform::linuxos {
 
@@ -116,6 +117,14 @@ int LinuxServices::moduleUsage(std::uint16_t handle) {
 
 void LinuxServices::startProgram(const std::string& path, ShowCommand) {
     m_lastPid = LaunchProgram(path, m_options.launch, [this] { dispatchMessages(); });
+}
+
+StartObstacle LinuxServices::startObstacle(const std::string& path) {
+    // A Windows program goes to wine and needs no execute permission of its own.
+    const ExecutableKind kind = ClassifyExecutable(path);
+    if (kind == ExecutableKind::Pe || kind == ExecutableKind::Ne)
+        return FindOnPath("wine").empty() ? StartObstacle::NoWine : StartObstacle::None;
+    return ::access(path.c_str(), X_OK) == 0 ? StartObstacle::None : StartObstacle::NotExecutable;
 }
 
 bool LinuxServices::fileExists(const std::string& path) {

@@ -35,6 +35,7 @@ public:
     std::uint16_t moduleHandleOf(const std::string& path) override;
     int moduleUsage(std::uint16_t handle) override;
     void startProgram(const std::string& path, ShowCommand show) override;
+    StartObstacle startObstacle(const std::string& path) override;
 
     bool fileExists(const std::string& path) override;
     std::unique_ptr<OpenedFile> openForReading(const std::string& path) override;
