@@ -7,7 +7,8 @@ namespace tambrix {
 
 // The run-time errors that end a check, a start-up step or a report. Each carries the exact text that the
 // standard error message shows (German in both languages; the message adds the full stop). All texts are
-// made in RunTimeError.cpp. Texts are UTF-8 here; a text quoting a cell or a value carries that value's bytes.
+// made in RunTimeError.cpp. Texts are UTF-8 here; a text quoting a cell or a value carries that value's
+// bytes.
 class RunTimeError : public std::exception {
 public:
     const std::string& text() const noexcept { return m_text; }
@@ -65,6 +66,18 @@ private:
 class RangeError : public RunTimeError {
 public:
     RangeError();
+};
+
+// A failure of the printing platform: no default printer, a printer that cannot be opened, or a print
+// command while a print job is open.
+class PrinterError : public RunTimeError {
+public:
+    static PrinterError noDefaultPrinter();
+    static PrinterError cannotOpen();
+    static PrinterError printingInProgress();
+
+private:
+    using RunTimeError::RunTimeError;
 };
 
 // The text of the application's standard error message for an error: its text and a full stop.
