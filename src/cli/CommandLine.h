@@ -10,9 +10,9 @@ namespace tambrix::cli {
 struct CommandLine {
     enum class Action { Window, Check, Help, EndAtOnce };
     Action action = Action::Window;
-    std::optional<std::string> worldFile;  // --world FILE: the simulated machine; this machine without it
-    std::string programPath;               // --check PATH
-    bool extendedSearch = false;           // --extended
+    std::optional<std::string> worldFile; // --world FILE: the simulated machine; this machine without it
+    std::string programPath;              // --check PATH
+    bool extendedSearch = false;          // --extended
     std::optional<std::string> reportFile; // --report FILE: also write the printed report as PDF
 };
 

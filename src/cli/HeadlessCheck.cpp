@@ -4,10 +4,10 @@
 #include "check/FillResultGrid.h"
 #include "cli/ConsoleView.h"
 #include "cli/ServicesFactory.h"
-#include "cli/StartupLanguage.h"
 #include "output/ClipboardText.h"
 #include "output/qt/ReportFileError.h"
 #include "output/qt/ReportPdf.h"
+#include "cli/StartupLanguage.h"
 #include "survey/RunTimeError.h"
 #include "survey/platform/simulated/WorldFile.h"
 
@@ -80,13 +80,10 @@ int RunHeadlessCheck(const CommandLine& line, std::ostream& out, std::ostream& e
         return 1;
     }
     switch (outcome) {
-    case RunOutcome::ProgramMissing:
-        return 1;
+    case RunOutcome::ProgramMissing: return 1;
     case RunOutcome::WaitCancelled:
-    case RunOutcome::CancelRequested:
-        return view.interrupted() ? kExitInterrupted : 1;
-    case RunOutcome::Finished:
-        break;
+    case RunOutcome::CancelRequested: return view.interrupted() ? kExitInterrupted : 1;
+    case RunOutcome::Finished: break;
     }
     out << ToUtf8(ClipboardText(grid), encoding) << std::flush;
     if (line.reportFile && !WriteReport(*line.reportFile, grid, view.programPath(), language, *services, err))
