@@ -44,6 +44,7 @@ void QtReportCanvas::beginDocument() {
         throw PrinterError::cannotOpen();
     }
     m_painter = std::move(painter);
+    m_jobOpen = true;
 }
 
 void QtReportCanvas::newPage() {
@@ -53,13 +54,19 @@ void QtReportCanvas::newPage() {
 }
 
 void QtReportCanvas::endDocument() {
+    // The job counts as open while its last page is passed on, messages dispatched included.
+    struct Closed {
+        bool& open;
+        ~Closed() { open = false; }
+    } closed{m_jobOpen};
     closeJob(true);
     dispatch();
 }
 
 void QtReportCanvas::abortDocument() noexcept {
-    if (printing())
+    if (m_painter)
         closeJob(false);
+    m_jobOpen = false;
 }
 
 // Ends the painter (which finishes the PDF), then passes the file on or removes it. The job is closed

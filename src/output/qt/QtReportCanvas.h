@@ -35,7 +35,7 @@ public:
     int textHeight(const std::string& text) override;
     void drawText(int x, int y, const std::string& text) override;
 
-    bool printing() const { return m_painter != nullptr; }
+    bool printing() const { return m_jobOpen; }
 
 protected:
     QPrinter& printer() { return m_printer; }
@@ -55,6 +55,7 @@ private:
     platform::MessagePump* m_pump;
     std::unique_ptr<QPainter> m_painter;
     QString m_jobFile;
+    bool m_jobOpen = false; // from the beginning of a job until its last page has been passed on
 };
 
 } // namespace tambrix::qtoutput
