@@ -1,19 +1,22 @@
 #include "cli/HeadlessCheck.h"
 
+#include "app/ServicesFactory.h"
+#include "app/StartupLanguage.h"
 #include "check/CheckRun.h"
 #include "check/FillResultGrid.h"
 #include "cli/ConsoleView.h"
-#include "cli/ServicesFactory.h"
 #include "output/ClipboardText.h"
 #include "output/qt/ReportFileError.h"
 #include "output/qt/ReportPdf.h"
-#include "cli/StartupLanguage.h"
 #include "survey/RunTimeError.h"
 #include "survey/platform/simulated/WorldFile.h"
 
 #include <ostream>
 
 namespace tambrix::cli {
+
+using app::MakeServices;
+using app::StartupLanguage;
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 #include "cli/HeadlessCheck.h"
+#include "shell/WindowApplication.h"
 
 #include <iostream>
 
@@ -16,10 +17,8 @@ int main(int argc, char** argv) {
     case CommandLine::Action::EndAtOnce: return 0;
     case CommandLine::Action::Help: std::cout << tambrix::cli::UsageText(); return 0;
     case CommandLine::Action::Check: return tambrix::cli::RunHeadlessCheck(line, std::cout, std::cerr, std::cin);
-    case CommandLine::Action::Window:
-        std::cerr << "tambrix: the window is not part of this build; use --check PROGRAM\n\n"
-                  << tambrix::cli::UsageText();
-        return 2;
+    // Only the window touches the display; every other action has ended before this point.
+    case CommandLine::Action::Window: return tambrix::shell::RunWindow(argc, argv, line.worldFile);
     }
     return 2;
 }
