@@ -6,6 +6,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace tambrix::qtoutput {
 
 QtReportCanvas::QtReportCanvas(platform::MessagePump* pump)
@@ -44,12 +46,16 @@ void QtReportCanvas::beginDocument() {
         throw PrinterError::cannotOpen();
     }
     m_painter = std::move(painter);
+    m_fonts.clear();
+    m_font = &m_fonts.try_emplace(std::string(), m_painter->fontMetrics()).first->second;
     m_jobOpen = true;
+    startPage();
 }
 
 void QtReportCanvas::newPage() {
     if (!m_printer.newPage())
         throw PrinterError::cannotOpen();
+    startPage();
     dispatch();
 }
 
@@ -74,6 +80,8 @@ void QtReportCanvas::abortDocument() noexcept {
 void QtReportCanvas::closeJob(bool passOn) {
     const bool finished = m_painter->end();
     m_painter.reset();
+    m_font = nullptr;
+    m_fonts.clear();
     const QString file = std::exchange(m_jobFile, QString());
     m_printer.setOutputFileName(QString());
     if (!passOn || !finished) {
@@ -100,24 +108,79 @@ void QtReportCanvas::setFont(const ReportFont& font) {
     qfont.setBold(font.bold);
     qfont.setUnderline(font.underline);
     m_painter->setFont(qfont);
+    const std::string key =
+        font.name + '/' + std::to_string(font.points) + (font.bold ? "b" : "") + (font.underline ? "u" : "");
+    m_font = &m_fonts.try_emplace(key, m_painter->fontMetrics()).first->second;
 }
 
 int QtReportCanvas::textWidth(const std::string& text) {
-    return m_painter->fontMetrics().horizontalAdvance(QString::fromUtf8(text));
+    return m_font->width(text);
 }
 
 int QtReportCanvas::textHeight(const std::string&) {
-    return m_painter->fontMetrics().height();
+    return m_font->metrics.height();
+}
+
+int QtReportCanvas::FontState::width(const std::string& text) {
+    const auto known = widths.find(text);
+    if (known != widths.end())
+        return known->second;
+    const int measured = metrics.horizontalAdvance(QString::fromUtf8(text));
+    widths.emplace(text, measured);
+    return measured;
 }
 
 void QtReportCanvas::drawText(int x, int y, const std::string& text) {
     if (text.empty())
         return;
-    const QString qtext = QString::fromUtf8(text);
-    const QFontMetrics metrics = m_painter->fontMetrics();
-    // The text's own cell is filled white first, so it covers what an earlier text left under it.
-    m_painter->fillRect(QRect(x, y, metrics.horizontalAdvance(qtext), metrics.height()), Qt::white);
-    m_painter->drawText(x, y + metrics.ascent(), qtext);
+    // Where the layout measured the text followed by two spaces, that width bounds the text's own; the
+    // exact width is measured only when the bound reaches into an earlier text.
+    PageText cell{QRect(x, y, 0, m_font->metrics.height()), true, text, m_font};
+    const auto padded = m_font->widths.find(text + "  ");
+    if (padded != m_font->widths.end()) {
+        cell.area.setWidth(padded->second);
+        cell.exact = false;
+    } else {
+        cell.area.setWidth(m_font->width(text));
+    }
+    // The text stands on an opaque white background. The page is white, so the background shows only
+    // where it covers an earlier text; it is drawn there alone, which keeps the file small.
+    if (coversEarlierText(cell))
+        m_painter->fillRect(cell.area, Qt::white);
+    m_downwards = m_downwards && (m_pageTexts.empty() || m_pageTexts.back().area.top() <= y);
+    m_tallest = std::max(m_tallest, cell.area.height());
+    m_painter->drawText(x, y + m_font->metrics.ascent(), QString::fromUtf8(text));
+    m_pageTexts.push_back(std::move(cell));
+}
+
+void QtReportCanvas::PageText::measure() {
+    if (!exact)
+        area.setWidth(font->width(text));
+    exact = true;
+}
+
+bool QtReportCanvas::coversEarlierText(PageText& cell) {
+    // Texts usually come down the page; while they do, only those whose top lies less than the tallest
+    // text's height above this one can reach into it.
+    const bool downwards =
+        m_downwards && (m_pageTexts.empty() || m_pageTexts.back().area.top() <= cell.area.top());
+    for (auto earlier = m_pageTexts.rbegin(); earlier != m_pageTexts.rend(); ++earlier) {
+        if (downwards && earlier->area.top() + m_tallest <= cell.area.top())
+            break;
+        if (!earlier->area.intersects(cell.area))
+            continue;
+        earlier->measure();
+        cell.measure();
+        if (earlier->area.intersects(cell.area))
+            return true;
+    }
+    return false;
+}
+
+void QtReportCanvas::startPage() {
+    m_pageTexts.clear();
+    m_tallest = 0;
+    m_downwards = true;
 }
 
 void QtReportCanvas::dispatch() {

@@ -4,10 +4,16 @@
 #include "survey/platform/SystemServices.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPrinter>
+#include <QRect>
 #include <QString>
 
+#include <map>
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 class QPainter;
 
@@ -50,10 +56,33 @@ protected:
 private:
     void dispatch();
     void closeJob(bool passOn);
+    // A font used in the job, with the widths measured in it.
+    struct FontState {
+        explicit FontState(const QFontMetrics& fontMetrics) : metrics(fontMetrics) {}
+        int width(const std::string& text);
+        QFontMetrics metrics;
+        std::unordered_map<std::string, int> widths;
+    };
+    // A text on the current page: where it stands, with its width exact or an upper bound.
+    struct PageText {
+        QRect area;
+        bool exact;
+        std::string text;
+        FontState* font;
+        void measure();
+    };
+
+    void startPage();
+    bool coversEarlierText(PageText& cell);
 
     QPrinter m_printer;
     platform::MessagePump* m_pump;
     std::unique_ptr<QPainter> m_painter;
+    std::map<std::string, FontState> m_fonts; // of the open job, by name, size and style
+    FontState* m_font = nullptr;              // the painter's current font
+    std::vector<PageText> m_pageTexts;        // the texts of the current page, in drawing order
+    int m_tallest = 0;                        // the greatest height among them
+    bool m_downwards = true;                  // every text so far stood no higher than the one before
     QString m_jobFile;
     bool m_jobOpen = false; // from the beginning of a job until its last page has been passed on
 };
