@@ -8,6 +8,7 @@
 #include <cups/cups.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace tambrix::testing {
 namespace {
@@ -66,6 +67,29 @@ TEST_F(PrintToCupsTest, ThePrintButtonPrintsTheLandscapeReportOnTheDefaultDestin
         EXPECT_NE(all.find(grid.cell(0, row)), std::string::npos) << grid.cell(0, row);
         EXPECT_NE(all.find(grid.cell(7, row)), std::string::npos) << grid.cell(7, row);
     }
+}
+
+TEST_F(PrintToCupsTest, ASecondPrintWhileAReportRunsFailsAndTheFirstReportGoesOn) {
+    const PrivateCupsServer cups(true);
+    REQUIRE_SERVER(cups);
+    start();
+    check("C:\\APPS\\BIG.EXE");
+    bool secondGiven = false;
+    window->setDispatchObserver([&] {
+        // The first page end of the report: the File menu's print item is chosen meanwhile.
+        if (!std::exchange(secondGiven, true))
+            action("Drucken1")->trigger();
+    });
+    button("PrintButton")->click();
+    window->setDispatchObserver(nullptr);
+    ASSERT_TRUE(secondGiven);
+    ASSERT_EQ(answerer.seen.size(), 1u);
+    EXPECT_EQ(answerer.seen[0].text.toStdString(), "Druckvorgang läuft bereits.");
+
+    ASSERT_EQ(cups.waitForPdfs(1).size(), 1u) << cups.jobs() << cups.logTail();
+    const auto jobs = cups.submittedDocuments();
+    ASSERT_EQ(jobs.size(), 1u) << cups.jobs();
+    EXPECT_NE(PdfText(jobs.front()).find("BIGLIB0200"), std::string::npos); // the first report is whole
 }
 
 TEST_F(PrintToCupsTest, WithoutADefaultDestinationTheFileMenuItemShowsTheErrorAndPrintsNothing) {
