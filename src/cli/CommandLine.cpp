@@ -27,6 +27,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         } else if (argument == "--check") {
             line.programPath = value();
             check = true;
+        } else if (argument == "--report") {
+            line.reportFile = value();
         } else if (argument == "--extended") {
             line.extendedSearch = true;
         } else if (argument.starts_with('-')) {
@@ -39,12 +41,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         throw CommandLineError{"unknown argument: " + ignored};
     if (line.extendedSearch && !check)
         throw CommandLineError{"--extended needs --check"};
+    if (line.reportFile && !check)
+        throw CommandLineError{"--report needs --check"};
     line.action = check ? CommandLine::Action::Check : CommandLine::Action::Window;
     return line;
 }
 
 std::string UsageText() {
-    return "Usage: tambrix [--world FILE] --check PROGRAM [--extended]\n"
+    return "Usage: tambrix [--world FILE] --check PROGRAM [--extended] [--report FILE.pdf]\n"
            "       tambrix [--world FILE]\n"
            "\n"
            "Lists the libraries that PROGRAM brings into memory or maps once more: tambrix takes a snapshot\n"
@@ -56,12 +60,15 @@ std::string UsageText() {
            "  --check PROGRAM  check PROGRAM without a window and print the result on standard output\n"
            "  --extended       extended library search: after starting PROGRAM, wait until a line is\n"
            "                   entered on standard input (end of input cancels the second snapshot)\n"
+           "  --report FILE    also write the printed report of the check to FILE as PDF (landscape,\n"
+           "                   the page size of the locale); no display is needed\n"
            "  --world FILE     work on the simulated Windows 3.1 machine described by FILE (JSON)\n"
            "                   instead of this machine\n"
            "  --help           show this text\n"
            "\n"
            "Exit status: 0 the check ran and its result was printed; 1 the check ended with a message or\n"
-           "an error (printed on standard error); 2 bad arguments or a bad world file; 130 interrupted.\n";
+           "an error (printed on standard error), or the report could not be written; 2 bad arguments or\n"
+           "a bad world file; 130 interrupted.\n";
 }
 
 } // namespace tambrix::cli

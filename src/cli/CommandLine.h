@@ -13,6 +13,7 @@ struct CommandLine {
     std::optional<std::string> worldFile; // --world FILE: the simulated machine; this machine without it
     std::string programPath;              // --check PATH
     bool extendedSearch = false;          // --extended
+    std::optional<std::string> reportFile; // --report FILE: also write the printed report as PDF
 };
 
 // A command line that cannot be understood; the text says why.

@@ -6,6 +6,8 @@
 #include "check/FillResultGrid.h"
 #include "cli/ConsoleView.h"
 #include "output/ClipboardText.h"
+#include "output/qt/ReportFileError.h"
+#include "output/qt/ReportPdf.h"
 #include "survey/RunTimeError.h"
 #include "survey/platform/simulated/WorldFile.h"
 
@@ -19,6 +21,25 @@ using app::StartupLanguage;
 namespace {
 
 constexpr int kExitInterrupted = 130;
+
+// The printed report of the check as a PDF file; false, with the reason on `err`, when it is not written.
+bool WriteReport(const std::string& fileName, const ResultGrid& grid, const std::string& path, int language,
+                 platform::SystemServices& services, std::ostream& err) {
+    const DateTimeFormats formats(services.intlSection());
+    CalendarDate today;
+    services.today(today.year, today.month, today.day);
+    const ReportSettings settings{formats, services.textEncoding(), qtoutput::ReportMomentNow(today)};
+    try {
+        qtoutput::WriteReportPdf(fileName, language, grid, FromUtf8(path, services.textEncoding()), settings);
+    } catch (const qtoutput::ReportFileError& error) {
+        err << "tambrix: " << error.what() << '\n';
+        return false;
+    } catch (const RunTimeError& error) {
+        err << StandardErrorText(error) << '\n';
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -68,6 +89,8 @@ int RunHeadlessCheck(const CommandLine& line, std::ostream& out, std::ostream& e
     case RunOutcome::Finished: break;
     }
     out << ToUtf8(ClipboardText(grid), encoding) << std::flush;
+    if (line.reportFile && !WriteReport(*line.reportFile, grid, view.programPath(), language, *services, err))
+        return 1;
     return view.interrupted() ? kExitInterrupted : 0;
 }
 

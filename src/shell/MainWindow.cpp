@@ -426,7 +426,8 @@ void MainWindow::SearchFileButtonClick() {
 
 void MainWindow::PrintButtonClick() {
     SetHourglass(true);
-    PrintReport({m_language, &m_grid, m_encoding, Text1->text().toStdString(), this, m_applicationTitle});
+    PrintReport({m_language, &m_grid, m_encoding, Text1->text().toStdString(), this, m_applicationTitle, &m_services,
+                 &m_printer});
     SetHourglass(false);
 }
 

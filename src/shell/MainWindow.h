@@ -3,6 +3,7 @@
 #include "check/CheckRun.h"
 #include "check/CheckRunView.h"
 #include "check/ResultGrid.h"
+#include "output/qt/DefaultPrinterCanvas.h"
 #include "shell/StartValues.h"
 #include "survey/ModuleSurvey.h"
 
@@ -115,6 +116,7 @@ private:
     ResultGrid m_grid;
     CheckRun m_run;
     ResultGridModel* m_model;
+    qtoutput::DefaultPrinterCanvas m_printer{this}; // pending messages dispatched through the window
 
     int m_language = 0;
     std::string m_applicationTitle;

@@ -1,15 +1,19 @@
 #include "shell/PrintCommand.h"
 
-#include "shell/MessageBoxes.h"
+#include "output/PrintReport.h"
+#include "output/qt/ReportPdf.h"
+#include "survey/DateTimeFormats.h"
 
 namespace tambrix::shell {
 
-// The printed report is not part of this build yet; the command says so instead of doing nothing.
+// The report on the default printer, its title dated with the formats of the file dates.
 void PrintReport(const PrintRequest& request) {
-    ShowMessageText(request.window,
-                    request.language == 1 ? "Drucken ist in dieser Version noch nicht enthalten."
-                                          : "Printing is not part of this version yet.",
-                    request.applicationTitle, MessageIcon::Information);
+    const DateTimeFormats formats(request.services->intlSection());
+    CalendarDate today;
+    request.services->today(today.year, today.month, today.day);
+    const ReportSettings settings{formats, request.encoding, qtoutput::ReportMomentNow(today)};
+    tambrix::PrintReport(request.language, *request.grid, FromUtf8(request.programPath, request.encoding),
+                         settings, *request.printer);
 }
 
 } // namespace tambrix::shell

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "check/ResultGrid.h"
+#include "output/ReportCanvas.h"
 #include "survey/TextEncoding.h"
+#include "survey/platform/SystemServices.h"
 
 #include <string>
 
@@ -19,6 +21,8 @@ struct PrintRequest {
     std::string programPath;
     QWidget* window = nullptr; // owner of any message the report shows
     std::string applicationTitle;
+    platform::SystemServices* services = nullptr; // the international settings and today's date
+    ReportCanvas* printer = nullptr;              // the default printer, kept from report to report
 };
 
 void PrintReport(const PrintRequest& request);

@@ -40,6 +40,12 @@ EncodeError EncodeError::time() { return EncodeError("Ungültiges Argument für 
 
 RangeError::RangeError() : RunTimeError("Bereichsüberschreitung") {}
 
+PrinterError PrinterError::noDefaultPrinter() { return PrinterError("Kein Standarddrucker eingerichtet"); }
+
+PrinterError PrinterError::cannotOpen() { return PrinterError("Drucker kann nicht geöffnet werden"); }
+
+PrinterError PrinterError::printingInProgress() { return PrinterError("Druckvorgang läuft bereits"); }
+
 std::string StandardErrorText(const RunTimeError& error) { return error.text() + "."; }
 
 } // namespace tambrix

@@ -67,6 +67,18 @@ public:
     RangeError();
 };
 
+// A failure of the printing platform: no default printer, a printer that cannot be opened, or a print
+// command while a print job is open.
+class PrinterError : public RunTimeError {
+public:
+    static PrinterError noDefaultPrinter();
+    static PrinterError cannotOpen();
+    static PrinterError printingInProgress();
+
+private:
+    using RunTimeError::RunTimeError;
+};
+
 // The text of the application's standard error message for an error: its text and a full stop.
 std::string StandardErrorText(const RunTimeError& error);
 

@@ -25,6 +25,13 @@ TEST(ParseCommandLine, ReadsTheCheckOptions) {
     EXPECT_EQ(ParseCommandLine({"--check", "/bin/true", "--help"}).action, CommandLine::Action::Help);
 }
 
+TEST(ParseCommandLine, AReportFileGoesWithACheck) {
+    EXPECT_EQ(ParseCommandLine({"--report", "r.pdf", "--check", "C:\\A.EXE"}).reportFile, "r.pdf");
+    EXPECT_EQ(ParseCommandLine({"--check", "C:\\A.EXE"}).reportFile, std::nullopt);
+    EXPECT_THROW(ParseCommandLine({"--report", "r.pdf"}), CommandLineError);
+    EXPECT_THROW(ParseCommandLine({"--check", "C:\\A.EXE", "--report"}), CommandLineError);
+}
+
 TEST(ParseCommandLine, ShellEndsAtOnceOnlyAsTheExactFirstWord) {
     EXPECT_EQ(ParseCommandLine({"SHELL"}).action, CommandLine::Action::EndAtOnce);
     EXPECT_EQ(ParseCommandLine({"SHELL", "--bogus"}).action, CommandLine::Action::EndAtOnce);

@@ -1,0 +1,122 @@
+#include "output/qt/ReportPdf.h"
+
+#include "check/CheckRun.h"
+#include "check/FillResultGrid.h"
+#include "output/qt/ReportFileError.h"
+#include "support/CommandOutput.h"
+#include "support/FakeView.h"
+#include "support/ManyModulesWorld.h"
+#include "support/TempDirectory.h"
+#include "survey/RunTimeError.h"
+#include "survey/platform/simulated/SimulatedServices.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace tambrix::qtoutput {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ReportPdfTest : public ::testing::Test {
+protected:
+    // The grid after checking C:\APPS\BIG.EXE on a machine where it loads `libraries` libraries.
+    ResultGrid checkedGrid(int libraries) {
+        platform::simulated::SimulatedServices services{testing::manyModulesWorld(libraries), "/nonexistent"};
+        ModuleSurvey survey{services, DateTimeFormats(services.intlSection())};
+        ResultGrid grid;
+        SetColumnHeaders(grid, 2, services.textEncoding());
+        testing::FakeView view;
+        view.path = "C:\\APPS\\BIG.EXE";
+        services.setMessagePump(&view);
+        CheckRun run{survey, grid, view};
+        EXPECT_EQ(run.StartButtonClick(), RunOutcome::Finished);
+        return grid;
+    }
+    void write(const std::string& file, const ResultGrid& grid, int language = 2) {
+        WriteReportPdf(file, language, grid, "C:\\APPS\\BIG.EXE", settings);
+    }
+    std::vector<std::string> filesInDirectory() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(directory.path()))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    DateTimeFormats formats{{{"sShortDate", "dd.MM.yy"}, {"sDate", "."}, {"iTime", "1"}, {"iTLZero", "1"}}};
+    ReportSettings settings{formats, TextEncoding::Windows1252, {{2026, 12, 22}, {7, 5, 9}}};
+    testing::TempDirectory directory;
+};
+
+TEST_F(ReportPdfTest, ALongResultFillsSeveralLandscapePagesEachWithTitleAndHeadings) {
+    const ResultGrid grid = checkedGrid(150);
+    ASSERT_EQ(grid.rowCount(), 1 + 151); // the header, BIG and its libraries
+    const std::string file = (directory.path() / "report.pdf").string();
+    write(file, grid);
+
+    const int pages = std::stoi(testing::PdfInfo(file, "Pages"));
+    EXPECT_GE(pages, 3);
+    EXPECT_NE(testing::PdfInfo(file, "Page size").find("842 x 595"), std::string::npos); // A4 landscape
+    const std::string title = "Modules in use by C:\\APPS\\BIG.EXE on 22.12.26 07:05:09";
+    std::string all;
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE(page);
+        const std::string text = testing::PdfText(file, page, page);
+        EXPECT_NE(text.find(title), std::string::npos);
+        for (const char* heading : {"Name", "Productname", "Filename", "Size", "Date", "Time", "Check"})
+            EXPECT_NE(text.find(heading), std::string::npos) << heading;
+        all += text;
+    }
+    for (int row = 1; row < grid.rowCount(); ++row) {
+        EXPECT_NE(all.find(grid.cell(0, row)), std::string::npos) << grid.cell(0, row);
+        EXPECT_NE(all.find(grid.cell(2, row)), std::string::npos) << grid.cell(2, row);
+        EXPECT_NE(all.find(grid.cell(7, row)), std::string::npos) << grid.cell(7, row);
+    }
+    EXPECT_EQ(filesInDirectory(), std::vector<std::string>{"report.pdf"}); // no temporary file stays
+}
+
+TEST_F(ReportPdfTest, AReportThatCannotBeWrittenLeavesNoFileUnderItsName) {
+    const ResultGrid grid = checkedGrid(3);
+    const std::string aFile = directory.write("plain.txt", "not a directory");
+    struct Case {
+        std::string file;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {(directory.path() / "missing" / "r.pdf").string(), "no such directory"},
+        {aFile + "/r.pdf", "no such directory"},
+        {directory.path().string(), "it is a directory"},
+        {"/proc/tambrix-report.pdf", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        try {
+            write(c.file, grid);
+            ADD_FAILURE() << "written";
+        } catch (const ReportFileError& error) {
+            EXPECT_NE(std::string(error.what()).find("the report cannot be written to " + c.file),
+                      std::string::npos)
+                << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
+        }
+        EXPECT_FALSE(fs::is_regular_file(c.file));
+    }
+}
+
+TEST_F(ReportPdfTest, ALayoutErrorKeepsTheOldFileAndRemovesTheUnfinishedOne) {
+    const std::string file = directory.write("report.pdf", "the previous report");
+    ResultGrid grid = checkedGrid(3);
+    grid.setCell(0, 1, std::string(20000, 'W')); // its column ends beyond 32767 design units
+    EXPECT_THROW(write(file, grid), RangeError);
+    std::ifstream in(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the previous report");
+    EXPECT_EQ(filesInDirectory(), std::vector<std::string>{"report.pdf"});
+
+    write(file, checkedGrid(3)); // and the next report is written over it
+    EXPECT_NE(testing::PdfText(file).find("BIGLIB0003"), std::string::npos);
+}
+
+} // namespace
+} // namespace tambrix::qtoutput
