@@ -22,7 +22,8 @@ inline std::string_view text(const std::uint8_t* data, std::size_t size) {
 
 // Splits the input at the first occurrence of `marker`: the part before it and the part after it (all of
 // the input and nothing when it does not occur). Lets one input carry two files.
-inline std::pair<std::string_view, std::string_view> splitAt(std::string_view input, std::string_view marker) {
+inline std::pair<std::string_view, std::string_view> splitAt(std::string_view input,
+                                                             std::string_view marker) {
     const auto at = input.find(marker);
     if (at == std::string_view::npos)
         return {input, {}};

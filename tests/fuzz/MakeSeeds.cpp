@@ -1,6 +1,6 @@
 // Writes the seed corpora of the fuzz targets (tests/fuzz/corpus/<target>/) from the project's own writers
-// and fixtures: `make_fuzz_seeds OUTPUT_DIRECTORY PE_FIXTURE_DIRECTORY EXAMPLES_DIRECTORY`. Run by hand when a
-// format changes; its output is checked in.
+// and fixtures: `make_fuzz_seeds OUTPUT_DIRECTORY PE_FIXTURE_DIRECTORY EXAMPLES_DIRECTORY`. Run by hand when
+// a format changes; its output is checked in.
 #include "FuzzSupport.h"
 #include "support/LittleEndianBytes.h"
 #include "support/TestWorld.h"
@@ -17,7 +17,9 @@ using tambrix::fuzz::writeFile;
 
 namespace {
 
-std::string asText(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
+std::string asText(const Bytes& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -60,26 +62,29 @@ int main(int argc, char** argv) {
         writeFile(out / "pe_version_resource" / name, readFile(pe / name));
     writeFile(out / "ne_version_resource" / "version.exe", asText(neImage(version)));
     writeFile(out / "version_block" / "standard", asText(version));
-    writeFile(out / "version_block" / "other-key", "\\StringFileInfo\\04090000\\ProductName\n" + asText(otherKey));
+    writeFile(out / "version_block" / "other-key",
+              "\\StringFileInfo\\04090000\\ProductName\n" + asText(otherKey));
 
     writeFile(out / "profile_file" / "win.ini",
               "; settings\r\n[windows]\r\nload=\r\n\r\n[intl]\r\nsShortDate=dd.MM.yy\r\nsDate = .\r\n"
               "sTime=\":\"\r\niTime=1\r\niTLZero='1'\r\n[Init]\r\nLanguage=1\r\n");
 
-    writeFile(out / "dpkg_database" / "one-package",
-              "Package: libc6\nStatus: install ok installed\nArchitecture: amd64\nMulti-Arch: same\n"
-              "Version: 2.36-9+deb12u4\n\nPackage: gone\nStatus: deinstall ok config-files\nVersion: 1\n"
-              "\n--list--\n/.\n/usr\n/usr/lib\n/usr/lib/x86_64-linux-gnu/libc.so.6\n/lib64/ld-linux-x86-64.so.2\n");
+    writeFile(
+        out / "dpkg_database" / "one-package",
+        "Package: libc6\nStatus: install ok installed\nArchitecture: amd64\nMulti-Arch: same\n"
+        "Version: 2.36-9+deb12u4\n\nPackage: gone\nStatus: deinstall ok config-files\nVersion: 1\n"
+        "\n--list--\n/.\n/usr\n/usr/lib\n/usr/lib/x86_64-linux-gnu/libc.so.6\n/lib64/ld-linux-x86-64.so.2\n");
 
     // An index file as the package database writes it into its cache.
     {
         const fs::path top = tambrix::fuzz::scratchDirectory() / "index";
         writeFile(top / "admin" / "status",
                   "Package: libc6\nStatus: install ok installed\nArchitecture: amd64\nVersion: 2.36-9\n");
-        writeFile(top / "admin" / "info" / "libc6.list", "/usr\n/usr/lib\n/usr/lib/libc.so.6\n/usr/bin/ldd\n");
+        writeFile(top / "admin" / "info" / "libc6.list",
+                  "/usr\n/usr/lib\n/usr/lib/libc.so.6\n/usr/bin/ldd\n");
         fs::create_directories(top / "root");
-        tambrix::platform::linuxos::PackageDatabase database((top / "admin").string(), (top / "root").string(),
-                                                             (top / "cache").string());
+        tambrix::platform::linuxos::PackageDatabase database(
+            (top / "admin").string(), (top / "root").string(), (top / "cache").string());
         (void)database.ownerOf("/usr/lib/libc.so.6");
         for (const auto& entry : fs::directory_iterator(top / "cache"))
             writeFile(out / "package_index" / "libc6.index", readFile(entry.path()));
@@ -94,18 +99,19 @@ int main(int argc, char** argv) {
 
     for (const char* name : {"win31.json", "running-copy.json"})
         writeFile(out / "world_file" / name, readFile(examples / name));
-    writeFile(out / "world_file" / "small.json",
-              R"({"intl":{"iTime":"0"},"modules":[{"handle":1,"name":"A","usage":1,"path":"A.DLL",)"
-              R"("unloadAfterDispatches":2}],"tasks":[{"module":1,"name":"A"}],"files":[{"path":"C:\\A.DLL",)"
-              R"("size":1,"stamp":406425600,"version":")" +
-                  [&] {
-                      std::string hex;
-                      for (std::uint8_t byte : version)
-                          hex += "0123456789abcdef"[byte >> 4], hex += "0123456789abcdef"[byte & 15];
-                      return hex;
-                  }() +
-                  R"("}],"programs":[{"path":"A.DLL","onStart":{"load":[{"handle":2,"name":"B","path":"C:\\A.DLL"}],)"
-                  R"("use":[{"handle":1}],"tasks":[{"module":2,"name":"B"}]}}]})");
+    writeFile(
+        out / "world_file" / "small.json",
+        R"({"intl":{"iTime":"0"},"modules":[{"handle":1,"name":"A","usage":1,"path":"A.DLL",)"
+        R"("unloadAfterDispatches":2}],"tasks":[{"module":1,"name":"A"}],"files":[{"path":"C:\\A.DLL",)"
+        R"("size":1,"stamp":406425600,"version":")" +
+            [&] {
+                std::string hex;
+                for (std::uint8_t byte : version)
+                    hex += "0123456789abcdef"[byte >> 4], hex += "0123456789abcdef"[byte & 15];
+                return hex;
+            }() +
+            R"("}],"programs":[{"path":"A.DLL","onStart":{"load":[{"handle":2,"name":"B","path":"C:\\A.DLL"}],)"
+            R"("use":[{"handle":1}],"tasks":[{"module":2,"name":"B"}]}}]})");
 
     writeFile(out / "date_time" / "german", "dd.MM.yyyy\n.\n:\n1\n1\n\n\n22.12.2026\n09:25:00\n");
     writeFile(out / "date_time" / "us", "m/d/yy\n/\n:\n0\n0\nam\npm\n12/22/26\n12:05 pm\n");

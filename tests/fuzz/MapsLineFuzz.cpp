@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto [line, after] = tambrix::fuzz::splitAt(rest, "\n");
         if (const auto parsed = ParseMapsLine(line)) {
             // The path is a view into the line itself.
-            if (parsed->path.data() < line.data() || parsed->path.data() + parsed->path.size() > line.data() + line.size())
+            if (parsed->path.data() < line.data() ||
+                parsed->path.data() + parsed->path.size() > line.data() + line.size())
                 std::abort();
             if (DecodeMapsPath(parsed->path).size() > parsed->path.size())
                 std::abort();
