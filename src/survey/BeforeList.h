@@ -2,7 +2,9 @@
 
 #include "survey/ModuleRecord.h"
 
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tambrix {
@@ -10,10 +12,11 @@ namespace tambrix {
 // The modules loaded just before the program under test starts, in the order of the module walk.
 class BeforeList {
 public:
-    void clear() { m_records.clear(); }
-    void add(ModuleRecord record) { m_records.push_back(std::move(record)); }
+    void clear();
+    void add(ModuleRecord record);
 
-    // The first record whose name equals `name`, letter case aside (a to z taken as A to Z); nullptr when none.
+    // The first record whose name equals `name`, letter case aside (a to z taken as A to Z); nullptr when
+    // none.
     const ModuleRecord* find(std::string_view name) const;
 
     const std::vector<ModuleRecord>& records() const { return m_records; }
@@ -21,6 +24,9 @@ public:
 
 private:
     std::vector<ModuleRecord> m_records;
+    // The position of the first record under each name with a to z taken as A to Z, so that a lookup costs
+    // the same whatever the list's length.
+    std::unordered_map<std::string, std::size_t> m_firstByName;
 };
 
 } // namespace tambrix

@@ -14,14 +14,10 @@ ModuleSurvey::ModuleSurvey(platform::SystemServices& services, DateTimeFormats f
 bool ModuleSurvey::IsCandidateModule(const std::string& programPath, std::uint16_t hModule) {
     const char separator = m_services.pathRules().separator;
     const std::string baseName = UpperAscii(NthField(FileNamePart(programPath, separator), '.', 1));
-    const auto tasks = m_services.walkTasks();
-    platform::TaskEntry task;
-    while (tasks->next(task)) {
-        if (task.module != hModule)
-            continue;
+    // Only the tasks of this handle matter; the back end may answer that from an index of its task table.
+    for (const platform::TaskEntry& task : m_services.tasksOfModule(hModule))
         if (UpperAscii(NthField(task.moduleName, '\0', 1)) != baseName)
             return false;
-    }
     return true;
 }
 
@@ -63,8 +59,9 @@ void ModuleSurvey::TakeAfterSnapshot(const std::string& programPath) {
                                              ModuleRecord::FileVersionLength, encoding);
                 record.ProductName = CutText(m_versionReader.ReadVersionValue(record.Path, "ProductName"),
                                              ModuleRecord::ProductNameLength, encoding);
-                record.ProductVersion = CutText(m_versionReader.ReadVersionValue(record.Path, "ProductVersion"),
-                                                ModuleRecord::ProductVersionLength, encoding);
+                record.ProductVersion =
+                    CutText(m_versionReader.ReadVersionValue(record.Path, "ProductVersion"),
+                            ModuleRecord::ProductVersionLength, encoding);
                 readFileFacts(record);
                 m_result.add(std::move(record));
             }

@@ -100,11 +100,13 @@ TEST_F(ModuleSurveyTest, FileFailuresEndTheSnapshotKeepingEarlierRecords) {
         std::function<void(testing::WorldFile&)> damage;
         std::string error;
     } cases[] = {
-        {"date 0", [](testing::WorldFile& f) { f.stamp = 0x00000000; }, "Ungültiges Argument für Datumskodierung"},
+        {"date 0", [](testing::WorldFile& f) { f.stamp = 0x00000000; },
+         "Ungültiges Argument für Datumskodierung"},
         {"minute 60", [](testing::WorldFile& f) { f.stamp = (f.stamp & 0xFFFF0000u) | (60u << 5); },
          "Ungültiges Argument für Zeitkodierung"},
         {"unreadable", [](testing::WorldFile& f) { f.unreadable = true; }, "Dateizugriff verweigert"},
-        {"size above 32 bits signed", [](testing::WorldFile& f) { f.size = 0x80000000u; }, "Bereichsüberschreitung"},
+        {"size above 32 bits signed", [](testing::WorldFile& f) { f.size = 0x80000000u; },
+         "Bereichsüberschreitung"},
     };
     for (const auto& c : cases) {
         SimulatedServices fresh{testing::smallWorld(), "/nonexistent"};
@@ -160,6 +162,71 @@ TEST_F(ModuleSurveyTest, TimesFollowTheTwelveHourClock) {
     s.TakeAfterSnapshot(kEdit);
     EXPECT_EQ(s.resultList().records()[1].FileTime, "12:05 am");
     EXPECT_EQ(s.resultList().records()[1].FileDate, "3/1/95");
+}
+
+// The services of a simulated machine with the task question answered by walking the task table, as the
+// base class does: what the survey's answers are compared with.
+class WalkingServices final : public platform::SystemServices {
+public:
+    explicit WalkingServices(SimulatedServices& inner) : m_inner(inner) {}
+    TextEncoding textEncoding() const override { return m_inner.textEncoding(); }
+    platform::PathRules pathRules() const override { return m_inner.pathRules(); }
+    std::unique_ptr<platform::ModuleWalk> walkModules() override { return m_inner.walkModules(); }
+    std::unique_ptr<platform::TaskWalk> walkTasks() override { return m_inner.walkTasks(); }
+    std::uint16_t moduleHandleOf(const std::string& path) override { return m_inner.moduleHandleOf(path); }
+    int moduleUsage(std::uint16_t handle) override { return m_inner.moduleUsage(handle); }
+    void startProgram(const std::string& path, platform::ShowCommand show) override {
+        m_inner.startProgram(path, show);
+    }
+    bool fileExists(const std::string& path) override { return m_inner.fileExists(path); }
+    std::unique_ptr<platform::OpenedFile> openForReading(const std::string& path) override {
+        return m_inner.openForReading(path);
+    }
+    std::vector<std::uint8_t> versionData(const std::string& path) override {
+        return m_inner.versionData(path);
+    }
+    platform::IntlSection intlSection() override { return m_inner.intlSection(); }
+    void today(int& year, int& month, int& day) override { m_inner.today(year, month, day); }
+    char currentDrive() override { return m_inner.currentDrive(); }
+    void selectDrive(char letter) override { m_inner.selectDrive(letter); }
+    void changeDirectory(const std::string& path) override { m_inner.changeDirectory(path); }
+    std::string profileDirectory() override { return m_inner.profileDirectory(); }
+
+protected:
+    void onDispatch() override { m_inner.dispatchMessages(); }
+
+private:
+    SimulatedServices& m_inner;
+};
+
+// A dispatch between two modules can end a task: the module after it that shares the ended task's handle is
+// then no running program's executable any more. The indexed answer follows the table as the walk does.
+TEST(ModuleSurveyTasks, ATaskEndedBetweenTwoModulesCountsAsTheWalkSeesIt) {
+    testing::World world;
+    world.modules = {{5, "OTHER", 1, "C:\\OTHER.EXE", 1},    {6, "LIB", 1, "C:\\LIB.DLL", {}},
+                     {5, "SHARED", 1, "C:\\SHARED.DLL", {}}, {7, "RUNNING", 1, "C:\\RUNNING.EXE", 4},
+                     {7, "LATER", 1, "C:\\LATER.DLL", {}},   {9, "EDIT", 1, "C:\\APPS\\EDIT.EXE", {}}};
+    world.tasks = {{5, "OTHER"}, {7, "RUNNING"}, {9, "EDIT"}};
+    world.programs = {{"C:\\APPS\\EDIT.EXE", {{7, "LATER", 2, "C:\\LATER.DLL", {}}}, {}, {}}};
+    const std::string program = "C:\\APPS\\EDIT.EXE";
+
+    SimulatedServices indexed(world, "/nonexistent");
+    ModuleSurvey fast(indexed, DateTimeFormats{});
+    SimulatedServices inner(world, "/nonexistent");
+    WalkingServices walking(inner);
+    ModuleSurvey slow(walking, DateTimeFormats{});
+    for (ModuleSurvey* survey : {&fast, &slow}) {
+        survey->TakeBeforeSnapshot(program);
+        survey->services().startProgram(program, platform::ShowCommand::Minimized);
+        survey->TakeAfterSnapshot(program);
+    }
+    // OTHER is seen while its task runs and leaves at the first dispatch; SHARED, after it, is a library
+    // then. RUNNING is seen at round 3 and leaves at round 4, before LATER.
+    EXPECT_EQ(names(fast.beforeList().records()),
+              (std::vector<std::string>{"LIB", "SHARED", "LATER", "EDIT"}));
+    EXPECT_EQ(names(fast.beforeList().records()), names(slow.beforeList().records()));
+    EXPECT_EQ(names(fast.resultList().records()), (std::vector<std::string>{"LATER"}));
+    EXPECT_EQ(names(fast.resultList().records()), names(slow.resultList().records()));
 }
 
 } // namespace

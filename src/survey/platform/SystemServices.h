@@ -76,6 +76,18 @@ public:
     virtual std::unique_ptr<ModuleWalk> walkModules() = 0;
     // Every running task with its executable's module handle and name.
     virtual std::unique_ptr<TaskWalk> walkTasks() = 0;
+    // The running tasks whose executable is the module `handle`, in task-walk order: what a walk of the tasks
+    // started now would give for that handle. This one walks them; a back end that keeps an index of its
+    // task table may answer from it instead, with the same answer.
+    virtual std::vector<TaskEntry> tasksOfModule(std::uint16_t handle) {
+        std::vector<TaskEntry> found;
+        const auto tasks = walkTasks();
+        TaskEntry task;
+        while (tasks->next(task))
+            if (task.module == handle)
+                found.push_back(task);
+        return found;
+    }
     // The handle of a module loaded from the program file at `path`; 0 when none is in memory.
     virtual std::uint16_t moduleHandleOf(const std::string& path) = 0;
     // The current usage count of the module; zero or less once it is gone.

@@ -3,7 +3,7 @@
 #include "survey/platform/DefaultProfileDirectory.h"
 #include "survey/platform/LocalToday.h"
 #include "survey/platform/linux/ExecutableKind.h"
-#include "survey/platform/linux/FileMapping.h"
+#include "survey/platform/linux/ImageFile.h"
 #include "survey/platform/linux/LanguageId.h"
 #include "survey/platform/linux/LinuxFile.h"
 #include "survey/platform/linux/LocaleIntl.h"
@@ -150,8 +150,8 @@ std::vector<std::uint8_t> LinuxServices::versionData(const std::string& path) {
 
 std::vector<std::uint8_t> LinuxServices::readVersionData(const std::string& path) {
     switch (ClassifyExecutable(path)) {
-    case ExecutableKind::Pe: return ReadPeVersionResource(FileMapping(path).bytes(), m_userLanguage);
-    case ExecutableKind::Ne: return ReadNeVersionResource(FileMapping(path).bytes());
+    case ExecutableKind::Pe: return ReadPeVersionResource(ImageFile(path), m_userLanguage);
+    case ExecutableKind::Ne: return ReadNeVersionResource(ImageFile(path));
     case ExecutableKind::Elf:
         if (const auto facts = m_packages.ownerOf(path))
             return MakePackageVersionData(*facts);

@@ -23,18 +23,24 @@ struct Piece {
     std::string text;
 };
 
+// How much a format may expand to. A real one writes out to a few dozen pieces; a locale whose %r format
+// names %r several times would otherwise grow with a power of that number at every level of nesting.
+constexpr std::size_t kMaxExpansion = 4096; // pieces, literal bytes and composites together
+
 // Splits a strftime format into literals and conversions, with the composite conversions (%D, %F, %T, %R,
 // %r) written out. Unknown conversions are kept for the caller to ignore; glibc's flags, field widths and
-// the E and O modifiers are read over.
-void splitFormat(std::string_view format, const std::string& amPmFormat, int depth,
+// the E and O modifiers are read over. The expansion stops once `budget` (pieces and literal bytes) is
+// spent (each piece, literal byte and written-out composite costs one); what comes after is dropped.
+void splitFormat(std::string_view format, const std::string& amPmFormat, int depth, std::size_t& budget,
                  std::vector<Piece>& pieces) {
     auto addText = [&](std::string_view text) {
         if (pieces.empty() || pieces.back().conversion != 0)
             pieces.push_back({});
         pieces.back().text.append(text);
+        budget -= std::min(budget, text.size());
     };
     std::size_t i = 0;
-    while (i < format.size()) {
+    while (i < format.size() && budget > 0) {
         if (format[i] != '%') {
             addText(format.substr(i, 1));
             ++i;
@@ -81,17 +87,20 @@ void splitFormat(std::string_view format, const std::string& amPmFormat, int dep
             break;
         default:
             pieces.push_back({conversion, flag, {}});
+            --budget;
             continue;
         }
         // A locale whose %r format names %r again must not recurse for ever.
+        --budget;
         if (depth < 3)
-            splitFormat(composite, amPmFormat, depth + 1, pieces);
+            splitFormat(composite, amPmFormat, depth + 1, budget, pieces);
     }
 }
 
 std::vector<Piece> splitFormat(std::string_view format, const std::string& amPmFormat) {
     std::vector<Piece> pieces;
-    splitFormat(format, amPmFormat, 0, pieces);
+    std::size_t budget = kMaxExpansion;
+    splitFormat(format, amPmFormat, 0, budget, pieces);
     return pieces;
 }
 

@@ -1,6 +1,7 @@
 #include "survey/platform/linux/NeVersionResource.h"
 
 #include "survey/platform/linux/ImageBytes.h"
+#include "survey/platform/linux/ImageSource.h"
 
 #include <algorithm>
 
@@ -22,47 +23,62 @@ constexpr std::uint64_t kRootHeaderSize = 4;   // the 3.x block's length and val
 
 } // namespace
 
-std::vector<std::uint8_t> ReadNeVersionResource(std::span<const std::uint8_t> image) {
-    if (!holds(image, 0, kNewHeaderOffsetField + 4) || image[0] != 'M' || image[1] != 'Z')
+std::vector<std::uint8_t> ReadNeVersionResource(const ImageSource& image) {
+    const auto dos = image.read(0, kNewHeaderOffsetField + 4);
+    if (!dos || (*dos)[0] != 'M' || (*dos)[1] != 'Z')
         return {};
-    const std::uint64_t ne = dword(image, kNewHeaderOffsetField);
-    if (!holds(image, ne, kNeHeaderSize) || image[ne] != 'N' || image[ne + 1] != 'E')
+    const std::uint64_t ne = dword(*dos, kNewHeaderOffsetField);
+    const auto header = image.read(ne, kNeHeaderSize);
+    if (!header || (*header)[0] != 'N' || (*header)[1] != 'E')
         return {};
-    const std::uint64_t table = ne + word(image, ne + kResourceTableField);
-    if (!holds(image, table, 2))
+    // The resource table lies within reach of the header: read that part of the file once, with room for
+    // the type and name entries of a last type entry that starts inside the reach.
+    const std::uint64_t tableAt = ne + word(*header, kResourceTableField);
+    const std::uint64_t reachEnd = std::min(ne + kTableReach + kTypeInfoSize + kNameInfoSize, image.size());
+    if (tableAt >= reachEnd)
         return {};
-    const std::uint16_t shift = word(image, table);
+    const auto tableBytes = image.read(tableAt, reachEnd - tableAt);
+    if (!tableBytes)
+        return {};
+    const std::span<const std::uint8_t> table = *tableBytes;
+    if (!holds(table, 0, 2))
+        return {};
+    const std::uint16_t shift = word(table, 0);
     if (shift > kMaxShift)
         return {};
 
     // Type entries follow the shift count, each with its name entries, until a type id of 0.
-    std::uint64_t at = table + 2;
-    while (at < ne + kTableReach && holds(image, at, 2)) {
-        const std::uint16_t type = word(image, at);
-        if (type == 0 || !holds(image, at, kTypeInfoSize))
+    std::uint64_t at = 2;
+    while (tableAt + at < ne + kTableReach && holds(table, at, 2)) {
+        const std::uint16_t type = word(table, at);
+        if (type == 0 || !holds(table, at, kTypeInfoSize))
             return {};
-        const std::uint16_t count = word(image, at + 2);
+        const std::uint16_t count = word(table, at + 2);
         const std::uint64_t names = at + kTypeInfoSize;
         if (type != kVersionType) {
             at = names + count * kNameInfoSize;
             continue;
         }
-        if (count == 0 || !holds(image, names, kNameInfoSize))
+        if (count == 0 || !holds(table, names, kNameInfoSize))
             return {};
-        const std::uint64_t offset = std::uint64_t{word(image, names)} << shift;
-        const std::uint64_t length = std::uint64_t{word(image, names + 2)} << shift;
-        if (!holds(image, offset, kRootHeaderSize))
+        const std::uint64_t offset = std::uint64_t{word(table, names)} << shift;
+        const std::uint64_t length = std::uint64_t{word(table, names + 2)} << shift;
+        const auto root = image.read(offset, kRootHeaderSize);
+        if (!root)
             return {};
         // The stored length is rounded up to the alignment; the root block's own length word says where
         // the resource really ends.
-        const std::uint64_t rootLength = word(image, offset);
+        const std::uint64_t rootLength = word(*root, 0);
         if (rootLength < kRootHeaderSize)
             return {};
-        const std::uint64_t size = std::min({length, rootLength, image.size() - offset});
-        const auto bytes = image.subspan(offset, size);
-        return {bytes.begin(), bytes.end()};
+        const auto bytes = image.read(offset, std::min({length, rootLength, image.size() - offset}));
+        return bytes ? std::move(*bytes) : std::vector<std::uint8_t>{};
     }
     return {};
+}
+
+std::vector<std::uint8_t> ReadNeVersionResource(std::span<const std::uint8_t> image) {
+    return ReadNeVersionResource(MemoryImage(image));
 }
 
 } // namespace tambrix::platform::linuxos

@@ -2,6 +2,7 @@
 
 #include "survey/platform/VersionBlock.h"
 #include "survey/platform/linux/ImageBytes.h"
+#include "survey/platform/linux/ImageSource.h"
 
 #include <algorithm>
 #include <optional>
@@ -21,30 +22,33 @@ constexpr std::uint64_t kPe32DirectoryCount = 92; // offsets inside the optional
 constexpr std::uint64_t kPe32PlusDirectoryCount = 108;
 constexpr std::uint32_t kResourceDirectory = 2;
 constexpr std::uint64_t kSectionHeaderSize = 40;
+constexpr std::uint64_t kMaxRootLength = 0xFFFF; // the largest length word of a version block
 
 // What it takes to find the resources of an image: where they start in memory and the section table that
 // maps memory addresses to file offsets.
 struct PeLayout {
     std::uint32_t resourceRva = 0;
-    std::uint64_t sectionTable = 0;
-    std::uint16_t sectionCount = 0;
+    std::vector<std::uint8_t> sections; // the section headers that the file holds, as many as declared
 };
 
-std::optional<PeLayout> readLayout(std::span<const std::uint8_t> image) {
-    if (!holds(image, 0, 0x40) || image[0] != 'M' || image[1] != 'Z')
+std::optional<PeLayout> readLayout(const ImageSource& image) {
+    const auto dos = image.read(0, 0x40);
+    if (!dos || (*dos)[0] != 'M' || (*dos)[1] != 'Z')
         return std::nullopt;
-    const std::uint64_t pe = dword(image, kNewHeaderOffsetField);
-    if (!holds(image, pe, kFileHeaderSize) || image[pe] != 'P' || image[pe + 1] != 'E' ||
-        image[pe + 2] != 0 || image[pe + 3] != 0)
+    const std::uint64_t pe = dword(*dos, kNewHeaderOffsetField);
+    const auto fileHeader = image.read(pe, kFileHeaderSize);
+    if (!fileHeader || (*fileHeader)[0] != 'P' || (*fileHeader)[1] != 'E' || (*fileHeader)[2] != 0 ||
+        (*fileHeader)[3] != 0)
         return std::nullopt;
-    const std::uint16_t sectionCount = word(image, pe + 6);
-    const std::uint16_t optionalSize = word(image, pe + 20);
-    const std::uint64_t optional = pe + kFileHeaderSize;
-    if (optionalSize < 2 || !holds(image, optional, optionalSize))
+    const std::uint16_t sectionCount = word(*fileHeader, 6);
+    const std::uint16_t optionalSize = word(*fileHeader, 20);
+    const std::uint64_t optionalAt = pe + kFileHeaderSize;
+    const auto optional = image.read(optionalAt, optionalSize);
+    if (optionalSize < 2 || !optional)
         return std::nullopt;
 
     std::uint64_t directoryCount = 0;
-    switch (word(image, optional)) {
+    switch (word(*optional, 0)) {
     case kPe32Magic:
         directoryCount = kPe32DirectoryCount;
         break;
@@ -56,39 +60,57 @@ std::optional<PeLayout> readLayout(std::span<const std::uint8_t> image) {
     }
     // The resource entry must lie inside the optional header as declared and be among the entries it counts.
     const std::uint64_t resourceEntry = directoryCount + 4 + 8 * kResourceDirectory;
-    if (optionalSize < resourceEntry + 8 || dword(image, optional + directoryCount) <= kResourceDirectory)
+    if (optionalSize < resourceEntry + 8 || dword(*optional, directoryCount) <= kResourceDirectory)
         return std::nullopt;
     PeLayout layout;
-    layout.resourceRva = dword(image, optional + resourceEntry);
+    layout.resourceRva = dword(*optional, resourceEntry);
     if (layout.resourceRva == 0)
         return std::nullopt;
-    layout.sectionTable = optional + optionalSize;
-    layout.sectionCount = sectionCount;
+    // A table that runs past the end of the file is read up to its last whole header.
+    const std::uint64_t tableAt = optionalAt + optionalSize;
+    const std::uint64_t stored = tableAt < image.size() ? (image.size() - tableAt) / kSectionHeaderSize : 0;
+    const auto table =
+        image.read(tableAt, std::min<std::uint64_t>(sectionCount, stored) * kSectionHeaderSize);
+    if (!table)
+        return std::nullopt;
+    layout.sections = std::move(*table);
     return layout;
 }
+
+// A run of the file's bytes: where it starts and how long it is.
+struct FileRange {
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+};
 
 // The file bytes behind the image's memory from `rva` to the end of the section's data in the file. Empty
 // when no section holds the address, or when it lies in a section's zero-filled tail that the file does not
 // store. The declared sizes of the resource directory are not used: real files get them wrong.
-std::span<const std::uint8_t> bytesAtRva(std::span<const std::uint8_t> image, const PeLayout& layout,
-                                         std::uint32_t rva) {
-    for (std::uint64_t i = 0; i < layout.sectionCount; ++i) {
-        const std::uint64_t header = layout.sectionTable + i * kSectionHeaderSize;
-        if (!holds(image, header, kSectionHeaderSize))
-            break;
-        const std::uint32_t virtualSize = dword(image, header + 8);
-        const std::uint32_t virtualAddress = dword(image, header + 12);
-        const std::uint32_t rawSize = dword(image, header + 16);
-        const std::uint32_t rawOffset = dword(image, header + 20);
+FileRange rangeAtRva(const ImageSource& image, const PeLayout& layout, std::uint32_t rva) {
+    const std::span<const std::uint8_t> sections = layout.sections;
+    for (std::uint64_t header = 0; holds(sections, header, kSectionHeaderSize);
+         header += kSectionHeaderSize) {
+        const std::uint32_t virtualSize = dword(sections, header + 8);
+        const std::uint32_t virtualAddress = dword(sections, header + 12);
+        const std::uint32_t rawSize = dword(sections, header + 16);
+        const std::uint32_t rawOffset = dword(sections, header + 20);
         if (rva < virtualAddress || rva - virtualAddress >= std::max(virtualSize, rawSize))
             continue;
         const std::uint64_t delta = rva - virtualAddress;
         const std::uint64_t at = std::uint64_t{rawOffset} + delta;
         if (delta >= rawSize || at >= image.size())
             return {};
-        return image.subspan(at, std::min<std::uint64_t>(rawSize - delta, image.size() - at));
+        return {at, std::min<std::uint64_t>(rawSize - delta, image.size() - at)};
     }
     return {};
+}
+
+// Reads `length` bytes at `offset` of a range; nullopt when they do not all lie inside it or cannot be read.
+std::optional<std::vector<std::uint8_t>> readInRange(const ImageSource& image, FileRange range,
+                                                     std::uint64_t offset, std::uint64_t length) {
+    if (offset > range.length || length > range.length - offset)
+        return std::nullopt;
+    return image.read(range.offset + offset, length);
 }
 
 // ---- Resource directory
@@ -114,15 +136,19 @@ struct DirectoryEntry {
 // The entries of the directory at `offset` of the resource section, as many as are declared and the
 // section holds. Offsets may point anywhere, also back to a directory already read: the reader follows a
 // fixed three levels (type, name, language), so a cycle cannot make it loop.
-std::vector<DirectoryEntry> readDirectory(std::span<const std::uint8_t> section, std::uint64_t offset) {
-    if (!holds(section, offset, kDirectoryHeaderSize))
+std::vector<DirectoryEntry> readDirectory(const ImageSource& image, FileRange section, std::uint64_t offset) {
+    const auto header = readInRange(image, section, offset, kDirectoryHeaderSize);
+    if (!header)
         return {};
-    const std::uint64_t declared = std::uint64_t{word(section, offset + 12)} + word(section, offset + 14);
+    const std::uint64_t declared = std::uint64_t{word(*header, 12)} + word(*header, 14);
     const std::uint64_t first = offset + kDirectoryHeaderSize;
-    const std::uint64_t count = std::min(declared, (section.size() - first) / kEntrySize);
+    const std::uint64_t count = std::min(declared, (section.length - first) / kEntrySize);
+    const auto table = readInRange(image, section, first, count * kEntrySize);
+    if (!table)
+        return {};
     std::vector<DirectoryEntry> entries(count);
     for (std::uint64_t i = 0; i < count; ++i)
-        entries[i] = {dword(section, first + i * kEntrySize), dword(section, first + i * kEntrySize + 4)};
+        entries[i] = {dword(*table, i * kEntrySize), dword(*table, i * kEntrySize + 4)};
     return entries;
 }
 
@@ -302,31 +328,43 @@ std::vector<std::uint8_t> ConvertPeVersionResource(std::span<const std::uint8_t>
     return SerializeVersionBlock(*root.block);
 }
 
-std::vector<std::uint8_t> ReadPeVersionResource(std::span<const std::uint8_t> image,
-                                                std::uint16_t userLanguage) {
+std::vector<std::uint8_t> ReadPeVersionResource(const ImageSource& image, std::uint16_t userLanguage) {
     const auto layout = readLayout(image);
     if (!layout)
         return {};
-    const auto section = bytesAtRva(image, *layout, layout->resourceRva);
+    const FileRange section = rangeAtRva(image, *layout, layout->resourceRva);
 
-    const auto type = firstWhere(readDirectory(section, 0), [](const DirectoryEntry& entry) {
+    const auto type = firstWhere(readDirectory(image, section, 0), [](const DirectoryEntry& entry) {
         return entry.hasId() && entry.name == kVersionType && entry.isSubdirectory();
     });
     if (!type)
         return {};
-    const auto name = firstWhere(readDirectory(section, type->offset()),
+    const auto name = firstWhere(readDirectory(image, section, type->offset()),
                                  [](const DirectoryEntry& entry) { return entry.isSubdirectory(); });
     if (!name)
         return {};
-    const auto language = pickLanguage(readDirectory(section, name->offset()), userLanguage);
-    if (!language || !holds(section, language->offset(), kDataEntrySize))
+    const auto language = pickLanguage(readDirectory(image, section, name->offset()), userLanguage);
+    if (!language)
+        return {};
+    const auto dataEntry = readInRange(image, section, language->offset(), kDataEntrySize);
+    if (!dataEntry)
         return {};
 
-    // The data entry gives the resource's memory address, which may lie in another section.
-    const std::uint32_t dataRva = dword(section, language->offset());
-    const std::uint32_t dataSize = dword(section, language->offset() + 4);
-    const auto data = bytesAtRva(image, *layout, dataRva);
-    return ConvertPeVersionResource(data.first(std::min<std::size_t>(dataSize, data.size())));
+    // The data entry gives the resource's memory address, which may lie in another section. The root block's
+    // length is a 16-bit word, so no more than that is ever read of it.
+    const std::uint32_t dataRva = dword(*dataEntry, 0);
+    const std::uint32_t dataSize = dword(*dataEntry, 4);
+    const FileRange data = rangeAtRva(image, *layout, dataRva);
+    const auto resource =
+        image.read(data.offset, std::min<std::uint64_t>({dataSize, data.length, kMaxRootLength}));
+    if (!resource)
+        return {};
+    return ConvertPeVersionResource(*resource);
+}
+
+std::vector<std::uint8_t> ReadPeVersionResource(std::span<const std::uint8_t> image,
+                                                std::uint16_t userLanguage) {
+    return ReadPeVersionResource(MemoryImage(image), userLanguage);
 }
 
 } // namespace tambrix::platform::linuxos

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "survey/platform/linux/ImageSource.h"
+
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -10,9 +12,11 @@ namespace tambrix::platform::linuxos {
 // Windows 3.x layout that SerializeVersionBlock writes. When the resource exists in several languages, the
 // one in `userLanguage` wins, then one of the same primary language, then US English (0x0409), then the
 // neutral one (0), then the first listed. Only the headers, the resource directory and the resource itself
-// are read, so `image` may be a mapping of a large file. Empty when the image has no version resource or
-// its headers, sections or resource directory are malformed in any way; a version resource whose blocks are
-// damaged gives the blocks that could be read, as ConvertPeVersionResource says.
+// are read, so `image` may be a large file. Empty when the image has no version resource, when its headers,
+// sections or resource directory are malformed in any way, and when a range it needs cannot be read (the
+// file shrank meanwhile); a version resource whose blocks are damaged gives the blocks that could be read,
+// as ConvertPeVersionResource says.
+std::vector<std::uint8_t> ReadPeVersionResource(const ImageSource& image, std::uint16_t userLanguage);
 std::vector<std::uint8_t> ReadPeVersionResource(std::span<const std::uint8_t> image,
                                                 std::uint16_t userLanguage);
 

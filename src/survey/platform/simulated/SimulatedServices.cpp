@@ -6,6 +6,7 @@
 #include "survey/platform/simulated/WindowsPath.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace tambrix::platform::simulated {
 
@@ -17,8 +18,7 @@ constexpr std::size_t kPathBytes = 255;      // szExePath without its terminatin
 // Walks a vector of the world by position, so that records added between two steps are seen. Its place
 // is registered with the services, which move it back when records before it leave the table, so that no
 // record is skipped or visited twice.
-template <typename Entry, typename Source, typename Convert>
-class VectorWalk final : public Walk<Entry> {
+template <typename Entry, typename Source, typename Convert> class VectorWalk final : public Walk<Entry> {
 public:
     VectorWalk(const std::vector<Source>& source, std::vector<std::size_t*>& places, Convert convert)
         : m_source(source), m_places(places), m_convert(convert) {
@@ -58,7 +58,8 @@ void eraseRecords(std::vector<Record>& records, std::vector<std::size_t*>& place
     if (erased.empty())
         return;
     for (std::size_t* place : places)
-        *place -= static_cast<std::size_t>(std::lower_bound(erased.begin(), erased.end(), *place) - erased.begin());
+        *place -=
+            static_cast<std::size_t>(std::lower_bound(erased.begin(), erased.end(), *place) - erased.begin());
     std::erase_if(records, leaves);
 }
 
@@ -73,7 +74,9 @@ private:
     std::uint32_t m_stamp;
 };
 
-std::string driveRoot(char letter) { return std::string(1, letter) + ":\\"; }
+std::string driveRoot(char letter) {
+    return std::string(1, letter) + ":\\";
+}
 
 } // namespace
 
@@ -82,6 +85,7 @@ SimulatedServices::SimulatedServices(World world, std::string profileDirectory)
       m_profileDirectory(profileDirectory.empty() ? DefaultProfileDirectory() : std::move(profileDirectory)),
       m_currentDirectory(WindowsPath::resolve(m_world.currentDirectory, m_world.currentDirectory)) {
     m_driveDirectory[m_currentDirectory[0]] = m_currentDirectory;
+    indexDueRounds();
     unloadDueModules();
 }
 
@@ -89,14 +93,35 @@ std::string SimulatedServices::resolved(const std::string& path) const {
     return WindowsPath::resolve(path, m_currentDirectory);
 }
 
-const WorldFile* SimulatedServices::fileAt(const std::string& path) const {
+void SimulatedServices::noticeWorldChanges() {
+    if (!m_worldChanged)
+        return;
+    m_worldChanged = false;
+    m_filesIndexedFor.reset();
+    m_tasksIndexed = false;
+    indexDueRounds();
+}
+
+void SimulatedServices::indexDueRounds() {
+    m_dueRounds = {};
+    for (const WorldModule& module : m_world.modules)
+        if (module.unloadAfterDispatches)
+            m_dueRounds.push(*module.unloadAfterDispatches);
+}
+
+const WorldFile* SimulatedServices::fileAt(const std::string& path) {
     if (path.empty())
         return nullptr;
-    const std::string full = resolved(path);
-    for (const WorldFile& file : m_world.files)
-        if (WindowsPath::same(resolved(file.path), full))
-            return &file;
-    return nullptr;
+    noticeWorldChanges();
+    // Stored paths may be relative, so the index holds for one current directory.
+    if (m_filesIndexedFor != m_currentDirectory) {
+        m_filesByPath.clear();
+        for (std::size_t i = 0; i < m_world.files.size(); ++i)
+            m_filesByPath.try_emplace(UpperAscii(resolved(m_world.files[i].path)), i);
+        m_filesIndexedFor = m_currentDirectory;
+    }
+    const auto found = m_filesByPath.find(UpperAscii(resolved(path)));
+    return found == m_filesByPath.end() ? nullptr : &m_world.files[found->second];
 }
 
 std::unique_ptr<ModuleWalk> SimulatedServices::walkModules() {
@@ -110,6 +135,18 @@ std::unique_ptr<TaskWalk> SimulatedServices::walkTasks() {
     return walkOver<TaskEntry>(m_world.tasks, m_taskPlaces, [](const WorldTask& task) {
         return TaskEntry{task.module, task.name.substr(0, kModuleNameBytes)};
     });
+}
+
+std::vector<TaskEntry> SimulatedServices::tasksOfModule(std::uint16_t handle) {
+    noticeWorldChanges();
+    if (!m_tasksIndexed) {
+        m_tasksByModule.clear();
+        for (const WorldTask& task : m_world.tasks)
+            m_tasksByModule[task.module].push_back({task.module, task.name.substr(0, kModuleNameBytes)});
+        m_tasksIndexed = true;
+    }
+    const auto found = m_tasksByModule.find(handle);
+    return found == m_tasksByModule.end() ? std::vector<TaskEntry>{} : found->second;
 }
 
 std::uint16_t SimulatedServices::moduleHandleOf(const std::string& path) {
@@ -132,27 +169,38 @@ int SimulatedServices::moduleUsage(std::uint16_t handle) {
 void SimulatedServices::startProgram(const std::string& path, ShowCommand show) {
     m_launches.push_back({path, show});
     const std::string full = resolved(path);
-    const auto program = std::find_if(m_world.programs.begin(), m_world.programs.end(), [&](const WorldProgram& p) {
-        return WindowsPath::same(resolved(p.path), full);
-    });
+    const auto program =
+        std::find_if(m_world.programs.begin(), m_world.programs.end(),
+                     [&](const WorldProgram& p) { return WindowsPath::same(resolved(p.path), full); });
     if (program == m_world.programs.end())
         return;
+    noticeWorldChanges();
     const WorldProgram start = *program; // the world's vectors change below
     for (const WorldModule& module : start.load) {
         WorldModule loaded = module;
-        if (loaded.unloadAfterDispatches)
+        if (loaded.unloadAfterDispatches) {
             *loaded.unloadAfterDispatches += m_rounds;
+            m_dueRounds.push(*loaded.unloadAfterDispatches);
+        }
         m_world.modules.push_back(loaded);
     }
-    for (const WorldUse& use : start.use) {
-        for (WorldModule& module : m_world.modules) {
-            if (module.handle == use.handle) {
-                module.usage = static_cast<std::uint16_t>(std::min<unsigned>(0xFFFF, module.usage + use.count));
-                break;
+    if (!start.use.empty()) {
+        // A use counts for the first module of its handle.
+        std::unordered_map<std::uint16_t, std::size_t> firstOfHandle;
+        for (std::size_t i = 0; i < m_world.modules.size(); ++i)
+            firstOfHandle.try_emplace(m_world.modules[i].handle, i);
+        for (const WorldUse& use : start.use) {
+            if (const auto found = firstOfHandle.find(use.handle); found != firstOfHandle.end()) {
+                WorldModule& module = m_world.modules[found->second];
+                module.usage =
+                    static_cast<std::uint16_t>(std::min<unsigned>(0xFFFF, module.usage + use.count));
             }
         }
     }
-    m_world.tasks.insert(m_world.tasks.end(), start.tasks.begin(), start.tasks.end());
+    if (!start.tasks.empty()) {
+        m_world.tasks.insert(m_world.tasks.end(), start.tasks.begin(), start.tasks.end());
+        m_tasksIndexed = false;
+    }
     unloadDueModules();
 }
 
@@ -208,10 +256,11 @@ void SimulatedServices::changeDirectory(const std::string& path) {
     const char drive = full[0];
     if (std::find(m_world.drives.begin(), m_world.drives.end(), drive) == m_world.drives.end())
         throw InOutError(InOutError::InvalidFileName);
-    const bool known = full.size() == 3 || std::any_of(m_world.directories.begin(), m_world.directories.end(),
-                                                       [&](const std::string& directory) {
-                                                           return WindowsPath::same(resolved(directory), full);
-                                                       });
+    const bool known =
+        full.size() == 3 || std::any_of(m_world.directories.begin(), m_world.directories.end(),
+                                        [&](const std::string& directory) {
+                                            return WindowsPath::same(resolved(directory), full);
+                                        });
     if (!known)
         throw InOutError(InOutError::InvalidFileName);
     m_driveDirectory[drive] = full;
@@ -219,19 +268,25 @@ void SimulatedServices::changeDirectory(const std::string& path) {
 }
 
 void SimulatedServices::unloadDueModules() {
+    // Most rounds unload nothing: only the earliest due round is looked at then.
+    noticeWorldChanges();
+    if (m_dueRounds.empty() || m_dueRounds.top() > m_rounds)
+        return;
+    while (!m_dueRounds.empty() && m_dueRounds.top() <= m_rounds)
+        m_dueRounds.pop();
     const auto due = [&](const WorldModule& module) {
         return module.unloadAfterDispatches && *module.unloadAfterDispatches <= m_rounds;
     };
-    std::vector<std::uint16_t> gone;
+    std::unordered_set<std::uint16_t> gone;
     for (const WorldModule& module : m_world.modules)
         if (due(module))
-            gone.push_back(module.handle);
+            gone.insert(module.handle);
     if (gone.empty())
         return;
-    eraseRecords(m_world.tasks, m_taskPlaces, [&](const WorldTask& task) {
-        return std::find(gone.begin(), gone.end(), task.module) != gone.end();
-    });
+    eraseRecords(m_world.tasks, m_taskPlaces,
+                 [&](const WorldTask& task) { return gone.contains(task.module); });
     eraseRecords(m_world.modules, m_modulePlaces, due);
+    m_tasksIndexed = false;
 }
 
 void SimulatedServices::onDispatch() {

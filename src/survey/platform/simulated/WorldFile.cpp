@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -51,9 +52,11 @@ public:
         const json* value = find(key);
         if (!value)
             return fallback;
-        if (!value->is_number_integer() || value->get<std::int64_t>() < low || value->get<std::int64_t>() > high ||
+        if (!value->is_number_integer() || value->get<std::int64_t>() < low ||
+            value->get<std::int64_t>() > high ||
             (value->is_number_unsigned() && value->get<std::uint64_t>() > static_cast<std::uint64_t>(high)))
-            fail(name(key), "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+            fail(name(key),
+                 "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high));
         return value->get<std::int64_t>();
     }
     std::optional<int> optionalInteger(const char* key, int low, int high) const {
@@ -70,8 +73,7 @@ public:
         return value->get<bool>();
     }
     // Calls `each(element, fieldPath)` for every element of an array field.
-    template <typename Each>
-    void array(const char* key, Each each) const {
+    template <typename Each> void array(const char* key, Each each) const {
         const json* value = find(key);
         if (!value)
             return;
@@ -143,13 +145,17 @@ WorldProgram programOf(const json& value, const std::string& where, const std::s
     program.path = fields.text("path");
     if (const json* onStart = fields.find("onStart")) {
         const Fields start(*onStart, fields.name("onStart"), file);
-        start.array("load", [&](const json& item, const std::string& at) { program.load.push_back(moduleOf(item, at, file)); });
+        start.array("load", [&](const json& item, const std::string& at) {
+            program.load.push_back(moduleOf(item, at, file));
+        });
         start.array("use", [&](const json& item, const std::string& at) {
             const Fields use(item, at, file);
             program.use.push_back({static_cast<std::uint16_t>(use.integer("handle", 0, 0xFFFF, 0)),
                                    static_cast<std::uint16_t>(use.integer("count", 0, 0xFFFF, 1))});
         });
-        start.array("tasks", [&](const json& item, const std::string& at) { program.tasks.push_back(taskOf(item, at, file)); });
+        start.array("tasks", [&](const json& item, const std::string& at) {
+            program.tasks.push_back(taskOf(item, at, file));
+        });
     }
     return program;
 }
@@ -171,6 +177,11 @@ World ParseWorld(const std::string& text, const std::string& name) {
         document = json::parse(text);
     } catch (const json::parse_error& error) {
         throw WorldFileError(name + ": not valid JSON: " + error.what());
+    } catch (const json::out_of_range& error) {
+        // A number beyond a double's range ("1e309") is well-formed JSON that the library cannot hold.
+        throw WorldFileError(name + ": holds a number too large to read: " + error.what());
+    } catch (const json::exception& error) {
+        throw WorldFileError(name + ": not valid JSON: " + error.what());
     }
     const Fields fields(document, "", name);
     World world;
@@ -181,7 +192,8 @@ World ParseWorld(const std::string& text, const std::string& name) {
             world.intl[key] = fields.ansi(value, "intl." + key);
     }
     world.currentDirectory = fields.text("currentDirectory", "C:\\");
-    if (world.currentDirectory.size() < 3 || !std::isalpha(static_cast<unsigned char>(world.currentDirectory[0])) ||
+    if (world.currentDirectory.size() < 3 ||
+        !std::isalpha(static_cast<unsigned char>(world.currentDirectory[0])) ||
         world.currentDirectory[1] != ':' || world.currentDirectory[2] != '\\')
         fields.fail("currentDirectory", "expected an absolute path with a drive, such as C:\\WINDOWS");
     fields.array("drives", [&](const json& item, const std::string& at) {
@@ -190,11 +202,21 @@ World ParseWorld(const std::string& text, const std::string& name) {
             fields.fail(at, "expected a drive letter");
         world.drives.push_back(UpperAscii(letter)[0]);
     });
-    fields.array("directories", [&](const json& item, const std::string& at) { world.directories.push_back(fields.ansi(item, at)); });
-    fields.array("modules", [&](const json& item, const std::string& at) { world.modules.push_back(moduleOf(item, at, name)); });
-    fields.array("tasks", [&](const json& item, const std::string& at) { world.tasks.push_back(taskOf(item, at, name)); });
-    fields.array("files", [&](const json& item, const std::string& at) { world.files.push_back(fileOf(item, at, name)); });
-    fields.array("programs", [&](const json& item, const std::string& at) { world.programs.push_back(programOf(item, at, name)); });
+    fields.array("directories", [&](const json& item, const std::string& at) {
+        world.directories.push_back(fields.ansi(item, at));
+    });
+    fields.array("modules", [&](const json& item, const std::string& at) {
+        world.modules.push_back(moduleOf(item, at, name));
+    });
+    fields.array("tasks", [&](const json& item, const std::string& at) {
+        world.tasks.push_back(taskOf(item, at, name));
+    });
+    fields.array("files", [&](const json& item, const std::string& at) {
+        world.files.push_back(fileOf(item, at, name));
+    });
+    fields.array("programs", [&](const json& item, const std::string& at) {
+        world.programs.push_back(programOf(item, at, name));
+    });
     if (fields.find("today")) {
         world.today = fields.text("today");
         if (!isDate(*world.today))
@@ -204,6 +226,10 @@ World ParseWorld(const std::string& text, const std::string& name) {
 }
 
 World LoadWorldFile(const std::string& path) {
+    // Linux opens a directory for reading, and reading it then fails without an error number.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored))
+        throw WorldFileError(path + ": cannot be read: " + std::strerror(EISDIR));
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw WorldFileError(path + ": cannot be read: " + std::strerror(errno));

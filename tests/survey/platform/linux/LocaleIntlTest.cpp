@@ -97,6 +97,25 @@ TEST(IntlFromTimeFormats, TranslatesLocaleFormatsToIntlKeys) {
         EXPECT_EQ(summary(IntlFromTimeFormats(c.formats)), c.expected) << c.what;
 }
 
+// A locale whose time formats repeat %r: fully written out, 128 repetitions would make billions of pieces.
+TEST(IntlFromTimeFormats, RepeatedAmPmFormatsExpandWithinABound) {
+    std::string repeated;
+    for (int i = 0; i < 128; ++i)
+        repeated += "%r";
+    EXPECT_EQ(summary(IntlFromTimeFormats({"%d.%m.%Y", repeated, repeated + "%H.%M", "", ""})),
+              "dd/MM/yyyy|.|.|1|1||");
+    // Texts written out between the hour and the minutes become the separator: it stays within the bound.
+    std::string sixtyFour;
+    for (int i = 0; i < 64; ++i)
+        sixtyFour += "%r";
+    IntlSection intl = IntlFromTimeFormats({"%d.%m.%Y", "%H" + sixtyFour + "%M", "ab" + sixtyFour, "", ""});
+    EXPECT_EQ(intl["iTime"], "1");
+    EXPECT_LE(intl["sTime"].size(), 4096u);
+    // When the hour lies beyond the bound, the time keeps the US defaults.
+    EXPECT_EQ(summary(IntlFromTimeFormats({"%d.%m.%Y", repeated, repeated + "x", "", ""})),
+              "dd/MM/yyyy|.|:|0|0||");
+}
+
 TEST(IntlFromLocale, CLocalesAndMissingLocalesGiveUsDefaults) {
     for (const char* name : {"C", "POSIX", "C.UTF-8", "xx_NOWHERE.UTF-8"}) {
         const LocaleEnvironment environment(name);

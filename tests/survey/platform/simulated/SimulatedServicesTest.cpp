@@ -20,7 +20,7 @@ TEST(WindowsPath, ResolvesAgainstTheCurrentDirectory) {
         {"\\APPS\\EDIT.EXE", "C:\\APPS\\EDIT.EXE"},
         {"..\\APPS\\.\\EDIT.EXE", "C:\\APPS\\EDIT.EXE"},
         {"c:EDIT.EXE", "C:\\WINDOWS\\EDIT.EXE"}, // the current drive's directory
-        {"A:EDIT.EXE", "A:\\EDIT.EXE"},           // another drive: its root
+        {"A:EDIT.EXE", "A:\\EDIT.EXE"},          // another drive: its root
         {"C:\\APPS\\", "C:\\APPS"},
         {"C:\\", "C:\\"},
     };
@@ -109,6 +109,59 @@ TEST(SimulatedServices, DrivesAndDirectoriesChange) {
     } catch (const InOutError& error) {
         EXPECT_EQ(error.text(), "Ungültiger Dateiname");
     }
+}
+
+// The back end answers the tasks of a module handle from an index; it must give what a walk of the task
+// table gives at that moment, also after starts, unloads and changes made through the test knobs.
+TEST(SimulatedServices, TasksOfAModuleAreWhatATaskWalkFindsNow) {
+    World world;
+    world.modules = {{5, "OTHER", 1, "C:\\OTHER.EXE", 1},
+                     {6, "LIB", 1, "C:\\LIB.DLL", {}},
+                     {7, "GONE", 1, "C:\\GONE.EXE", 3}};
+    world.tasks = {{5, "OTHER"}, {7, "GONE"}, {5, "SECOND"}};
+    world.programs = {{"C:\\NEW.EXE", {{8, "NEW", 1, "C:\\NEW.EXE", 2}}, {}, {{8, "NEW"}, {6, "LIB"}}}};
+    SimulatedServices services(std::move(world), "/nonexistent");
+    auto expectSameAsWalk = [&](const char* when) {
+        for (std::uint16_t handle : {5, 6, 7, 8, 9}) {
+            const auto indexed = services.tasksOfModule(handle);
+            const auto walked = services.SystemServices::tasksOfModule(handle);
+            ASSERT_EQ(indexed.size(), walked.size()) << when << ", handle " << handle;
+            for (std::size_t i = 0; i < walked.size(); ++i) {
+                EXPECT_EQ(indexed[i].module, walked[i].module) << when;
+                EXPECT_EQ(indexed[i].moduleName, walked[i].moduleName) << when;
+            }
+        }
+    };
+    expectSameAsWalk("at the start");
+    EXPECT_EQ(services.tasksOfModule(5).size(), 2u);
+    services.startProgram("new.exe", ShowCommand::Normal);
+    expectSameAsWalk("after a start");
+    for (int round = 1; round <= 5; ++round) {
+        services.dispatchMessages();
+        expectSameAsWalk("after a dispatch");
+    }
+    EXPECT_TRUE(services.tasksOfModule(5).empty()); // OTHER left after one round, its tasks with it
+    services.world().tasks.push_back({6, "ADDED"});
+    expectSameAsWalk("after a change through the knob");
+}
+
+// Files are found through an index by resolved path; relative stored paths follow the current directory,
+// and of two entries for one path the first counts.
+TEST(SimulatedServices, FileIndexFollowsTheCurrentDirectoryAndKeepsTheFirstEntry) {
+    World world;
+    world.drives = {'C'};
+    world.directories = {"C:\\APPS"};
+    world.files = {{"HERE.DLL", 1, 0, false, false, false, {}},
+                   {"C:\\A.DLL", 2, 0, false, false, false, {}},
+                   {"c:\\a.dll", 3, 0, false, false, false, {}}};
+    SimulatedServices services(std::move(world), "/nonexistent");
+    EXPECT_EQ(services.openForReading("C:\\A.DLL")->length(), 2);
+    EXPECT_TRUE(services.fileExists("C:\\HERE.DLL"));
+    services.changeDirectory("C:\\APPS");
+    EXPECT_FALSE(services.fileExists("C:\\HERE.DLL"));
+    EXPECT_TRUE(services.fileExists("C:\\APPS\\HERE.DLL"));
+    services.world().files[1].hidden = true;
+    EXPECT_FALSE(services.fileExists("C:\\A.DLL"));
 }
 
 } // namespace

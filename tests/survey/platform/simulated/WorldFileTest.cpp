@@ -1,5 +1,7 @@
 #include "survey/platform/simulated/WorldFile.h"
 
+#include "support/TempDirectory.h"
+
 #include <gtest/gtest.h>
 
 namespace tambrix::platform::simulated {
@@ -42,7 +44,8 @@ TEST(WorldFile, BadFieldsAreNamed) {
     } cases[] = {
         {"{", "w.json: not valid JSON"},
         {"[]", "w.json: top level: expected an object"},
-        {R"({"modules": [{"usage": 70000}]})", "w.json: modules[0].usage: expected a whole number from 0 to 65535"},
+        {R"({"modules": [{"usage": 70000}]})",
+         "w.json: modules[0].usage: expected a whole number from 0 to 65535"},
         {R"({"modules": [{"handle": -1}]})", "w.json: modules[0].handle:"},
         {R"({"modules": {}})", "w.json: modules: expected an array"},
         {R"({"files": [{"path": 5}]})", "w.json: files[0].path: expected a string"},
@@ -54,8 +57,12 @@ TEST(WorldFile, BadFieldsAreNamed) {
         {R"({"drives": ["CD"]})", "w.json: drives[0]: expected a drive letter"},
         {R"({"currentDirectory": "WINDOWS"})", "w.json: currentDirectory:"},
         {R"({"intl": {"iTime": 1}})", "w.json: intl.iTime: expected a string"},
-        {R"({"programs": [{"onStart": {"use": [{"count": "1"}]}}]})", "w.json: programs[0].onStart.use[0].count:"},
+        {R"({"programs": [{"onStart": {"use": [{"count": "1"}]}}]})",
+         "w.json: programs[0].onStart.use[0].count:"},
         {R"({"today": "22.12.2026"})", "w.json: today:"},
+        // Numbers beyond a double's range are valid JSON that the library refuses with another error.
+        {R"({"files":[{"path":"C:\\A.DLL","size":1e309}]})", "w.json: holds a number too large to read"},
+        {"6e744", "w.json: holds a number too large to read"},
     };
     for (const auto& c : cases) {
         try {
@@ -66,6 +73,16 @@ TEST(WorldFile, BadFieldsAreNamed) {
         }
     }
     EXPECT_THROW(LoadWorldFile("/nonexistent/world.json"), WorldFileError);
+}
+
+TEST(WorldFile, ADirectoryIsNamedAsOne) {
+    const testing::TempDirectory directory;
+    try {
+        LoadWorldFile(directory.path().string());
+        ADD_FAILURE() << "a directory was read as a world";
+    } catch (const WorldFileError& error) {
+        EXPECT_EQ(std::string(error.what()), directory.path().string() + ": cannot be read: Is a directory");
+    }
 }
 
 } // namespace

@@ -1,0 +1,23 @@
+// A 16-bit NE image, read from memory and from a file.
+#include "FuzzSupport.h"
+
+#include "survey/platform/VerQueryValue.h"
+#include "survey/platform/linux/ImageFile.h"
+#include "survey/platform/linux/NeVersionResource.h"
+
+#include <cstdlib>
+
+using namespace tambrix::platform;
+using namespace tambrix::platform::linuxos;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const auto fromMemory = ReadNeVersionResource(std::span<const std::uint8_t>(data, size));
+    if (fromMemory.size() > size)
+        std::abort();
+    VerQueryValue(fromMemory, "\\StringFileInfo\\040904E4\\FileVersion");
+    const auto path = tambrix::fuzz::scratchDirectory() / "image.exe";
+    tambrix::fuzz::writeFile(path, tambrix::fuzz::text(data, size));
+    if (ReadNeVersionResource(ImageFile(path.string())) != fromMemory)
+        std::abort();
+    return 0;
+}
