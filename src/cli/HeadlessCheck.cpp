@@ -3,10 +3,11 @@
 #include "check/CheckRun.h"
 #include "check/FillResultGrid.h"
 #include "cli/ConsoleView.h"
+#include "cli/ResultPrinter.h"
 #include "cli/ServicesFactory.h"
-#include "output/ClipboardText.h"
 #include "cli/StartupLanguage.h"
 #include "survey/RunTimeError.h"
+#include "survey/platform/linux/ProgramOnPath.h"
 #include "survey/platform/simulated/WorldFile.h"
 
 #include <ostream>
@@ -20,6 +21,12 @@ constexpr int kExitInterrupted = 130;
 } // namespace
 
 int RunHeadlessCheck(const CommandLine& line, std::ostream& out, std::ostream& err, std::istream& in) {
+    ResultPrinter printer(line, err);
+    if (!printer.ready())
+        return 2;
+    // On this machine a bare program name is looked up on PATH, as a shell does.
+    const std::string program =
+        line.worldFile ? line.programPath : platform::linuxos::ProgramOnPath(line.programPath);
     std::unique_ptr<platform::SystemServices> services;
     try {
         services = MakeServices(line.worldFile);
@@ -45,7 +52,7 @@ int RunHeadlessCheck(const CommandLine& line, std::ostream& out, std::ostream& e
     ResultGrid grid;
     if (labelled)
         SetColumnHeaders(grid, language, encoding);
-    ConsoleView view(line.programPath, line.extendedSearch, language, err, in);
+    ConsoleView view(program, line.extendedSearch, language, err, in);
     CheckRun run(survey, grid, view);
     view.setOnCancelClick([&run] { run.StartButtonClick(); });
     services->setMessagePump(&view);
@@ -56,16 +63,19 @@ int RunHeadlessCheck(const CommandLine& line, std::ostream& out, std::ostream& e
         outcome = run.StartButtonClick();
     } catch (const RunTimeError& error) {
         err << StandardErrorText(error) << '\n';
-        return 1;
+        return printer.failedStatus(1);
     }
     switch (outcome) {
-    case RunOutcome::ProgramMissing: return 1;
+    case RunOutcome::ProgramMissing:
+        return printer.failedStatus(1);
     case RunOutcome::WaitCancelled:
-    case RunOutcome::CancelRequested: return view.interrupted() ? kExitInterrupted : 1;
-    case RunOutcome::Finished: break;
+    case RunOutcome::CancelRequested:
+        return view.interrupted() ? kExitInterrupted : printer.failedStatus(1);
+    case RunOutcome::Finished:
+        break;
     }
-    out << ToUtf8(ClipboardText(grid), encoding) << std::flush;
-    return view.interrupted() ? kExitInterrupted : 0;
+    const int status = printer.print({survey, grid, language, program, {}}, out);
+    return view.interrupted() ? kExitInterrupted : status;
 }
 
 } // namespace tambrix::cli

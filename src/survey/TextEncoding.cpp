@@ -70,9 +70,22 @@ std::size_t decodeUtf8(std::string_view text, std::size_t at, char32_t& c) {
     return length;
 }
 
-bool isContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+bool isContinuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
 
 } // namespace
+
+bool IsValidUtf8(std::string_view text) {
+    char32_t c = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = decodeUtf8(text, at, c);
+        if (length == 0)
+            return false;
+        at += length;
+    }
+    return true;
+}
 
 std::string ToUtf8(std::string_view text, TextEncoding encoding) {
     if (encoding == TextEncoding::Utf8)
@@ -148,7 +161,9 @@ std::string CutText(std::string_view text, std::size_t maxBytes, TextEncoding en
     return std::string(text.substr(0, cut));
 }
 
-std::string_view UpToZero(std::string_view text) { return text.substr(0, text.find('\0')); }
+std::string_view UpToZero(std::string_view text) {
+    return text.substr(0, text.find('\0'));
+}
 
 std::string UpperAscii(std::string_view text) {
     std::string out(text);

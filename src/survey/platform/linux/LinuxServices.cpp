@@ -40,10 +40,10 @@ std::uint16_t userLanguage() {
 }
 
 // Walks the records of one scan; the walk shares them, so a task walk per module copies nothing.
-template <typename Entry>
-class SnapshotWalk final : public Walk<Entry> {
+template <typename Entry> class SnapshotWalk final : public Walk<Entry> {
 public:
-    explicit SnapshotWalk(std::shared_ptr<const std::vector<Entry>> entries) : m_entries(std::move(entries)) {}
+    explicit SnapshotWalk(std::shared_ptr<const std::vector<Entry>> entries)
+        : m_entries(std::move(entries)) {}
     bool next(Entry& entry) override {
         if (m_next >= m_entries->size())
             return false;
@@ -59,9 +59,10 @@ private:
 } // namespace
 
 LinuxServices::LinuxServices(LinuxOptions options)
-    : m_options(std::move(options)), m_table(ProcScanner(m_options.procRoot)),
+    : m_options(std::move(options)), m_table(ProcScanner(m_options.procRoot, m_options.processes)),
       m_packages(m_options.dpkgRoot, m_options.fileSystemRoot, cacheDirectory(m_options.cacheDirectory)),
-      m_profileDirectory(m_options.profileDirectory.empty() ? DefaultProfileDirectory() : m_options.profileDirectory),
+      m_profileDirectory(m_options.profileDirectory.empty() ? DefaultProfileDirectory()
+                                                            : m_options.profileDirectory),
       m_intl(ReadIntlSettings(m_profileDirectory)), m_userLanguage(userLanguage()) {}
 
 void LinuxServices::scan() {
@@ -88,6 +89,8 @@ std::unique_ptr<ModuleWalk> LinuxServices::walkModules() {
 }
 
 std::unique_ptr<TaskWalk> LinuxServices::walkTasks() {
+    if (!m_options.processes.empty())
+        return std::make_unique<SnapshotWalk<TaskEntry>>(std::make_shared<const std::vector<TaskEntry>>());
     // Served from the scan of the module walk in progress, so each walk reads every maps file once.
     if (m_lastScan == std::chrono::steady_clock::time_point{})
         scan();
@@ -122,7 +125,9 @@ bool LinuxServices::fileExists(const std::string& path) {
     return !m_deletedPaths.contains(path) && RegularFileExists(path);
 }
 
-std::unique_ptr<OpenedFile> LinuxServices::openForReading(const std::string& path) { return OpenLinuxFile(path); }
+std::unique_ptr<OpenedFile> LinuxServices::openForReading(const std::string& path) {
+    return OpenLinuxFile(path);
+}
 
 std::vector<std::uint8_t> LinuxServices::versionData(const std::string& path) {
     if (m_deletedPaths.contains(path))
@@ -131,7 +136,8 @@ std::vector<std::uint8_t> LinuxServices::versionData(const std::string& path) {
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return {};
     CachedVersion& cached = m_versions[path];
-    const std::int64_t modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    const std::int64_t modified =
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     if (cached.device != info.st_dev || cached.inode != info.st_ino || cached.modified != modified ||
         cached.size != info.st_size || cached.modified == 0) {
         cached = {info.st_dev, info.st_ino, modified, info.st_size, readVersionData(path)};
@@ -141,13 +147,16 @@ std::vector<std::uint8_t> LinuxServices::versionData(const std::string& path) {
 
 std::vector<std::uint8_t> LinuxServices::readVersionData(const std::string& path) {
     switch (ClassifyExecutable(path)) {
-    case ExecutableKind::Pe: return ReadPeVersionResource(FileMapping(path).bytes(), m_userLanguage);
-    case ExecutableKind::Ne: return ReadNeVersionResource(FileMapping(path).bytes());
+    case ExecutableKind::Pe:
+        return ReadPeVersionResource(FileMapping(path).bytes(), m_userLanguage);
+    case ExecutableKind::Ne:
+        return ReadNeVersionResource(FileMapping(path).bytes());
     case ExecutableKind::Elf:
         if (const auto facts = m_packages.ownerOf(path))
             return MakePackageVersionData(*facts);
         return {};
-    case ExecutableKind::Other: return {};
+    case ExecutableKind::Other:
+        return {};
     }
     return {};
 }
@@ -156,6 +165,8 @@ void LinuxServices::today(int& year, int& month, int& day) {
     LocalToday(year, month, day);
 }
 
-void LinuxServices::changeDirectory(const std::string& path) { ChangeDirectory(path); }
+void LinuxServices::changeDirectory(const std::string& path) {
+    ChangeDirectory(path);
+}
 
 } // namespace tambrix::platform::linuxos

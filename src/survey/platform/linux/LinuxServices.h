@@ -18,6 +18,9 @@ struct LinuxOptions {
     std::string fileSystemRoot = "/";
     std::string cacheDirectory;   // empty: $XDG_CACHE_HOME/tambrix (default ~/.cache/tambrix)
     std::string profileDirectory; // empty: DefaultProfileDirectory()
+    // When not empty, the module walk covers only these processes and the task walk is empty, so that each
+    // module they map, their executables included, is a candidate (the survey of running processes).
+    std::vector<int> processes;
     LaunchOptions launch;
 };
 
@@ -46,6 +49,9 @@ public:
     void selectDrive(char) override {}
     void changeDirectory(const std::string& path) override;
     std::string profileDirectory() override { return m_profileDirectory; }
+
+    // The installed package that owns the file; nullopt when none does.
+    std::optional<PackageFacts> packageOf(const std::string& path) { return m_packages.ownerOf(path); }
 
     // The pid of the last program started, 0 when nothing started.
     int lastStartedPid() const { return m_lastPid; }
