@@ -4,6 +4,7 @@
 #include "survey/platform/simulated/SimulatedServices.h"
 #include "survey/platform/simulated/WorldFile.h"
 
+
 namespace tambrix::cli {
 
 std::unique_ptr<platform::SystemServices> MakeServices(const std::optional<std::string>& worldFile) {
