@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sys/wait.h>
 
@@ -18,6 +19,59 @@ TEST(ParseCommandLine, ReadsTheCheckOptions) {
     EXPECT_EQ(ParseCommandLine({"--check", "/bin/true", "--help"}).action, CommandLine::Action::Help);
 }
 
+TEST(ParseCommandLine, ReadsTheOptionsOfFormatsComparisonsAndProcesses) {
+    CommandLine line = ParseCommandLine({"--check", "xclock", "--format", "json"});
+    EXPECT_EQ(line.action, CommandLine::Action::Check);
+    EXPECT_EQ(line.format, OutputFormat::Json);
+    EXPECT_EQ(ParseCommandLine({"--check=a", "--format=table"}).format, OutputFormat::Table);
+    EXPECT_EQ(ParseCommandLine({"--check", "a"}).format, OutputFormat::Tsv);
+
+    line = ParseCommandLine({"--compare", "old.tsv", "new.json"});
+    EXPECT_EQ(line.action, CommandLine::Action::Compare);
+    EXPECT_EQ(line.compareOld, "old.tsv");
+    EXPECT_EQ(line.compareNew, "new.json");
+
+    line = ParseCommandLine({"--pid", "12", "--pid", "xclock", "--compare-with", "old.tsv"});
+    EXPECT_EQ(line.action, CommandLine::Action::Processes);
+    EXPECT_EQ(line.processes, (std::vector<std::string>{"12", "xclock"}));
+    EXPECT_EQ(line.compareWith, "old.tsv");
+
+    line = ParseCommandLine({"--check", "a", "--report", "r.pdf"});
+    EXPECT_EQ(line.reportFile, "r.pdf");
+    EXPECT_EQ(ParseCommandLine({"--version"}).action, CommandLine::Action::Version);
+    EXPECT_EQ(ParseCommandLine({"--bogus", "--help"}).action, CommandLine::Action::Help);
+}
+
+TEST(ParseCommandLine, RefusesOptionsThatDoNotGoTogether) {
+    const std::vector<std::vector<std::string>> refused = {
+        {"--check", "a", "--pid", "1"},
+        {"--compare", "a"},
+        {"--compare", "a", "b", "--check", "c"},
+        {"--compare", "a", "b", "--world", "w.json"},
+        {"--compare-with", "a"},
+        {"--format", "json"},
+        {"--check", "a", "--format", "xml"},
+        {"--check", "a", "--format", "json", "--compare-with", "b"},
+        {"--pid", "1", "--world", "w.json"},
+        {"--pid", "1", "--extended"},
+        {"--pid", ""},
+        {"--report", "r.pdf"},
+        {"stray"},
+    };
+    for (const auto& arguments : refused)
+        EXPECT_THROW(ParseCommandLine(arguments), CommandLineError) << ::testing::PrintToString(arguments);
+}
+
+TEST(UsageText, NamesEveryOptionOnceWithTheExitStatusesAndTwoExamples) {
+    const std::string usage = UsageText();
+    for (const char* option : {"--check", "--extended", "--world", "--pid", "--format", "--compare ",
+                               "--compare-with", "--report", "--help", "--version"})
+        EXPECT_NE(usage.find("\n  " + std::string(option)), std::string::npos) << option;
+    EXPECT_NE(usage.find("Exit status:"), std::string::npos);
+    EXPECT_NE(usage.find("Examples:\n  tambrix "), std::string::npos);
+    EXPECT_EQ(VersionText(), "tambrix " TAMBRIX_VERSION "\n");
+}
+
 TEST(ParseCommandLine, ShellEndsAtOnceOnlyAsTheExactFirstWord) {
     EXPECT_EQ(ParseCommandLine({"SHELL"}).action, CommandLine::Action::EndAtOnce);
     EXPECT_EQ(ParseCommandLine({"SHELL", "--bogus"}).action, CommandLine::Action::EndAtOnce);
@@ -31,14 +85,41 @@ TEST(TambrixCommand, ExitStatusesOfTheArguments) {
         std::string arguments;
         int status;
     } cases[] = {
-        {"SHELL", 0}, {"SHELL x y", 0}, {"--help", 0}, {"--bogus", 2}, {"shell", 2},
+        {"SHELL", 0},
+        {"SHELL x y", 0},
+        {"--help", 0},
+        {"--version", 0},
+        {"--bogus", 2},
+        {"shell", 2},
         {"--world /nonexistent/w.json --check A.EXE", 2},
+        {"--compare /nonexistent/a /nonexistent/b", 2},
+        {"--pid 2147483647", 1},
+        {"--pid no-such-program-runs", 1},
+        {"--world /nonexistent/w.json --check A.EXE --compare-with /nonexistent/a", 2},
     };
     for (const auto& c : cases) {
-        const std::string command = std::string(TAMBRIX_BINARY) + " " + c.arguments + " >/dev/null 2>&1 </dev/null";
+        const std::string command =
+            std::string(TAMBRIX_BINARY) + " " + c.arguments + " >/dev/null 2>&1 </dev/null";
         const int result = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(result)) << c.arguments;
         EXPECT_EQ(WEXITSTATUS(result), c.status) << c.arguments;
+    }
+}
+
+TEST(TambrixCommand, ErrorLinesBeginWithTheProgramsName) {
+    for (const char* arguments : {"--bogus", "--check", "--format json",
+                                  "--compare /nonexistent/a /nonexistent/b", "--pid 2147483647"}) {
+        const std::string command =
+            std::string(TAMBRIX_BINARY) + " " + arguments + " 2>&1 >/dev/null </dev/null";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string text;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            text += buffer;
+        ::pclose(pipe);
+        EXPECT_TRUE(text.starts_with("tambrix: ")) << arguments << ": " << text;
+        EXPECT_EQ(text.find('\n'), text.size() - 1) << arguments << ": " << text; // one line
     }
 }
 
