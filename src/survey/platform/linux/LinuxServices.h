@@ -58,7 +58,7 @@ public:
 
 private:
     void scan();
-    std::vector<std::uint8_t> readVersionData(const std::string& path);
+    std::vector<std::uint8_t> readVersionData(const std::string& path, std::uint64_t device, std::uint64_t inode);
 
     LinuxOptions m_options;
     ModuleTable m_table;
@@ -79,6 +79,14 @@ private:
         std::vector<std::uint8_t> data;
     };
     std::map<std::string, CachedVersion> m_versions;
+
+    // The kind of each mapped file as the module table judged it, so that its version data need not read
+    // the file's header again while it is the same file.
+    struct JudgedKind {
+        std::uint64_t device = 0, inode = 0;
+        ExecutableKind kind = ExecutableKind::Other;
+    };
+    std::map<std::string, JudgedKind> m_kinds;
 };
 
 } // namespace tambrix::platform::linuxos
