@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <sys/wait.h>
 
 namespace tambrix::cli {
@@ -67,6 +68,15 @@ TEST(UsageText, NamesEveryOptionOnceWithTheExitStatusesAndTwoExamples) {
     for (const char* option : {"--check", "--extended", "--world", "--pid", "--format", "--compare ",
                                "--compare-with", "--report", "--help", "--version"})
         EXPECT_NE(usage.find("\n  " + std::string(option)), std::string::npos) << option;
+    // One line each: ten option lines and no continuation lines indented under them.
+    std::istringstream lines(usage);
+    int optionLines = 0;
+    for (std::string line; std::getline(lines, line);) {
+        optionLines += line.starts_with("  --");
+        EXPECT_FALSE(line.starts_with("        ")) << line;
+        EXPECT_LE(line.size(), 110u) << line;
+    }
+    EXPECT_EQ(optionLines, 10);
     EXPECT_NE(usage.find("Exit status:"), std::string::npos);
     EXPECT_NE(usage.find("Examples:\n  tambrix "), std::string::npos);
     EXPECT_EQ(VersionText(), "tambrix " TAMBRIX_VERSION "\n");
