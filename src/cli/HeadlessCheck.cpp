@@ -1,11 +1,11 @@
 #include "cli/HeadlessCheck.h"
 
+#include "app/ServicesFactory.h"
+#include "app/StartupLanguage.h"
 #include "check/CheckRun.h"
 #include "check/FillResultGrid.h"
 #include "cli/ConsoleView.h"
 #include "cli/ResultPrinter.h"
-#include "cli/ServicesFactory.h"
-#include "cli/StartupLanguage.h"
 #include "survey/RunTimeError.h"
 #include "survey/platform/linux/ProgramOnPath.h"
 #include "survey/platform/simulated/WorldFile.h"
@@ -13,6 +13,9 @@
 #include <ostream>
 
 namespace tambrix::cli {
+
+using app::MakeServices;
+using app::StartupLanguage;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "check/FillResultGrid.h"
 #include "cli/ResultPrinter.h"
-#include "cli/StartupLanguage.h"
+#include "app/StartupLanguage.h"
 #include "survey/RunTimeError.h"
 #include "survey/platform/linux/LinuxServices.h"
 #include "survey/platform/linux/RunningProcesses.h"
@@ -39,7 +39,7 @@ int RunProcessListing(const CommandLine& line, const std::string& procRoot, cons
     int language = 0;
     bool labelled = true;
     try {
-        language = StartupLanguage(services.profileDirectory());
+        language = app::StartupLanguage(services.profileDirectory());
     } catch (const RunTimeError& error) {
         err << StandardErrorText(error) << '\n';
         labelled = false;

@@ -2,6 +2,7 @@
 #include "cli/CompareCommand.h"
 #include "cli/HeadlessCheck.h"
 #include "cli/ProcessListing.h"
+#include "shell/WindowApplication.h"
 
 #include <iostream>
 
@@ -19,24 +20,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     switch (line.action) {
-    case CommandLine::Action::EndAtOnce:
-        return 0;
-    case CommandLine::Action::Help:
-        std::cout << tambrix::cli::UsageText();
-        return 0;
-    case CommandLine::Action::Version:
-        std::cout << tambrix::cli::VersionText();
-        return 0;
-    case CommandLine::Action::Compare:
-        return tambrix::cli::RunCompare(line, std::cout, std::cerr);
-    case CommandLine::Action::Processes:
-        return tambrix::cli::RunProcessListing(line, std::cout, std::cerr);
-    case CommandLine::Action::Check:
-        return tambrix::cli::RunHeadlessCheck(line, std::cout, std::cerr, std::cin);
-    case CommandLine::Action::Window:
-        std::cerr
-            << "tambrix: the window is not part of this build; use --check PROGRAM (see tambrix --help)\n";
-        return 2;
+    case CommandLine::Action::EndAtOnce: return 0;
+    case CommandLine::Action::Help: std::cout << tambrix::cli::UsageText(); return 0;
+    case CommandLine::Action::Version: std::cout << tambrix::cli::VersionText(); return 0;
+    case CommandLine::Action::Compare: return tambrix::cli::RunCompare(line, std::cout, std::cerr);
+    case CommandLine::Action::Processes: return tambrix::cli::RunProcessListing(line, std::cout, std::cerr);
+    case CommandLine::Action::Check: return tambrix::cli::RunHeadlessCheck(line, std::cout, std::cerr, std::cin);
+    // Only the window touches the display; every other action has ended before this point.
+    case CommandLine::Action::Window: return tambrix::shell::RunWindow(argc, argv, line.worldFile);
     }
     return 2;
 }

@@ -21,7 +21,7 @@ root=$work/root
 dpkg -x "$deb" "$root"
 for file in usr/bin/tambrix usr/share/applications/tambrix.desktop usr/share/man/man1/tambrix.1.gz \
     usr/share/bash-completion/completions/tambrix usr/share/doc/tambrix/README.md \
-    usr/share/doc/tambrix/examples/win31.json; do
+    usr/share/doc/tambrix/examples/win31.json usr/share/icons/hicolor/32x32/apps/tambrix.png; do
     [ -f "$root/$file" ] || { echo "missing from the package: $file" >&2; exit 1; }
 done
 desktop-file-validate "$root/usr/share/applications/tambrix.desktop"

@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-namespace tambrix::cli {
+namespace tambrix::app {
 
 // The back end the command line asks for: the simulated machine of a world file, or this machine.
 // Throws WorldFileError for a world file that cannot be loaded.
 std::unique_ptr<platform::SystemServices> MakeServices(const std::optional<std::string>& worldFile);
 
-} // namespace tambrix::cli
+} // namespace tambrix::app

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace tambrix::cli {
+namespace tambrix::app {
 
 // A settings text read as a whole number: optional leading blanks, an optional sign, then decimal digits
 // or "$" and hexadecimal digits, nothing after, within 32 bits signed. nullopt otherwise (also when empty).
@@ -14,4 +14,4 @@ std::optional<long long> SettingsNumber(const std::string& text);
 // counts as 0). Throws RangeError for a whole number outside -32768 to 32767.
 int StartupLanguage(const std::string& profileDirectory);
 
-} // namespace tambrix::cli
+} // namespace tambrix::app

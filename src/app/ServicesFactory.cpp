@@ -1,11 +1,11 @@
-#include "cli/ServicesFactory.h"
+#include "app/ServicesFactory.h"
 
 #include "survey/platform/linux/LinuxServices.h"
 #include "survey/platform/simulated/SimulatedServices.h"
 #include "survey/platform/simulated/WorldFile.h"
 
 
-namespace tambrix::cli {
+namespace tambrix::app {
 
 std::unique_ptr<platform::SystemServices> MakeServices(const std::optional<std::string>& worldFile) {
     if (worldFile)
@@ -14,4 +14,4 @@ std::unique_ptr<platform::SystemServices> MakeServices(const std::optional<std::
     return std::make_unique<platform::linuxos::LinuxServices>();
 }
 
-} // namespace tambrix::cli
+} // namespace tambrix::app

@@ -1,4 +1,4 @@
-#include "cli/StartupLanguage.h"
+#include "app/StartupLanguage.h"
 
 #include "survey/RunTimeError.h"
 #include "survey/platform/ProfileFile.h"
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace tambrix::cli {
+namespace tambrix::app {
 
 std::optional<long long> SettingsNumber(const std::string& text) {
     std::size_t at = 0;
@@ -57,4 +57,4 @@ int StartupLanguage(const std::string& profileDirectory) {
     return value == 2 ? 2 : 1;
 }
 
-} // namespace tambrix::cli
+} // namespace tambrix::app

@@ -1,11 +1,11 @@
-#include "cli/StartupLanguage.h"
+#include "app/StartupLanguage.h"
 
 #include "support/TempDirectory.h"
 #include "survey/RunTimeError.h"
 
 #include <gtest/gtest.h>
 
-namespace tambrix::cli {
+namespace tambrix::app {
 namespace {
 
 TEST(SettingsNumber, WholeNumbersInDecimalAndHexadecimal) {
@@ -41,4 +41,4 @@ TEST(StartupLanguage, NormalisesTheSavedLanguage) {
 }
 
 } // namespace
-} // namespace tambrix::cli
+} // namespace tambrix::app

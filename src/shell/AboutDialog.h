@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+
+namespace tambrix::shell {
+
+// The About dialog: the icon, the product line in the language in force when it is made, five lines
+// about the tool, and an OK button. Fixed size, centred on the screen; a new one is made for each showing.
+class AboutDialog final : public QDialog {
+public:
+    AboutDialog(int language, QWidget* parent = nullptr);
+
+    // The label's text as set, with its CR LF line ends.
+    const std::string& productText() const { return m_text; }
+
+private:
+    void Form_Load(int language);
+
+    QLabel* m_label;
+    std::string m_text;
+};
+
+// The program's icon, 32 x 32 pixels.
+QIcon ProgramIcon();
+
+} // namespace tambrix::shell

@@ -1,0 +1,9 @@
+#include "shell/FormResize.h"
+
+namespace tambrix::shell {
+
+GridSize FormResizeGridSize(int outerWidth, int outerHeight, int clientWidth, int clientHeight) {
+    return {outerWidth > 643 ? clientWidth - 20 : 617, outerHeight > 159 ? clientHeight - 70 : 159};
+}
+
+} // namespace tambrix::shell

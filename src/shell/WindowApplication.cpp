@@ -1,0 +1,69 @@
+#include "shell/WindowApplication.h"
+
+#include "app/ServicesFactory.h"
+#include "check/CheckRunView.h"
+#include "shell/AboutDialog.h"
+#include "shell/MainWindow.h"
+#include "shell/MessageBoxes.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <iostream>
+
+namespace tambrix::shell {
+
+namespace {
+
+constexpr int kExitNoWindow = 2;
+constexpr const char* kNoDisplayText =
+    "tambrix: no display to open the window on; set DISPLAY or WAYLAND_DISPLAY, or use --check PROGRAM "
+    "for a check without a window\n";
+
+bool isSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// Qt ends the process when its platform cannot start (a display that does not answer); say why in our
+// words and end with the status for "no window" instead of an abort.
+void fatalOnStartUp(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    std::cerr << message.toStdString() << '\n';
+    if (type == QtFatalMsg) {
+        std::cerr << kNoDisplayText << std::flush;
+        std::_Exit(kExitNoWindow);
+    }
+}
+
+} // namespace
+
+bool DisplayAvailable() {
+    return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || isSet("QT_QPA_PLATFORM");
+}
+
+int RunWindow(int& argc, char** argv, const std::optional<std::string>& worldFile) {
+    if (!DisplayAvailable()) {
+        std::cerr << kNoDisplayText;
+        return kExitNoWindow;
+    }
+    const QtMessageHandler previous = qInstallMessageHandler(fatalOnStartUp);
+    QApplication application(argc, argv);
+    qInstallMessageHandler(previous);
+    QApplication::setApplicationName(QStringLiteral("tambrix"));
+    QApplication::setWindowIcon(ProgramIcon());
+
+    std::unique_ptr<platform::SystemServices> services;
+    try {
+        services = app::MakeServices(worldFile);
+    } catch (const std::exception& error) {
+        std::cerr << "tambrix: " << error.what() << '\n';
+        ShowMessageText(nullptr, error.what(), "Tambrix V2.3", MessageIcon::Stop);
+        return kExitNoWindow;
+    }
+    MainWindow window(*services);
+    window.FormCreate();
+    window.show();
+    return QApplication::exec();
+}
+
+} // namespace tambrix::shell

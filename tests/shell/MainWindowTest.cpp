@@ -1,0 +1,355 @@
+#include "shell/WindowFixture.h"
+
+#include "output/ClipboardText.h"
+#include "shell/Hourglass.h"
+#include "support/TestWorld.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
+#include <QTest>
+
+namespace tambrix::testing {
+namespace {
+
+// smallWorld, with a program on a drive the machine does not have (its start fails with a run-time
+// error) and one that brings nothing into memory.
+World windowWorld() {
+    World world = smallWorld();
+    world.files.push_back({"D:\\GAME.EXE", 1000, stamp(1995, 3, 1, 10, 20), false, false, false, {}});
+    world.files.push_back({"C:\\APPS\\QUIET.EXE", 1000, stamp(1995, 3, 1, 10, 20), false, false, false, {}});
+    return world;
+}
+
+class MainWindowTest : public WindowFixture {
+protected:
+    MainWindowTest() : WindowFixture(windowWorld()) {}
+    void SetUp() override { start(); }
+
+    // Runs `during` at the given dispatch round from now (the first round of the next check is 1).
+    void atRound(int round, std::function<void()> during) {
+        const int base = services.dispatchRounds();
+        services.setOnDispatch([round, base, during](int now) {
+            if (now - base == round)
+                during();
+        });
+    }
+};
+
+TEST_F(MainWindowTest, StartsIdleInEnglishWithTheHeaderRowAndOneEmptyRow) {
+    EXPECT_EQ(window->windowTitle().toStdString(), "Tambrix - Program V2.3");
+    EXPECT_EQ(child<QLabel>("Label1")->text().toStdString(), "&Program:");
+    EXPECT_EQ(caption("StartButton"), "Check &Version");
+    EXPECT_EQ(caption("InfoButton"), "&Info");
+    EXPECT_TRUE(fileMenuEnabled());
+    EXPECT_FALSE(button("PrintButton")->isEnabled());
+    EXPECT_TRUE(action("Drucken1")->isEnabled());
+    EXPECT_FALSE(action("CopyClip")->isEnabled());
+    EXPECT_FALSE(action("WaitForAnswer")->isChecked());
+    EXPECT_EQ(shownText(), "Name\tProductname\tFilename\tFileversion\tFilesize\tFiledate\tFiletime\tCheck\r\n"
+                           "\t\t\t\t\t\t\t\r\n");
+    auto* grid = child<QTableView>("Tabelle");
+    EXPECT_EQ(grid->verticalHeader()->defaultSectionSize(), window->logicalDpiY() / 6);
+    EXPECT_EQ(grid->columnWidth(1), 120);
+    EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(grid->selectionBehavior(), QAbstractItemView::SelectRows);
+    // Tab order: grid, path field, then the four buttons.
+    std::vector<std::string> order;
+    QWidget* widget = grid;
+    for (int i = 0; i < 6; ++i, widget = widget->nextInFocusChain()) {
+        while (widget->focusPolicy() == Qt::NoFocus)
+            widget = widget->nextInFocusChain();
+        order.push_back(widget->objectName().toStdString());
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"Tabelle", "Text1", "SearchFileButton", "StartButton",
+                                               "PrintButton", "InfoButton"}));
+}
+
+TEST_F(MainWindowTest, ACheckFillsTheGridAndReturnsToIdle) {
+    struct {
+        std::string caption;
+        bool fileMenu, browse, print, hourglass;
+    } during{};
+    atRound(1, [&] {
+        during = {caption("StartButton"), fileMenuEnabled(), button("SearchFileButton")->isEnabled(),
+                  button("PrintButton")->isEnabled(), shell::HourglassShown()};
+    });
+    check("C:\\APPS\\EDIT.EXE");
+
+    EXPECT_EQ(during.caption, "C&ancel");
+    EXPECT_FALSE(during.fileMenu);
+    EXPECT_FALSE(during.browse);
+    EXPECT_FALSE(during.print);
+    EXPECT_TRUE(during.hourglass);
+
+    EXPECT_EQ(caption("StartButton"), "Check &Version");
+    EXPECT_TRUE(fileMenuEnabled());
+    EXPECT_TRUE(button("SearchFileButton")->isEnabled());
+    EXPECT_TRUE(button("PrintButton")->isEnabled());
+    EXPECT_TRUE(action("CopyClip")->isEnabled());
+    EXPECT_FALSE(shell::HourglassShown());
+    EXPECT_TRUE(answerer.seen.empty());
+    const shell::ResultGridModel& model = window->gridModel();
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), "EDIT");
+    EXPECT_EQ(model.data(model.index(1, 2)).toString(), "C:\\APPS\\EDITSPL.DLL");
+    EXPECT_EQ(model.data(model.index(2, 0)).toString(), "GDI");
+}
+
+TEST_F(MainWindowTest, ACancelClickDuringACheckReturnsToIdleAtOnceAndTheCheckStopsAtItsNextPoll) {
+    bool idleAtOnce = false;
+    atRound(1, [&] {
+        button("StartButton")->click();
+        idleAtOnce = caption("StartButton") == "Check &Version" && fileMenuEnabled() &&
+                     button("SearchFileButton")->isEnabled();
+    });
+    check("C:\\APPS\\EDIT.EXE");
+    EXPECT_TRUE(idleAtOnce);
+    EXPECT_TRUE(services.launches().empty()); // the first snapshot was cancelled: nothing started
+    EXPECT_EQ(window->gridModel().rowCount(), 1);
+    EXPECT_TRUE(button("PrintButton")->isEnabled());
+    EXPECT_FALSE(shell::HourglassShown());
+    EXPECT_FALSE(window->checkRunning());
+}
+
+TEST_F(MainWindowTest, ARunTimeErrorReturnsTheWindowToIdleBeforeItIsShown) {
+    check("C:\\APPS\\EDIT.EXE"); // Print and CopyClip enabled by a first check
+    struct {
+        std::string caption;
+        bool fileMenu = false, browse = false, hourglass = true;
+    } whenShown;
+    answerer.onMessage = [&](QMessageBox&) {
+        whenShown = {caption("StartButton"), fileMenuEnabled(), button("SearchFileButton")->isEnabled(),
+                     shell::HourglassShown()};
+    };
+    check("D:\\GAME.EXE");
+
+    ASSERT_EQ(answerer.seen.size(), 1u);
+    EXPECT_EQ(answerer.seen[0].text.toStdString(), "Ungültiges Laufwerk.");
+    EXPECT_EQ(answerer.seen[0].title.toStdString(), "Tambrix V2.3");
+    EXPECT_EQ(answerer.seen[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(whenShown.caption, "Check &Version");
+    EXPECT_TRUE(whenShown.fileMenu);
+    EXPECT_TRUE(whenShown.browse);
+    EXPECT_FALSE(whenShown.hourglass);
+    EXPECT_TRUE(button("PrintButton")->isEnabled());
+    EXPECT_TRUE(action("CopyClip")->isEnabled());
+    // The window works on: the next check runs normally.
+    check("C:\\APPS\\QUIET.EXE");
+    EXPECT_EQ(answerer.seen.size(), 1u);
+    EXPECT_EQ(window->gridModel().rowCount(), 1);
+}
+
+TEST_F(MainWindowTest, ACancelClickEndsTheWaitForARunningCopyWithoutASnapshot) {
+    check("C:\\APPS\\EDIT.EXE"); // EDIT keeps running
+    const std::string first = shownText();
+    bool waitingWithCancelCaption = false;
+    atRound(10, [&] {
+        waitingWithCancelCaption = caption("StartButton") == "C&ancel" && !fileMenuEnabled();
+        button("StartButton")->click();
+    });
+    check("C:\\APPS\\EDIT.EXE");
+    ASSERT_EQ(answerer.seen.size(), 1u);
+    EXPECT_EQ(answerer.seen[0].title.toStdString(), "End running session");
+    EXPECT_EQ(answerer.seen[0].text.toStdString(), "Please end the running session of C:\\APPS\\EDIT.EXE");
+    EXPECT_TRUE(waitingWithCancelCaption);
+    EXPECT_EQ(services.launches().size(), 1u);
+    EXPECT_EQ(shownText(), first);
+    EXPECT_EQ(caption("StartButton"), "Check &Version");
+    EXPECT_TRUE(fileMenuEnabled());
+    EXPECT_FALSE(shell::HourglassShown());
+}
+
+TEST_F(MainWindowTest, TheLanguageSwitchRelabelsCaptionsHeaderAndAboutAndSwitchesBack) {
+    const std::string english = shownText();
+    window->SpracheClick();
+    EXPECT_EQ(window->windowTitle().toStdString(), "Tambrix - Programm V2.3");
+    EXPECT_EQ(caption("StartButton"), "&Tambrix");
+    EXPECT_EQ(caption("SearchFileButton"), "D&urchsuchen");
+    EXPECT_EQ(caption("PrintButton"), "D&rucken");
+    EXPECT_EQ(caption("InfoButton"), "&Info");
+    EXPECT_EQ(child<QMenu>("Datei1")->title().toStdString(), "&Datei");
+    EXPECT_EQ(action("CopyClip")->text().toStdString(), "In &Zwischenablage kopieren");
+    EXPECT_EQ(action("Programmbeenden1")->text().toStdString(), "Programm &beenden");
+    EXPECT_EQ(action("WaitForAnswer")->text().toStdString(), "&Erweiterte Bibliotheksuche");
+    EXPECT_EQ(action("Sprache")->text().toStdString(), "&Set english version");
+    EXPECT_EQ(window->gridModel().headerData(4, Qt::Horizontal).toString().toStdString(), "Filegrösse");
+
+    std::string aboutTitle, aboutText, okCaption;
+    answerer.onDialog = [&](QDialog& dialog) {
+        aboutTitle = dialog.windowTitle().toStdString();
+        aboutText = dialog.findChild<QLabel*>("SLabel0")->text().toStdString();
+        okCaption = dialog.findChild<QPushButton*>("Command1")->text().toStdString();
+    };
+    button("InfoButton")->click();
+    EXPECT_EQ(aboutTitle, "Info über Tambrix V2.3");
+    EXPECT_EQ(aboutText.rfind("\n  Tambrix für Windows V 2.3\n\n  ", 0), 0u) << aboutText;
+    EXPECT_EQ(okCaption, "&Ok");
+
+    window->SpracheClick();
+    EXPECT_EQ(shownText(), english);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Tambrix - Program V2.3");
+    EXPECT_EQ(action("Sprache")->text().toStdString(), "&Deutsche Programmtexte");
+    action("Info1")->trigger();
+    EXPECT_EQ(aboutTitle, "About Tambrix V2.3");
+    EXPECT_EQ(aboutText.rfind("\n  Tambrix for Windows V 2.3\n\n  ", 0), 0u) << aboutText;
+}
+
+TEST_F(MainWindowTest, ASwitchDuringACheckShowsTheCancelCaptionOfTheNewLanguageAndAClickStillCancels) {
+    std::string duringSwitch;
+    atRound(1, [&] {
+        window->SpracheClick();
+        duringSwitch = caption("StartButton");
+        button("StartButton")->click();
+    });
+    check("C:\\APPS\\EDIT.EXE");
+    EXPECT_EQ(duringSwitch, "&Abbrechen");
+    EXPECT_TRUE(services.launches().empty()); // the click cancelled the check instead of nesting a second one
+    EXPECT_EQ(caption("StartButton"), "&Tambrix");
+    EXPECT_FALSE(window->checkRunning());
+}
+
+TEST_F(MainWindowTest, ClosingDuringACheckIsRefusedWithAMessageAndAllowedAfterIt) {
+    bool closedDuring = true;
+    atRound(1, [&] { closedDuring = window->close(); });
+    check("C:\\APPS\\EDIT.EXE");
+    EXPECT_FALSE(closedDuring);
+    ASSERT_EQ(answerer.seen.size(), 1u);
+    EXPECT_EQ(answerer.seen[0].title.toStdString(), "Program is still running!");
+    EXPECT_EQ(answerer.seen[0].text.toStdString(), "Please press Cancel button before you close programm");
+    EXPECT_EQ(answerer.seen[0].icon, QMessageBox::Information);
+    EXPECT_EQ(window->gridModel().rowCount(), 3); // the check went on
+    EXPECT_TRUE(window->close());
+}
+
+TEST_F(MainWindowTest, ClosingWhileACancelledCheckUnwindsClosesOnceTheCheckHasReturned) {
+    bool visibleAfterClose = false;
+    atRound(1, [&] {
+        button("StartButton")->click();
+        action("Programmbeenden1")->trigger();
+        visibleAfterClose = window->isVisible();
+    });
+    check("C:\\APPS\\EDIT.EXE");
+    EXPECT_TRUE(visibleAfterClose);
+    EXPECT_TRUE(answerer.seen.empty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
+}
+
+TEST_F(MainWindowTest, ACheckThatFindsNothingTurnsTheHeaderIntoAnOrdinaryRowForGood) {
+    check("C:\\APPS\\QUIET.EXE");
+    const shell::ResultGridModel& model = window->gridModel();
+    EXPECT_FALSE(model.headerIsFixed());
+    EXPECT_FALSE(child<QTableView>("Tabelle")->horizontalHeader()->isVisible());
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), "Name");
+    check("C:\\APPS\\EDIT.EXE");
+    EXPECT_FALSE(model.headerIsFixed());
+    EXPECT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.data(model.index(0, 7)).toString(), "Check");
+}
+
+TEST_F(MainWindowTest, CopyClipPutsTheGridsTextOnTheClipboard) {
+    check("C:\\APPS\\EDIT.EXE");
+    QGuiApplication::clipboard()->clear();
+    action("CopyClip")->trigger();
+    const std::string copied = QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_EQ(copied, ToUtf8(ClipboardText(window->grid()), TextEncoding::Windows1252));
+    EXPECT_EQ(copied, shownText());
+    EXPECT_EQ(copied.rfind("Name\tProductname\t", 0), 0u);
+}
+
+TEST_F(MainWindowTest, MessagesOfTheWindowInBothLanguages) {
+    const struct {
+        int switches;
+        std::function<void()> act;
+        const char* title;
+        const char* text;
+        QMessageBox::Icon icon;
+    } cases[] = {
+        {0, [this] { check("C:\\NOPE.EXE"); }, "Wrong Programname", "Program 'C:\\NOPE.EXE' does not exist!",
+         QMessageBox::Critical},
+        {1, [this] { check(""); }, "Falscher Programmname", "Programm '' existiert nicht!",
+         QMessageBox::Critical},
+        {0, [this] { window->FormDblClick(); }, "Test", "Test-12", QMessageBox::Critical},
+        {0, [this] { QTest::mouseDClick(window->centralWidget(), Qt::LeftButton, {}, QPoint(600, 10)); },
+         "Test", "Test-12", QMessageBox::Critical},
+    };
+    for (const auto& c : cases) {
+        answerer.seen.clear();
+        for (int i = 0; i < c.switches; ++i)
+            window->SpracheClick();
+        c.act();
+        for (int i = 0; i < c.switches; ++i)
+            window->SpracheClick();
+        ASSERT_EQ(answerer.seen.size(), 1u) << c.text;
+        EXPECT_EQ(answerer.seen[0].title.toStdString(), c.title);
+        EXPECT_EQ(answerer.seen[0].text.toStdString(), c.text);
+        EXPECT_EQ(answerer.seen[0].icon, c.icon);
+        EXPECT_EQ(answerer.seen[0].buttons, QMessageBox::Ok);
+    }
+    EXPECT_TRUE(fileMenuEnabled());
+}
+
+TEST_F(MainWindowTest, TheExtendedSearchPromptAsksWithOkAsDefaultAndCancelKeepsThePreviousResult) {
+    check("C:\\APPS\\EDIT.EXE");
+    const std::string first = shownText();
+    window->WaitForAnswerClick();
+    EXPECT_TRUE(action("WaitForAnswer")->isChecked());
+    answerer.answer = QMessageBox::Cancel;
+    services.world().modules.clear(); // a second snapshot now would find a different result
+    check("C:\\APPS\\EDIT.EXE");
+    ASSERT_EQ(answerer.seen.size(), 1u);
+    EXPECT_EQ(answerer.seen[0].title.toStdString(), "Extended library search");
+    EXPECT_EQ(answerer.seen[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(answerer.seen[0].defaultButton, QMessageBox::Ok);
+    EXPECT_EQ(shownText(), first);
+    EXPECT_TRUE(window->isEnabled());
+    ASSERT_EQ(services.launches().size(), 2u);
+    EXPECT_EQ(services.launches()[1].show, platform::ShowCommand::Normal);
+}
+
+TEST_F(MainWindowTest, FormResizeKeepsTheGridFillingTheWindowAboveItsFixedLimits) {
+    auto* grid = child<QTableView>("Tabelle");
+    window->resize(800, 600);
+    const QWidget* client = window->centralWidget();
+    EXPECT_EQ(grid->width(), client->width() - 20);
+    EXPECT_EQ(grid->height(), client->height() - 70);
+    // The limits are outer sizes, frame included.
+    const QSize frame = window->frameGeometry().size() - window->size();
+    window->resize(QSize(643, 150) - frame);
+    ASSERT_EQ(window->frameGeometry().size(), QSize(643, 150));
+    EXPECT_EQ(grid->width(), 617);
+    EXPECT_EQ(grid->height(), 159);
+    window->resize(QSize(644, 300) - frame);
+    EXPECT_EQ(grid->width(), window->centralWidget()->width() - 20);
+    window->resize(QSize(500, 300) - frame);
+    EXPECT_EQ(grid->width(), 617);
+}
+
+// A failed settings reading leaves the designed captions and an empty header, under the title in force.
+class StartUpFailureTest : public WindowFixture {
+protected:
+    StartUpFailureTest() : WindowFixture(smallWorld()) {}
+};
+
+TEST_F(StartUpFailureTest, ALanguageOutOfRangeShowsTheRangeErrorAndKeepsTheDesignedForm) {
+    profile.write("profile/TAMBRIX.INI", "[Init]\nLanguage=40000\n");
+    start();
+    ASSERT_EQ(answerer.seen.size(), 1u);
+    EXPECT_EQ(answerer.seen[0].text.toStdString(), "Bereichsüberschreitung.");
+    EXPECT_EQ(answerer.seen[0].title.toStdString(), "Tambrix V2.2");
+    EXPECT_EQ(window->windowTitle().toStdString(), "Tambrix - Programm V1.2");
+    EXPECT_EQ(action("CopyClip")->text().toStdString(), "In Zwischenablage kopieren");
+    EXPECT_EQ(window->gridModel().headerData(0, Qt::Horizontal).toString(), "");
+    EXPECT_EQ(child<QTableView>("Tabelle")->verticalHeader()->defaultSectionSize(), 15);
+    // Language 0 speaks English; the first switch gives German.
+    check("C:\\NOPE.EXE");
+    EXPECT_EQ(answerer.seen.back().title.toStdString(), "Wrong Programname");
+    window->SpracheClick();
+    EXPECT_EQ(caption("StartButton"), "&Tambrix");
+}
+
+} // namespace
+} // namespace tambrix::testing

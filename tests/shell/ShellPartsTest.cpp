@@ -1,0 +1,102 @@
+#include "shell/FormResize.h"
+#include "shell/MessageBoxes.h"
+#include "shell/ShellTexts.h"
+#include "shell/StartValues.h"
+#include "support/TempDirectory.h"
+#include "support/TestWorld.h"
+#include "survey/RunTimeError.h"
+#include "survey/platform/simulated/SimulatedServices.h"
+
+#include <gtest/gtest.h>
+
+namespace tambrix::shell {
+namespace {
+
+TEST(FormResize, FixedLimitsOfTheOuterSizeAreNotScaled) {
+    const struct {
+        int outerWidth, outerHeight, clientWidth, clientHeight;
+        GridSize grid;
+    } cases[] = {
+        {644, 160, 636, 120, {616, 50}},  // just above both limits: client less 20 and less 70
+        {643, 159, 900, 900, {617, 159}}, // at the limits: the fixed sizes, whatever the client area
+        {300, 100, 292, 60, {617, 159}},  // a small window cuts the grid at its border
+        {1200, 800, 1192, 760, {1172, 690}},
+    };
+    for (const auto& c : cases) {
+        const GridSize grid = FormResizeGridSize(c.outerWidth, c.outerHeight, c.clientWidth, c.clientHeight);
+        EXPECT_EQ(grid.width, c.grid.width) << c.outerWidth;
+        EXPECT_EQ(grid.height, c.grid.height) << c.outerHeight;
+    }
+}
+
+TEST(StartValues, DesignedValuesThenTheStartUpReading) {
+    StartValues values = DesignedStartValues();
+    EXPECT_EQ(values.applicationTitle, "Tambrix V2.2");
+    EXPECT_EQ(values.language, 0);
+    EXPECT_EQ((std::array{values.left, values.top, values.width, values.height}),
+              (std::array{190, 214, 649, 539}));
+    EXPECT_EQ(values.columnWidths, (std::array{78, 120, 87, 81, 64, 60, 48, 52}));
+    EXPECT_EQ(values.rowHeight, 15);
+
+    testing::TempDirectory profile;
+    platform::simulated::SimulatedServices services(testing::smallWorld(), profile.path().string());
+    LoadStartValues(values, services, 120);
+    EXPECT_EQ(values.applicationTitle, "Tambrix V2.3");
+    EXPECT_EQ(values.language, 2);
+    EXPECT_EQ(values.rowHeight, 20);
+
+    profile.write("TAMBRIX.INI", "[Init]\nLanguage=x\n");
+    LoadStartValues(values, services, 96);
+    EXPECT_EQ(values.language, 1);
+    EXPECT_EQ(values.rowHeight, 16);
+
+    // A failing reading leaves what was read before it.
+    profile.write("TAMBRIX.INI", "[Init]\nLanguage=-40000\n");
+    StartValues failed = DesignedStartValues();
+    EXPECT_THROW(LoadStartValues(failed, services, 96), RangeError);
+    EXPECT_EQ(failed.applicationTitle, "Tambrix V2.2");
+    EXPECT_EQ(failed.rowHeight, 15);
+}
+
+TEST(ShellTexts, AboutTextHasTheProductLineAndFiveInformationLines) {
+    for (const int language : {1, 2}) {
+        const std::string text = AboutText(language);
+        const std::string product = language == 1 ? "\r\n  Tambrix für Windows V 2.3\r\n\r\n"
+                                                  : "\r\n  Tambrix for Windows V 2.3\r\n\r\n";
+        ASSERT_EQ(text.rfind(product, 0), 0u);
+        const std::string lines = text.substr(product.size());
+        EXPECT_EQ(lines.substr(0, 2), "  ");
+        EXPECT_EQ(lines.substr(lines.size() - 2), "\r\n");
+        // Three lines, an empty line, two lines; each line begins with two spaces.
+        std::vector<std::string> parts;
+        for (std::size_t at = 0; at < lines.size();) {
+            const std::size_t end = lines.find("\r\n", at);
+            parts.push_back(lines.substr(at, end - at));
+            at = end + 2;
+        }
+        ASSERT_EQ(parts.size(), 6u);
+        EXPECT_EQ(parts[3], "");
+        for (const std::size_t i : {0u, 1u, 2u, 4u, 5u})
+            EXPECT_EQ(parts[i].substr(0, 2), "  ") << i;
+        EXPECT_EQ(AboutText(1).substr(AboutText(1).size() - lines.size()), lines); // same in both languages
+    }
+    EXPECT_STREQ(AboutCaption(1), "Info über Tambrix V2.3");
+    EXPECT_STREQ(AboutCaption(0), "About Tambrix V2.3");
+}
+
+TEST(ShellTexts, AnyLanguageOtherThanGermanIsEnglish) {
+    for (const int language : {0, 2, 3, -1})
+        EXPECT_STREQ(CaptionsFor(language).startButton, "Check &Version") << language;
+    EXPECT_STREQ(CaptionsFor(1).languageItem, "&Set english version");
+    EXPECT_STREQ(DesignedCaptions().windowTitle, "Tambrix - Programm V1.2");
+    EXPECT_STREQ(DesignedCaptions().label1, "&Programm:");
+}
+
+TEST(StandardErrorCaption, TheApplicationTitleIsCutTo63Characters) {
+    EXPECT_EQ(StandardErrorCaption("Tambrix V2.3"), "Tambrix V2.3");
+    const std::string longTitle = std::string(60, 'a') + "äöüß";
+    EXPECT_EQ(StandardErrorCaption(longTitle), std::string(60, 'a') + "äöü");
+}
+
+} // namespace
+} // namespace tambrix::shell
