@@ -1,10 +1,13 @@
 // Two saved results compared: the lines printed and the exit status of --compare, for a table of pairs.
 #include "compare/ResultComparison.h"
 #include "cli/CompareCommand.h"
+#include "cli/HeadlessCheck.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 
 namespace tambrix {
@@ -144,6 +147,35 @@ TEST(CompareResults, AClipboardTextInWindows1252IsReadToo) {
         "paste.txt");
     ASSERT_EQ(result.modules.size(), 1u);
     EXPECT_EQ(result.modules[0].name, "K\xc3\x84SE");
+}
+
+TEST(CompareWith, ACheckComparedWithASavedResultExitsAsDiffDoes) {
+    testing::TempDirectory directory;
+    testing::ScopedEnvironment config{"XDG_CONFIG_HOME", (directory.path() / "config").string()};
+    auto check = [&](const std::string& program, std::optional<std::string> compareWith, std::string& out) {
+        cli::CommandLine line;
+        line.action = cli::CommandLine::Action::Check;
+        line.worldFile = std::string(TAMBRIX_SOURCE_DIR) + "/examples/win31.json";
+        line.programPath = program;
+        line.compareWith = std::move(compareWith);
+        std::ostringstream outStream, err;
+        std::istringstream in;
+        const int status = cli::RunHeadlessCheck(line, outStream, err, in);
+        out = outStream.str();
+        return status;
+    };
+    std::string saved, out;
+    ASSERT_EQ(check("C:\\WINDOWS\\WRITE.EXE", std::nullopt, saved), 0);
+    const std::string file = directory.write("write.tsv", saved);
+
+    EXPECT_EQ(check("C:\\WINDOWS\\WRITE.EXE", file, out), 0);
+    EXPECT_NE(out.find("same         WRITE (C:\\WINDOWS\\WRITE.EXE)\n"), std::string::npos) << out;
+    EXPECT_EQ(check("C:\\WINDOWS\\NOTEPAD.EXE", file, out), 1);
+    EXPECT_NE(out.find("only in OLD  WRITE (C:\\WINDOWS\\WRITE.EXE)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("only in NEW  NOTEPAD (C:\\WINDOWS\\NOTEPAD.EXE)\n"), std::string::npos) << out;
+    EXPECT_EQ(check("C:\\WINDOWS\\WRITE.EXE", file + ".missing", out), 2);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(check("C:\\NO\\SUCH.EXE", file, out), 2); // the check did not finish
 }
 
 } // namespace
