@@ -1,7 +1,8 @@
 // --pid of one process (this benchmark's own, which maps a handful of libraries) against the least any
 // listing must do: read that process's maps once and look up the package of each executable file it maps,
 // with a package database made anew as the command makes one. Both run in the same rounds; the counter
-// "ratio" is meant to stay within 1.2.
+// "ratio" (wall clock; "cpu_ratio" the same
+// in processor time, steadier on a busy machine) is meant to stay within 1.2.
 #include "cli/ProcessListing.h"
 #include "survey/platform/linux/PackageDatabase.h"
 #include "survey/platform/linux/ProcScanner.h"
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -20,6 +22,13 @@
 namespace {
 
 using namespace tambrix;
+
+// Processor time of this thread, user and system: steadier than the wall clock on a busy machine.
+std::chrono::nanoseconds threadTime() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 using platform::linuxos::PackageDatabase;
 
 std::string cacheDirectory() {
@@ -55,16 +64,21 @@ void BM_ProcessListing(benchmark::State& state) {
     line.processes = {std::to_string(pid)};
     bareListing(pid, cache); // the package index is current before the timing starts
     Clock::duration listingTime{}, bareTime{};
+    std::chrono::nanoseconds listingCpu{}, bareCpu{};
     auto bare = [&] {
         const auto start = Clock::now();
+        const auto cpu = threadTime();
         benchmark::DoNotOptimize(bareListing(pid, cache));
+        bareCpu += threadTime() - cpu;
         bareTime += Clock::now() - start;
     };
     auto listing = [&] {
         const auto start = Clock::now();
+        const auto cpu = threadTime();
         std::ostringstream out, err;
         benchmark::DoNotOptimize(cli::RunProcessListing(line, "/proc", cache, out, err));
         benchmark::DoNotOptimize(out.str().size());
+        listingCpu += threadTime() - cpu;
         listingTime += Clock::now() - start;
     };
     // The two take turns at going first, so that neither always finds the caches warmed by the other.
@@ -86,6 +100,8 @@ void BM_ProcessListing(benchmark::State& state) {
     state.counters["pid_ms"] = milliseconds(listingTime) / rounds;
     state.counters["bare_ms"] = milliseconds(bareTime) / rounds;
     state.counters["ratio"] = milliseconds(listingTime) / milliseconds(bareTime);
+    state.counters["cpu_ratio"] =
+        static_cast<double>(listingCpu.count()) / static_cast<double>(bareCpu.count());
 }
 BENCHMARK(BM_ProcessListing)->Unit(benchmark::kMillisecond);
 
