@@ -2,7 +2,42 @@
 
 #include "app/SecondInstanceArgument.h"
 
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+
 namespace tambrix::cli {
+
+namespace {
+
+// Which option combinations make sense; the text names the option that is out of place.
+void checkCombinations(const CLI::App& app, const CommandLine& line) {
+    auto given = [&app](const char* name) { return app.count(name) > 0; };
+    const bool check = given("--check");
+    const bool pid = given("--pid");
+    const bool compare = given("--compare");
+    if (check && pid)
+        throw CommandLineError{"--check and --pid cannot be used together"};
+    if (compare && (check || pid || given("--world")))
+        throw CommandLineError{"--compare reads two saved results; it takes no --check, --pid or --world"};
+    if (line.extendedSearch && !check)
+        throw CommandLineError{"--extended needs --check"};
+    if (given("--compare-with") && !check && !pid)
+        throw CommandLineError{"--compare-with needs --check or --pid"};
+    if (given("--format") && !check && !pid)
+        throw CommandLineError{"--format needs --check or --pid"};
+    if (given("--format") && given("--compare-with"))
+        throw CommandLineError{"--format and --compare-with cannot be used together"};
+    if (given("--report") && !check)
+        throw CommandLineError{"--report needs --check"};
+    if (pid && given("--world"))
+        throw CommandLineError{"--pid looks at this machine's processes; it takes no --world"};
+    if (pid &&
+        std::any_of(line.processes.begin(), line.processes.end(), [](const auto& p) { return p.empty(); }))
+        throw CommandLineError{"--pid needs a process id or a program name"};
+}
+
+} // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine line;
@@ -10,65 +45,100 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         line.action = CommandLine::Action::EndAtOnce;
         return line;
     }
-    bool check = false;
-    std::string ignored; // the first word that is no option
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= arguments.size())
-                throw CommandLineError{argument + " needs a value"};
-            return arguments[++i];
-        };
-        if (argument == "--help" || argument == "-h") {
-            line.action = CommandLine::Action::Help;
-            return line;
-        } else if (argument == "--world") {
-            line.worldFile = value();
-        } else if (argument == "--check") {
-            line.programPath = value();
-            check = true;
-        } else if (argument == "--report") {
-            line.reportFile = value();
-        } else if (argument == "--extended") {
-            line.extendedSearch = true;
-        } else if (argument.starts_with('-')) {
-            throw CommandLineError{"unknown argument: " + argument};
-        } else if (ignored.empty()) {
-            ignored = argument;
-        }
+
+    CLI::App app("tambrix", "tambrix");
+    app.set_help_flag("-h,--help");
+    // Words that are no options are kept aside: a window start ignores them, a check refuses them.
+    app.allow_extras();
+    bool version = false;
+    std::string format = "tsv";
+    std::vector<std::string> compare;
+    app.add_flag("--version", version);
+    app.add_option("--world", line.worldFile);
+    app.add_option("--check", line.programPath);
+    app.add_flag("--extended", line.extendedSearch);
+    app.add_option("--format", format)->check(CLI::IsMember({"tsv", "table", "json"}));
+    app.add_option("--compare", compare)->expected(2);
+    app.add_option("--compare-with", line.compareWith);
+    app.add_option("--pid", line.processes)
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("--report", line.reportFile);
+
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        line.action = CommandLine::Action::Help;
+        return line;
+    } catch (const CLI::ParseError& error) {
+        throw CommandLineError{error.what()};
     }
-    if (check && !ignored.empty())
-        throw CommandLineError{"unknown argument: " + ignored};
-    if (line.extendedSearch && !check)
-        throw CommandLineError{"--extended needs --check"};
-    if (line.reportFile && !check)
-        throw CommandLineError{"--report needs --check"};
-    line.action = check ? CommandLine::Action::Check : CommandLine::Action::Window;
+    if (version) {
+        line.action = CommandLine::Action::Version;
+        return line;
+    }
+    const std::vector<std::string> extras = app.remaining();
+    if (const auto option = std::find_if(extras.begin(), extras.end(), [](const std::string& word) {
+            return word.starts_with('-');
+        });
+        option != extras.end())
+        throw CommandLineError{"unknown argument: " + *option};
+    checkCombinations(app, line);
+    if (!extras.empty() && (app.count("--check") || app.count("--pid") || app.count("--compare")))
+        throw CommandLineError{"unknown argument: " + extras.front()};
+
+    line.format = format == "json"    ? OutputFormat::Json
+                  : format == "table" ? OutputFormat::Table
+                                      : OutputFormat::Tsv;
+    if (app.count("--compare")) {
+        line.compareOld = compare.at(0);
+        line.compareNew = compare.at(1);
+        line.action = CommandLine::Action::Compare;
+    } else if (app.count("--pid")) {
+        line.action = CommandLine::Action::Processes;
+    } else if (app.count("--check")) {
+        line.action = CommandLine::Action::Check;
+    } else {
+        line.action = CommandLine::Action::Window;
+    }
     return line;
 }
 
 std::string UsageText() {
-    return "Usage: tambrix [--world FILE] --check PROGRAM [--extended] [--report FILE.pdf]\n"
+    return "Usage: tambrix [--world FILE] --check PROGRAM [--extended] [--format FORMAT | --compare-with "
+           "OLD]\n"
+           "       tambrix --pid PID|NAME [--pid ...] [--format FORMAT | --compare-with OLD]\n"
+           "       tambrix --compare OLD NEW\n"
            "       tambrix [--world FILE]\n"
            "\n"
-           "Lists the libraries that PROGRAM brings into memory or maps once more: tambrix takes a snapshot\n"
-           "of the loaded modules, starts PROGRAM, takes a second snapshot and prints one tab-separated "
-           "line\n"
-           "per module (name, product name, file name, file version, size, date, time and check value),\n"
-           "after a header line in the language of TAMBRIX.INI ($XDG_CONFIG_HOME/tambrix).\n"
+           "Lists the libraries that PROGRAM brings into memory or maps once more, with product name, file\n"
+           "name, file version, size, date, time and a check value for comparing two installations.\n"
            "\n"
-           "  --check PROGRAM  check PROGRAM without a window and print the result on standard output\n"
-           "  --extended       extended library search: after starting PROGRAM, wait until a line is\n"
-           "                   entered on standard input (end of input cancels the second snapshot)\n"
-           "  --report FILE    also write the printed report of the check to FILE as PDF (landscape,\n"
-           "                   the page size of the locale); no display is needed\n"
-           "  --world FILE     work on the simulated Windows 3.1 machine described by FILE (JSON)\n"
-           "                   instead of this machine\n"
-           "  --help           show this text\n"
+           "  --check PROGRAM     check PROGRAM and print the result (a bare name is looked up on PATH)\n"
+           "  --extended          wait for a line on standard input before the second snapshot\n"
+           "  --world FILE        work on the simulated Windows 3.1 machine of FILE instead of this one\n"
+           "  --pid PID|NAME      list what a running process (or each process of a program) maps now\n"
+           "  --format FORMAT     tsv (the clipboard text, the default), table (aligned) or json\n"
+           "  --compare OLD NEW   compare two saved results (tsv in either language, or json)\n"
+           "  --compare-with OLD  compare the result of --check or --pid with the saved result OLD\n"
+           "  --report FILE       write the report of the check as a PDF file\n"
+           "  --help              show this text\n"
+           "  --version           show the version\n"
            "\n"
-           "Exit status: 0 the check ran and its result was printed; 1 the check ended with a message or\n"
-           "an error (printed on standard error), or the report could not be written; 2 bad arguments or\n"
-           "a bad world file; 130 interrupted.\n";
+           "Exit status: 0 the result was printed; 1 the check ended with a message or an error, or a\n"
+           "process does not exist or cannot be read; 2 bad arguments or a bad world file; 130 interrupted.\n"
+           "When comparing: 0 the results are the same, 1 they differ, 2 a result cannot be read or the\n"
+           "check did not finish.\n"
+           "\n"
+           "Examples:\n"
+           "  tambrix --check xclock --format table\n"
+           "  tambrix --check /usr/bin/xclock --compare-with xclock-before-upgrade.tsv\n";
+}
+
+std::string VersionText() {
+    return std::string("tambrix ") + TAMBRIX_VERSION + "\n";
 }
 
 } // namespace tambrix::cli

@@ -6,14 +6,22 @@
 
 namespace tambrix::cli {
 
+// How a result is printed: the clipboard text (tab-separated, CR LF), aligned columns for a terminal, or
+// JSON for scripts.
+enum class OutputFormat { Tsv, Table, Json };
+
 // What the command line asks for.
 struct CommandLine {
-    enum class Action { Window, Check, Help, EndAtOnce };
+    enum class Action { Window, Check, Help, EndAtOnce, Version, Compare, Processes };
     Action action = Action::Window;
-    std::optional<std::string> worldFile; // --world FILE: the simulated machine; this machine without it
-    std::string programPath;              // --check PATH
-    bool extendedSearch = false;          // --extended
-    std::optional<std::string> reportFile; // --report FILE: also write the printed report as PDF
+    std::optional<std::string> worldFile;    // --world FILE: the simulated machine; this machine without it
+    std::string programPath;                 // --check PATH
+    bool extendedSearch = false;             // --extended
+    OutputFormat format = OutputFormat::Tsv; // --format
+    std::string compareOld, compareNew;      // --compare OLD NEW
+    std::optional<std::string> compareWith;  // --compare-with OLD, after --check or --pid
+    std::vector<std::string> processes;      // --pid PID|NAME, each as given
+    std::optional<std::string> reportFile;   // --report FILE: also write the printed report as PDF
 };
 
 // A command line that cannot be understood; the text says why.
@@ -22,11 +30,15 @@ struct CommandLineError {
 };
 
 // Reads the arguments (without the program name). A first argument "SHELL" (exact letter case) ends the
-// instance at once, whatever follows. Words that are no options are ignored by a window start ("shell"
-// opens the window, as any other word does) and refused beside --check. Throws CommandLineError.
+// instance at once, whatever follows; --help and --version win over everything else that can be parsed.
+// Words that are no options are ignored by a window start ("shell" opens the window, as any other word
+// does) and refused beside --check. Throws CommandLineError.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The text that --help prints.
 std::string UsageText();
+
+// The text that --version prints.
+std::string VersionText();
 
 } // namespace tambrix::cli

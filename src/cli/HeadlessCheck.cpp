@@ -5,10 +5,11 @@
 #include "check/CheckRun.h"
 #include "check/FillResultGrid.h"
 #include "cli/ConsoleView.h"
-#include "output/ClipboardText.h"
+#include "cli/ResultPrinter.h"
 #include "output/qt/ReportFileError.h"
 #include "output/qt/ReportPdf.h"
 #include "survey/RunTimeError.h"
+#include "survey/platform/linux/ProgramOnPath.h"
 #include "survey/platform/simulated/WorldFile.h"
 
 #include <ostream>
@@ -44,6 +45,12 @@ bool WriteReport(const std::string& fileName, const ResultGrid& grid, const std:
 } // namespace
 
 int RunHeadlessCheck(const CommandLine& line, std::ostream& out, std::ostream& err, std::istream& in) {
+    ResultPrinter printer(line, err);
+    if (!printer.ready())
+        return 2;
+    // On this machine a bare program name is looked up on PATH, as a shell does.
+    const std::string program =
+        line.worldFile ? line.programPath : platform::linuxos::ProgramOnPath(line.programPath);
     std::unique_ptr<platform::SystemServices> services;
     try {
         services = MakeServices(line.worldFile);
@@ -69,7 +76,7 @@ int RunHeadlessCheck(const CommandLine& line, std::ostream& out, std::ostream& e
     ResultGrid grid;
     if (labelled)
         SetColumnHeaders(grid, language, encoding);
-    ConsoleView view(line.programPath, line.extendedSearch, language, err, in);
+    ConsoleView view(program, line.extendedSearch, language, err, in);
     CheckRun run(survey, grid, view);
     view.setOnCancelClick([&run] { run.StartButtonClick(); });
     services->setMessagePump(&view);
@@ -80,18 +87,21 @@ int RunHeadlessCheck(const CommandLine& line, std::ostream& out, std::ostream& e
         outcome = run.StartButtonClick();
     } catch (const RunTimeError& error) {
         err << StandardErrorText(error) << '\n';
-        return 1;
+        return printer.failedStatus(1);
     }
     switch (outcome) {
-    case RunOutcome::ProgramMissing: return 1;
+    case RunOutcome::ProgramMissing:
+        return printer.failedStatus(1);
     case RunOutcome::WaitCancelled:
-    case RunOutcome::CancelRequested: return view.interrupted() ? kExitInterrupted : 1;
-    case RunOutcome::Finished: break;
+    case RunOutcome::CancelRequested:
+        return view.interrupted() ? kExitInterrupted : printer.failedStatus(1);
+    case RunOutcome::Finished:
+        break;
     }
-    out << ToUtf8(ClipboardText(grid), encoding) << std::flush;
-    if (line.reportFile && !WriteReport(*line.reportFile, grid, view.programPath(), language, *services, err))
-        return 1;
-    return view.interrupted() ? kExitInterrupted : 0;
+    const int status = printer.print({survey, grid, language, program, {}}, out);
+    if (line.reportFile && !WriteReport(*line.reportFile, grid, program, language, *services, err))
+        return printer.failedStatus(1);
+    return view.interrupted() ? kExitInterrupted : status;
 }
 
 } // namespace tambrix::cli

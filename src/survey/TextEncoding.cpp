@@ -74,6 +74,21 @@ bool isContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0
 
 } // namespace
 
+bool IsValidUtf8(std::string_view text) {
+    char32_t c = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        const std::size_t length = decodeUtf8(text, at, c);
+        if (length == 0)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
 std::string ToUtf8(std::string_view text, TextEncoding encoding) {
     if (encoding == TextEncoding::Utf8)
         return std::string(text);

@@ -11,6 +11,9 @@ namespace tambrix {
 // bytes, this machine holds the file system's bytes, taken as UTF-8.
 enum class TextEncoding { Windows1252, Utf8 };
 
+// True when the text is well-formed UTF-8 (no overlong forms, no surrogates).
+bool IsValidUtf8(std::string_view text);
+
 // The text in UTF-8. Windows-1252 bytes map to their characters; the five unassigned bytes map to the
 // C1 control characters of the same number, so that every byte survives. UTF-8 text is passed unchanged.
 std::string ToUtf8(std::string_view text, TextEncoding encoding);

@@ -5,8 +5,10 @@
 #include "support/ProcessGuard.h"
 #include "support/TempDirectory.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -32,6 +34,68 @@ TEST(ParseCommandLine, AReportFileGoesWithACheck) {
     EXPECT_THROW(ParseCommandLine({"--check", "C:\\A.EXE", "--report"}), CommandLineError);
 }
 
+TEST(ParseCommandLine, ReadsTheOptionsOfFormatsComparisonsAndProcesses) {
+    CommandLine line = ParseCommandLine({"--check", "xclock", "--format", "json"});
+    EXPECT_EQ(line.action, CommandLine::Action::Check);
+    EXPECT_EQ(line.format, OutputFormat::Json);
+    EXPECT_EQ(ParseCommandLine({"--check=a", "--format=table"}).format, OutputFormat::Table);
+    EXPECT_EQ(ParseCommandLine({"--check", "a"}).format, OutputFormat::Tsv);
+
+    line = ParseCommandLine({"--compare", "old.tsv", "new.json"});
+    EXPECT_EQ(line.action, CommandLine::Action::Compare);
+    EXPECT_EQ(line.compareOld, "old.tsv");
+    EXPECT_EQ(line.compareNew, "new.json");
+
+    line = ParseCommandLine({"--pid", "12", "--pid", "xclock", "--compare-with", "old.tsv"});
+    EXPECT_EQ(line.action, CommandLine::Action::Processes);
+    EXPECT_EQ(line.processes, (std::vector<std::string>{"12", "xclock"}));
+    EXPECT_EQ(line.compareWith, "old.tsv");
+
+    line = ParseCommandLine({"--check", "a", "--report", "r.pdf"});
+    EXPECT_EQ(line.reportFile, "r.pdf");
+    EXPECT_EQ(ParseCommandLine({"--version"}).action, CommandLine::Action::Version);
+    EXPECT_EQ(ParseCommandLine({"--bogus", "--help"}).action, CommandLine::Action::Help);
+}
+
+TEST(ParseCommandLine, RefusesOptionsThatDoNotGoTogether) {
+    const std::vector<std::vector<std::string>> refused = {
+        {"--check", "a", "--pid", "1"},
+        {"--compare", "a"},
+        {"--compare", "a", "b", "--check", "c"},
+        {"--compare", "a", "b", "--world", "w.json"},
+        {"--compare-with", "a"},
+        {"--format", "json"},
+        {"--check", "a", "--format", "xml"},
+        {"--check", "a", "--format", "json", "--compare-with", "b"},
+        {"--pid", "1", "--world", "w.json"},
+        {"--pid", "1", "--extended"},
+        {"--pid", ""},
+        {"--report", "r.pdf"},
+        {"--check", "a", "stray"},
+    };
+    for (const auto& arguments : refused)
+        EXPECT_THROW(ParseCommandLine(arguments), CommandLineError) << ::testing::PrintToString(arguments);
+}
+
+TEST(UsageText, NamesEveryOptionOnceWithTheExitStatusesAndTwoExamples) {
+    const std::string usage = UsageText();
+    for (const char* option : {"--check", "--extended", "--world", "--pid", "--format", "--compare ",
+                               "--compare-with", "--report", "--help", "--version"})
+        EXPECT_NE(usage.find("\n  " + std::string(option)), std::string::npos) << option;
+    // One line each: ten option lines and no continuation lines indented under them.
+    std::istringstream lines(usage);
+    int optionLines = 0;
+    for (std::string line; std::getline(lines, line);) {
+        optionLines += line.starts_with("  --");
+        EXPECT_FALSE(line.starts_with("        ")) << line;
+        EXPECT_LE(line.size(), 110u) << line;
+    }
+    EXPECT_EQ(optionLines, 10);
+    EXPECT_NE(usage.find("Exit status:"), std::string::npos);
+    EXPECT_NE(usage.find("Examples:\n  tambrix "), std::string::npos);
+    EXPECT_EQ(VersionText(), "tambrix " TAMBRIX_VERSION "\n");
+}
+
 TEST(ParseCommandLine, ShellEndsAtOnceOnlyAsTheExactFirstWord) {
     EXPECT_EQ(ParseCommandLine({"SHELL"}).action, CommandLine::Action::EndAtOnce);
     EXPECT_EQ(ParseCommandLine({"SHELL", "--bogus"}).action, CommandLine::Action::EndAtOnce);
@@ -48,8 +112,17 @@ TEST(TambrixCommand, ExitStatusesOfTheArguments) {
         std::string arguments;
         int status;
     } cases[] = {
-        {"SHELL", 0},   {"SHELL x y", 0}, {"--help", 0},
-        {"--bogus", 2}, {"shell", 2},     {"--world /nonexistent/w.json --check A.EXE", 2},
+        {"SHELL", 0},
+        {"SHELL x y", 0},
+        {"--help", 0},
+        {"--version", 0},
+        {"--bogus", 2},
+        {"shell", 2},
+        {"--world /nonexistent/w.json --check A.EXE", 2},
+        {"--compare /nonexistent/a /nonexistent/b", 2},
+        {"--pid 2147483647", 1},
+        {"--pid no-such-program-runs", 1},
+        {"--world /nonexistent/w.json --check A.EXE --compare-with /nonexistent/a", 2},
     };
     for (const auto& c : cases) {
         // Without a display: "shell" is an ordinary start, which finds no display and ends with 2.
@@ -94,6 +167,23 @@ TEST(TambrixCommand, ShellEndsBeforeItTouchesTheSettingsAndShellInLowerCaseOpens
     }
     EXPECT_TRUE(written);
     EXPECT_EQ(::waitpid(window.pid, &status, WNOHANG), 0) << "the window ended";
+}
+
+TEST(TambrixCommand, ErrorLinesBeginWithTheProgramsName) {
+    for (const char* arguments : {"--bogus", "--check", "--format json",
+                                  "--compare /nonexistent/a /nonexistent/b", "--pid 2147483647"}) {
+        const std::string command =
+            std::string(TAMBRIX_BINARY) + " " + arguments + " 2>&1 >/dev/null </dev/null";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string text;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            text += buffer;
+        ::pclose(pipe);
+        EXPECT_TRUE(text.starts_with("tambrix: ")) << arguments << ": " << text;
+        EXPECT_EQ(text.find('\n'), text.size() - 1) << arguments << ": " << text; // one line
+    }
 }
 
 } // namespace

@@ -18,6 +18,9 @@ struct LinuxOptions {
     std::string fileSystemRoot = "/";
     std::string cacheDirectory;   // empty: $XDG_CACHE_HOME/tambrix (default ~/.cache/tambrix)
     std::string profileDirectory; // empty: DefaultProfileDirectory()
+    // When not empty, the module walk covers only these processes and the task walk is empty, so that each
+    // module they map, their executables included, is a candidate (the survey of running processes).
+    std::vector<int> processes;
     LaunchOptions launch;
 };
 
@@ -48,12 +51,15 @@ public:
     void changeDirectory(const std::string& path) override;
     std::string profileDirectory() override { return m_profileDirectory; }
 
+    // The installed package that owns the file; nullopt when none does.
+    std::optional<PackageFacts> packageOf(const std::string& path) { return m_packages.ownerOf(path); }
+
     // The pid of the last program started, 0 when nothing started.
     int lastStartedPid() const { return m_lastPid; }
 
 private:
     void scan();
-    std::vector<std::uint8_t> readVersionData(const std::string& path);
+    std::vector<std::uint8_t> readVersionData(const std::string& path, std::uint64_t device, std::uint64_t inode);
 
     LinuxOptions m_options;
     ModuleTable m_table;
@@ -74,6 +80,14 @@ private:
         std::vector<std::uint8_t> data;
     };
     std::map<std::string, CachedVersion> m_versions;
+
+    // The kind of each mapped file as the module table judged it, so that its version data need not read
+    // the file's header again while it is the same file.
+    struct JudgedKind {
+        std::uint64_t device = 0, inode = 0;
+        ExecutableKind kind = ExecutableKind::Other;
+    };
+    std::map<std::string, JudgedKind> m_kinds;
 };
 
 } // namespace tambrix::platform::linuxos

@@ -145,7 +145,11 @@ std::string DecodeMapsPath(std::string_view path) {
     }
 }
 
-ProcScanner::ProcScanner(std::string procRoot) : m_procRoot(std::move(procRoot)) {}
+ProcScanner::ProcScanner(std::string procRoot, std::vector<int> onlyProcesses)
+    : m_procRoot(std::move(procRoot)), m_onlyProcesses(std::move(onlyProcesses)) {
+    std::sort(m_onlyProcesses.begin(), m_onlyProcesses.end());
+    m_onlyProcesses.erase(std::unique(m_onlyProcesses.begin(), m_onlyProcesses.end()), m_onlyProcesses.end());
+}
 
 bool ProcScanner::anyProcessRuns(std::uint64_t device, std::uint64_t inode) const {
     const UniqueDir dir(::opendir(m_procRoot.c_str()));
@@ -173,13 +177,15 @@ ProcScan ProcScanner::scan() const {
     // The directory's own descriptor anchors every openat() below, so no path is resolved twice.
     const int rootFd = ::dirfd(dir.get());
 
-    std::vector<int> pids;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const int pid = pidOf(entry->d_name);
-        if (pid > 0)
-            pids.push_back(pid);
+    std::vector<int> pids = m_onlyProcesses;
+    if (pids.empty()) {
+        while (const dirent* entry = ::readdir(dir.get())) {
+            const int pid = pidOf(entry->d_name);
+            if (pid > 0)
+                pids.push_back(pid);
+        }
+        std::sort(pids.begin(), pids.end());
     }
-    std::sort(pids.begin(), pids.end());
 
     std::unordered_map<Identity, std::size_t, IdentityHash> indexOf;
     indexOf.reserve(1024);

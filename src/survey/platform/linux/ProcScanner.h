@@ -62,7 +62,8 @@ struct ProcScan {
 // left out; none of that is an error.
 class ProcScanner {
 public:
-    explicit ProcScanner(std::string procRoot = "/proc");
+    // `onlyProcesses`: when not empty, a scan reads just these processes' maps instead of every one.
+    explicit ProcScanner(std::string procRoot = "/proc", std::vector<int> onlyProcesses = {});
 
     const std::string& procRoot() const { return m_procRoot; }
 
@@ -75,6 +76,7 @@ public:
 
 private:
     std::string m_procRoot;
+    std::vector<int> m_onlyProcesses; // sorted, each once
 };
 
 } // namespace tambrix::platform::linuxos

@@ -1,6 +1,7 @@
 // Checks of a real program on this machine: the probe program, its own library and the library it opens on
 // demand, compared with what the probe's own /proc/PID/maps shows.
 #include "check/CheckRun.h"
+#include "support/ExecutableMappings.h"
 #include "support/FakeView.h"
 #include "support/ProcessGuard.h"
 #include "support/ScopedEnvironment.h"
@@ -23,28 +24,7 @@ namespace {
 
 using testing::ProcessGuard;
 
-bool isElf(const std::string& path) {
-    char magic[4] = {};
-    std::ifstream(path, std::ios::binary).read(magic, 4);
-    return std::string(magic, 4) == "\x7f" "ELF";
-}
-
-// The ELF files that the process maps executable, as its maps file shows them.
-std::set<std::string> executableMappings(int pid) {
-    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-    std::set<std::string> paths;
-    std::string line;
-    while (std::getline(maps, line)) {
-        std::istringstream fields(line);
-        std::string range, perms, offset, device, inode;
-        fields >> range >> perms >> offset >> device >> inode;
-        std::string path;
-        std::getline(fields >> std::ws, path);
-        if (perms.find('x') != std::string::npos && !path.empty() && path[0] == '/' && isElf(path))
-            paths.insert(path);
-    }
-    return paths;
-}
+using testing::executableMappings;
 
 class LinuxCheckTest : public ::testing::Test {
 protected:

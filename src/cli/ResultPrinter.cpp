@@ -1,0 +1,65 @@
+#include "cli/ResultPrinter.h"
+
+#include "compare/ResultComparison.h"
+#include "output/TableText.h"
+#include "output/TsvText.h"
+#include "survey/platform/linux/LinuxServices.h"
+
+#include <ostream>
+
+namespace tambrix::cli {
+
+ResultPrinter::ResultPrinter(const CommandLine& line, std::ostream& err) : m_line(line), m_err(err) {
+    if (!line.compareWith)
+        return;
+    try {
+        m_saved = ReadSavedResult(*line.compareWith);
+    } catch (const SavedResultError& error) {
+        m_err << "tambrix: " << error.what() << '\n';
+        m_ready = false;
+    }
+}
+
+int ResultPrinter::print(const FinishedResult& result, std::ostream& out) {
+    const TextEncoding encoding = result.survey.services().textEncoding();
+    if (m_saved) {
+        const auto comparison = CompareResults(*m_saved, ResultOfGrid(result.grid, encoding));
+        out << ComparisonText(comparison) << std::flush;
+        return ResultsAreSame(comparison) ? 0 : 1;
+    }
+    switch (m_line.format) {
+    case OutputFormat::Tsv: {
+        int changed = 0;
+        out << ToUtf8(TsvText(result.grid, &changed), encoding) << std::flush;
+        if (changed > 0)
+            m_err << "tambrix: " << changed
+                  << " texts held a tab or a line break, written as a space (--format json keeps them)\n";
+        break;
+    }
+    case OutputFormat::Table:
+        out << TableText(result.grid, encoding) << std::flush;
+        break;
+    case OutputFormat::Json: {
+        ResultDocument document = MakeResultDocument(result.survey, result.grid, result.language,
+                                                     PackagesOf(result.survey.services()));
+        document.program = result.program;
+        document.processes = result.processes;
+        out << ResultJson(document) << std::flush;
+        break;
+    }
+    }
+    return 0;
+}
+
+PackageLookup PackagesOf(platform::SystemServices& services) {
+    auto* machine = dynamic_cast<platform::linuxos::LinuxServices*>(&services);
+    if (!machine)
+        return {};
+    return [machine](const std::string& path) -> std::optional<PackageNote> {
+        if (const auto facts = machine->packageOf(path))
+            return PackageNote{facts->name, facts->architecture};
+        return std::nullopt;
+    };
+}
+
+} // namespace tambrix::cli

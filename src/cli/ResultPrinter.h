@@ -1,0 +1,49 @@
+#pragma once
+
+#include "cli/CommandLine.h"
+#include "compare/SavedResult.h"
+#include "output/ResultDocument.h"
+#include "survey/platform/SystemServices.h"
+
+#include <iosfwd>
+#include <optional>
+
+namespace tambrix::cli {
+
+// A finished check or process listing, ready to be printed.
+struct FinishedResult {
+    ModuleSurvey& survey;
+    const ResultGrid& grid;
+    int language = 0;
+    std::optional<std::string> program; // the program checked, or
+    std::vector<ProcessNote> processes; // the processes listed
+};
+
+// Prints a result the way the command line asks: in its --format, or as its comparison with the saved
+// result of --compare-with, which is read when the printer is made, before anything runs.
+class ResultPrinter {
+public:
+    // Reads the --compare-with file; a file that holds no result is reported on `err` (see ready()).
+    ResultPrinter(const CommandLine& line, std::ostream& err);
+
+    // False when the --compare-with file could not be read; the caller then ends with exitStatus().
+    bool ready() const { return m_ready; }
+    // The exit status of a run that did not finish: 2 when a comparison was asked for (it could not be
+    // made), otherwise `plain`.
+    int failedStatus(int plain) const { return m_line.compareWith ? 2 : plain; }
+
+    // Prints the result on `out` (warnings on `err`); returns the exit status: 0 printed or the same as
+    // the saved result, 1 it differs from the saved result.
+    int print(const FinishedResult& result, std::ostream& out);
+
+private:
+    const CommandLine& m_line;
+    std::ostream& m_err;
+    std::optional<SavedResult> m_saved;
+    bool m_ready = true;
+};
+
+// The package lookup of the back end: this machine's package database, none for a simulated machine.
+PackageLookup PackagesOf(platform::SystemServices& services);
+
+} // namespace tambrix::cli

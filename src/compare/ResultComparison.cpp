@@ -1,0 +1,149 @@
+#include "compare/ResultComparison.h"
+
+#include "survey/Collation.h"
+#include "survey/ModuleRecord.h"
+
+#include <algorithm>
+#include <map>
+
+namespace tambrix {
+
+namespace {
+
+// The modules of one name on both sides, by their index in the result.
+struct NameGroup {
+    std::vector<std::size_t> before;
+    std::vector<std::size_t> after;
+};
+
+struct CollatedLess {
+    bool operator()(const std::string& a, const std::string& b) const { return CollateNames(a, b) < 0; }
+};
+
+// Names equal apart from letter case fall into one group, keyed by the first spelling seen.
+std::map<std::string, NameGroup, CollatedLess> groupByName(const SavedResult& before,
+                                                           const SavedResult& after) {
+    std::map<std::string, NameGroup, CollatedLess> groups;
+    for (std::size_t i = 0; i < before.modules.size(); ++i)
+        groups[before.modules[i].name].before.push_back(i);
+    for (std::size_t i = 0; i < after.modules.size(); ++i)
+        groups[after.modules[i].name].after.push_back(i);
+    return groups;
+}
+
+// The module as the other side can see it: whole texts cut to the grid's field lengths when the other side
+// holds cut ones.
+SavedModule comparable(const SavedModule& module, bool whole, bool otherWhole) {
+    SavedModule out = module;
+    if (whole && !otherWhole) {
+        out.productName = CutText(out.productName, ModuleRecord::ProductNameLength, TextEncoding::Utf8);
+        out.fileVersion = CutText(out.fileVersion, ModuleRecord::FileVersionLength, TextEncoding::Utf8);
+    }
+    return out;
+}
+
+std::vector<ColumnChange> changesBetween(const SavedModule& a, const SavedModule& b) {
+    std::vector<ColumnChange> changes;
+    auto compare = [&changes](const char* column, const std::string& x, const std::string& y) {
+        if (x != y)
+            changes.push_back({column, x, y});
+    };
+    compare("product", a.productName, b.productName);
+    compare("file", a.path, b.path);
+    compare("version", a.fileVersion, b.fileVersion);
+    compare("size", a.fileSize, b.fileSize);
+    compare("date", a.fileDate, b.fileDate);
+    compare("time", a.fileTime, b.fileTime);
+    compare("check", a.check, b.check);
+    return changes;
+}
+
+} // namespace
+
+std::vector<ComparedModule> CompareResults(const SavedResult& before, const SavedResult& after) {
+    std::vector<ComparedModule> out;
+    for (const auto& [name, group] : groupByName(before, after)) {
+        // Pair by path first, then the rest in order.
+        std::vector<std::size_t> partner(group.before.size(), SIZE_MAX);
+        std::vector<bool> taken(group.after.size(), false);
+        for (std::size_t i = 0; i < group.before.size(); ++i)
+            for (std::size_t j = 0; j < group.after.size(); ++j)
+                if (!taken[j] && before.modules[group.before[i]].path == after.modules[group.after[j]].path) {
+                    partner[i] = j;
+                    taken[j] = true;
+                    break;
+                }
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < group.before.size(); ++i) {
+            if (partner[i] != SIZE_MAX)
+                continue;
+            while (next < group.after.size() && taken[next])
+                ++next;
+            if (next < group.after.size()) {
+                partner[i] = next;
+                taken[next] = true;
+            }
+        }
+
+        for (std::size_t i = 0; i < group.before.size(); ++i) {
+            const SavedModule& old = before.modules[group.before[i]];
+            ComparedModule compared;
+            if (partner[i] == SIZE_MAX) {
+                compared.kind = ComparedModule::Kind::OnlyInOld;
+                compared.name = old.name;
+                compared.path = old.path;
+            } else {
+                const SavedModule& now = after.modules[group.after[partner[i]]];
+                compared.name = now.name;
+                compared.path = now.path;
+                compared.changes = changesBetween(comparable(old, before.wholeTexts, after.wholeTexts),
+                                                  comparable(now, after.wholeTexts, before.wholeTexts));
+                compared.kind =
+                    compared.changes.empty() ? ComparedModule::Kind::Same : ComparedModule::Kind::Changed;
+            }
+            out.push_back(std::move(compared));
+        }
+        for (std::size_t j = 0; j < group.after.size(); ++j)
+            if (!taken[j]) {
+                const SavedModule& now = after.modules[group.after[j]];
+                out.push_back({ComparedModule::Kind::OnlyInNew, now.name, now.path, {}});
+            }
+    }
+    return out;
+}
+
+bool ResultsAreSame(const std::vector<ComparedModule>& comparison) {
+    return std::all_of(comparison.begin(), comparison.end(),
+                       [](const ComparedModule& m) { return m.kind == ComparedModule::Kind::Same; });
+}
+
+std::string ComparisonText(const std::vector<ComparedModule>& comparison) {
+    auto shown = [](const std::string& text) { return text.empty() ? std::string("(empty)") : text; };
+    std::string text;
+    for (const ComparedModule& module : comparison) {
+        switch (module.kind) {
+        case ComparedModule::Kind::Same:
+            text += "same         ";
+            break;
+        case ComparedModule::Kind::Changed:
+            text += "changed      ";
+            break;
+        case ComparedModule::Kind::OnlyInOld:
+            text += "only in OLD  ";
+            break;
+        case ComparedModule::Kind::OnlyInNew:
+            text += "only in NEW  ";
+            break;
+        }
+        text += module.name + " (" + module.path + ")";
+        for (std::size_t i = 0; i < module.changes.size(); ++i) {
+            const ColumnChange& change = module.changes[i];
+            text += (i == 0 ? ": " : ", ") + change.column + ' ' + shown(change.before) + " -> " +
+                    shown(change.after);
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+} // namespace tambrix

@@ -1,0 +1,157 @@
+#include "compare/SavedResult.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+namespace tambrix {
+
+namespace {
+
+constexpr int kColumns = ResultGrid::ColumnCount;
+
+SavedModule moduleOfCells(const std::array<std::string, kColumns>& cells) {
+    return {cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], cells[6], cells[7]};
+}
+
+bool isHeaderRow(const std::vector<std::string>& fields) {
+    if (fields.size() != static_cast<std::size_t>(kColumns))
+        return false;
+    bool empty = true;
+    for (const std::string& field : fields)
+        empty = empty && field.empty();
+    if (empty)
+        return true;
+    for (const int language : {1, 2}) {
+        bool all = true;
+        for (int column = 0; column < kColumns; ++column)
+            all = all && fields[static_cast<std::size_t>(column)] == ColumnHeaderText(column, language);
+        if (all)
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::string> splitFields(std::string_view line) {
+    std::vector<std::string> fields;
+    while (true) {
+        const auto tab = line.find('\t');
+        fields.emplace_back(line.substr(0, tab));
+        if (tab == std::string_view::npos)
+            return fields;
+        line.remove_prefix(tab + 1);
+    }
+}
+
+SavedResult parseTabSeparated(std::string_view text, const std::string& name) {
+    SavedResult result;
+    std::size_t lineNumber = 0;
+    bool header = false;
+    std::string_view rest = text;
+    // The clipboard text of a simulated machine may have been saved in its Windows-1252 bytes.
+    std::string converted;
+    if (!IsValidUtf8(text)) {
+        converted = ToUtf8(text, TextEncoding::Windows1252);
+        rest = converted;
+    }
+    while (!rest.empty()) {
+        const auto lineFeed = rest.find('\n');
+        std::string_view line = rest.substr(0, lineFeed);
+        rest.remove_prefix(lineFeed == std::string_view::npos ? rest.size() : lineFeed + 1);
+        ++lineNumber;
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        if (!header) {
+            if (!isHeaderRow(splitFields(line)))
+                throw SavedResultError(name + ": not a saved result (line 1 is no header row of the result)");
+            header = true;
+            continue;
+        }
+        if (line.empty())
+            continue;
+        const std::vector<std::string> fields = splitFields(line);
+        if (fields.size() != static_cast<std::size_t>(kColumns))
+            throw SavedResultError(name + ":" + std::to_string(lineNumber) + ": a row of " +
+                                   std::to_string(fields.size()) + " fields, not " +
+                                   std::to_string(kColumns));
+        std::array<std::string, kColumns> cells;
+        bool empty = true;
+        for (int column = 0; column < kColumns; ++column) {
+            cells[column] = fields[static_cast<std::size_t>(column)];
+            empty = empty && cells[column].empty();
+        }
+        if (!empty)
+            result.modules.push_back(moduleOfCells(cells));
+    }
+    if (!header)
+        throw SavedResultError(name + ": not a saved result (the file is empty)");
+    return result;
+}
+
+SavedResult parseJson(std::string_view text, const std::string& name) {
+    SavedResult result;
+    result.wholeTexts = true;
+    try {
+        const nlohmann::json root = nlohmann::json::parse(text);
+        for (const nlohmann::json& module : root.at("modules")) {
+            SavedModule saved;
+            saved.name = module.at("name").get<std::string>();
+            saved.productName = module.at("productName").get<std::string>();
+            saved.path = module.at("path").get<std::string>();
+            saved.fileVersion = module.at("fileVersion").get<std::string>();
+            saved.fileSize = std::to_string(module.at("fileSize").get<std::int64_t>());
+            saved.fileDate = module.at("fileDate").get<std::string>();
+            saved.fileTime = module.at("fileTime").get<std::string>();
+            saved.check = module.at("check").get<std::string>();
+            result.modules.push_back(std::move(saved));
+        }
+    } catch (const nlohmann::json::exception& error) {
+        throw SavedResultError(name + ": not a saved result (" + error.what() + ")");
+    }
+    return result;
+}
+
+} // namespace
+
+SavedResult ParseSavedResult(std::string_view text, const std::string& name) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first != std::string_view::npos && text[first] == '{')
+        return parseJson(text, name);
+    return parseTabSeparated(text, name);
+}
+
+SavedResult ReadSavedResult(const std::string& file) {
+    std::string text;
+    if (file == "-") {
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    } else {
+        std::ifstream in(file, std::ios::binary);
+        if (!in)
+            throw SavedResultError(file + ": " + std::strerror(errno));
+        std::ostringstream content;
+        content << in.rdbuf();
+        if (in.bad())
+            throw SavedResultError(file + ": " + std::strerror(errno));
+        text = std::move(content).str();
+    }
+    return ParseSavedResult(text, file);
+}
+
+SavedResult ResultOfGrid(const ResultGrid& grid, TextEncoding encoding) {
+    SavedResult result;
+    for (int row = 1; row < grid.rowCount(); ++row) {
+        std::array<std::string, kColumns> cells;
+        for (int column = 0; column < kColumns; ++column)
+            cells[column] = ToUtf8(grid.cell(column, row), encoding);
+        result.modules.push_back(moduleOfCells(cells));
+    }
+    return result;
+}
+
+} // namespace tambrix

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "check/ResultGrid.h"
+#include "survey/TextEncoding.h"
+
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tambrix {
+
+// One module of a saved result: the texts of its grid row, in UTF-8.
+struct SavedModule {
+    std::string name;
+    std::string productName;
+    std::string path;
+    std::string fileVersion;
+    std::string fileSize;
+    std::string fileDate;
+    std::string fileTime;
+    std::string check;
+};
+
+// A result read back from a file (or taken from a grid), modules in the order they were written.
+struct SavedResult {
+    std::vector<SavedModule> modules;
+    // True when product name and file version are whole (the JSON form); the tab-separated form holds them
+    // cut to the grid's field lengths.
+    bool wholeTexts = false;
+};
+
+// A file that holds no saved result; the text names the file and, where it helps, the line.
+class SavedResultError : public std::exception {
+public:
+    explicit SavedResultError(std::string text) : m_text(std::move(text)) {}
+    const char* what() const noexcept override { return m_text.c_str(); }
+
+private:
+    std::string m_text;
+};
+
+// Reads a saved result: the JSON form (a text whose first non-blank character is '{') or the tab-separated
+// form (the clipboard text or the headless output), whose first line is the header row in German, in
+// English or unlabelled, with CR LF or LF line ends, in UTF-8 or, when it is no valid UTF-8, Windows-1252.
+// Every further line must hold eight fields; empty lines and rows of eight empty cells are skipped.
+// `name` is used in error texts. Throws SavedResultError.
+SavedResult ParseSavedResult(std::string_view text, const std::string& name);
+
+// Reads the file (or standard input for "-") and parses it. Throws SavedResultError.
+SavedResult ReadSavedResult(const std::string& file);
+
+// The result rows of a filled grid (the header row left out).
+SavedResult ResultOfGrid(const ResultGrid& grid, TextEncoding encoding);
+
+} // namespace tambrix

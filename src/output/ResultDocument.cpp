@@ -1,0 +1,102 @@
+#include "output/ResultDocument.h"
+
+#include "output/IsoTime.h"
+#include "survey/DosStamp.h"
+#include "survey/RunTimeError.h"
+
+#include <nlohmann/json.hpp>
+
+#include <ctime>
+
+namespace tambrix {
+
+namespace {
+
+// The modification time again from the file's stamp; nullopt when it is missing or no longer readable
+// (the survey read it a moment ago, so that means it went away meanwhile).
+std::optional<std::string> modifiedOf(platform::SystemServices& services, const std::string& path) {
+    if (!services.fileExists(path))
+        return std::nullopt;
+    try {
+        const FileDateTime when = DecodeDosStamp(services.openForReading(path)->dosStamp());
+        return IsoLocalTime(when.date, when.time);
+    } catch (const RunTimeError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+ResultDocument MakeResultDocument(ModuleSurvey& survey, const ResultGrid& grid, int language,
+                                  const PackageLookup& packages) {
+    ResultDocument document;
+    document.checkedAt = IsoLocalTime(std::time(nullptr));
+    document.language = language;
+    document.hasPackages = static_cast<bool>(packages);
+    const TextEncoding encoding = survey.services().textEncoding();
+    const auto& records = survey.resultList().records();
+    for (std::size_t i = 0; i < records.size() && static_cast<int>(i) + 1 < grid.rowCount(); ++i) {
+        const ModuleRecord& record = records[i];
+        const int row = static_cast<int>(i) + 1;
+        auto utf8 = [encoding](const std::string& text) { return ToUtf8(text, encoding); };
+        ModuleDocument module;
+        module.handle = record.hModule;
+        module.name = utf8(record.Name);
+        module.usage = record.Usage;
+        VersionReader& versions = survey.versionReader();
+        module.productName = utf8(versions.ReadVersionValue(record.Path, "ProductName"));
+        module.fileVersion = utf8(versions.ReadVersionValue(record.Path, "FileVersion"));
+        module.productVersion = utf8(versions.ReadVersionValue(record.Path, "ProductVersion"));
+        module.path = utf8(record.Path);
+        module.fileSize = record.FileSize;
+        module.fileDate = utf8(grid.cell(5, row));
+        module.fileTime = utf8(grid.cell(6, row));
+        module.modified = modifiedOf(survey.services(), record.Path);
+        module.check = grid.cell(7, row);
+        if (packages)
+            module.package = packages(record.Path);
+        document.modules.push_back(std::move(module));
+    }
+    return document;
+}
+
+std::string ResultJson(const ResultDocument& document) {
+    using nlohmann::ordered_json;
+    ordered_json root;
+    if (document.program)
+        root["program"] = *document.program;
+    if (!document.processes.empty()) {
+        ordered_json processes = ordered_json::array();
+        for (const ProcessNote& process : document.processes)
+            processes.push_back({{"pid", process.pid}, {"executable", process.executable}});
+        root["processes"] = processes;
+    }
+    root["checkedAt"] = document.checkedAt;
+    root["language"] = document.language == 1 ? "de" : "en";
+    ordered_json modules = ordered_json::array();
+    for (const ModuleDocument& module : document.modules) {
+        ordered_json entry;
+        entry["name"] = module.name;
+        entry["productName"] = module.productName;
+        entry["path"] = module.path;
+        entry["fileVersion"] = module.fileVersion;
+        entry["productVersion"] = module.productVersion;
+        entry["fileSize"] = module.fileSize;
+        entry["fileDate"] = module.fileDate;
+        entry["fileTime"] = module.fileTime;
+        entry["modified"] = module.modified ? ordered_json(*module.modified) : ordered_json(nullptr);
+        entry["check"] = module.check;
+        entry["usage"] = module.usage;
+        entry["handle"] = module.handle;
+        if (document.hasPackages) {
+            entry["package"] = module.package ? ordered_json(module.package->name) : ordered_json(nullptr);
+            entry["architecture"] =
+                module.package ? ordered_json(module.package->architecture) : ordered_json(nullptr);
+        }
+        modules.push_back(std::move(entry));
+    }
+    root["modules"] = std::move(modules);
+    return root.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
+}
+
+} // namespace tambrix

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "check/ResultGrid.h"
+#include "survey/ModuleSurvey.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tambrix {
+
+// The installed package that owns a module's file.
+struct PackageNote {
+    std::string name;
+    std::string architecture;
+};
+// Finds the package of a file; nullopt when no package owns it.
+using PackageLookup = std::function<std::optional<PackageNote>(const std::string& path)>;
+
+// One result module with every fact the survey has of it, texts in UTF-8 and uncut.
+struct ModuleDocument {
+    std::uint16_t handle = 0;
+    std::string name;
+    int usage = 0;
+    std::string productName;
+    std::string fileVersion;
+    std::string productVersion;
+    std::string path;
+    std::int64_t fileSize = 0;
+    std::string fileDate; // as the grid shows them
+    std::string fileTime;
+    std::optional<std::string> modified; // ISO 8601 local time; nullopt for a missing file
+    std::string check;
+    std::optional<PackageNote> package;
+};
+
+// A running process whose modules were listed.
+struct ProcessNote {
+    int pid = 0;
+    std::string executable;
+};
+
+// A whole result as the JSON form writes it.
+struct ResultDocument {
+    std::optional<std::string> program; // the program checked
+    std::vector<ProcessNote> processes; // or the processes listed
+    std::string checkedAt;              // ISO 8601 local time
+    int language = 0;                   // 1 German, otherwise English
+    bool hasPackages = false;           // the machine has a package database: every module names its package
+    std::vector<ModuleDocument> modules;
+};
+
+// The document of a filled grid: one module per result row, from the survey's (sorted) result list and the
+// row's cells. Product name and versions are read again uncut; the modification time is the file's DOS stamp
+// read again. `packages` is empty for a machine without a package database. checkedAt is now.
+ResultDocument MakeResultDocument(ModuleSurvey& survey, const ResultGrid& grid, int language,
+                                  const PackageLookup& packages);
+
+// The document as JSON (two-space indents, a line feed at the end). Texts are escaped as JSON escapes
+// them, a tab as \t and a line feed as \n; bytes that are no valid UTF-8 become U+FFFD.
+std::string ResultJson(const ResultDocument& document);
+
+} // namespace tambrix

@@ -1,0 +1,165 @@
+// The command line's forms of a result: aligned columns, tab-separated text that keeps its rows, and JSON.
+#include "cli/HeadlessCheck.h"
+#include "output/TableText.h"
+#include "output/TsvText.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempDirectory.h"
+#include "support/TestWorld.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <ctime>
+#include <sstream>
+
+namespace tambrix {
+namespace {
+
+ResultGrid smallGrid() {
+    ResultGrid grid;
+    for (int column = 0; column < ResultGrid::ColumnCount; ++column)
+        grid.setCell(column, 0, ColumnHeaderText(column, 1));
+    grid.setRowCount(3);
+    const char* rows[2][8] = {
+        {"KERNEL", "Windows", "C:\\K.EXE", "3.10", "75490", "10.03.92", "03:10", "D2A7"},
+        {"GDI", "", "C:\\G.EXE", "", "0", "???", "???", "0000"}};
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < ResultGrid::ColumnCount; ++column)
+            grid.setCell(column, row + 1, rows[row][column]);
+    return grid;
+}
+
+TEST(TableText, AlignsColumnsUnderAnUnderlinedHeader) {
+    // The German header's "ö" is one character wide in Windows-1252 and in UTF-8 alike.
+    ResultGrid grid = smallGrid();
+    grid.setCell(4, 0, "Filegr\xf6sse");
+    EXPECT_EQ(TableText(grid, TextEncoding::Windows1252),
+              "Name    Produktname  Filename  Fileversion  Filegr\xc3\xb6sse  Filedatum  Filezeit  Check\n"
+              "------  -----------  --------  -----------  ----------  ---------  --------  -----\n"
+              "KERNEL  Windows      C:\\K.EXE  3.10         75490       10.03.92   03:10     D2A7\n"
+              "GDI                  C:\\G.EXE               0           ???        ???       0000\n");
+}
+
+TEST(TsvText, KeepsEveryRowOneLineOfEightFields) {
+    ResultGrid grid = smallGrid();
+    int changed = -1;
+    EXPECT_EQ(TsvText(grid, &changed),
+              "Name\tProduktname\tFilename\tFileversion\tFilegr\xc3\xb6sse\tFiledatum\t"
+              "Filezeit\tCheck\r\n"
+              "KERNEL\tWindows\tC:\\K.EXE\t3.10\t75490\t10.03.92\t03:10\tD2A7\r\n"
+              "GDI\t\tC:\\G.EXE\t\t0\t???\t???\t0000\r\n");
+    EXPECT_EQ(changed, 0);
+    grid.setCell(2, 2, "/a\tb\r\nc");
+    EXPECT_NE(TsvText(grid, &changed).find("GDI\t\t/a b  c\t\t0\t"), std::string::npos);
+    EXPECT_EQ(changed, 1);
+}
+
+// Starting EDIT loads EDIT and a library whose path holds a tab; KERNEL is used once more.
+const char* const kWorld = R"({
+  "intl": {"sShortDate": "dd.MM.yy", "sDate": ".", "sTime": ":", "iTime": "1", "iTLZero": "1"},
+  "currentDirectory": "C:\\APPS", "drives": ["C"], "directories": ["C:\\", "C:\\APPS"],
+  "modules": [{"handle": 279, "name": "KERNEL", "usage": 31, "path": "C:\\WINDOWS\\SYSTEM\\KRNL386.EXE"}],
+  "files": [{"path": "C:\\WINDOWS\\SYSTEM\\KRNL386.EXE", "size": 75490, "stamp": 409606469,
+             "version": "VERSION"},
+            {"path": "C:\\APPS\\EDIT.EXE", "size": 40960, "stamp": 509694602},
+            {"path": "C:\\APPS\\TAB\tLIB.DLL", "size": 100, "stamp": 509694602}],
+  "programs": [{"path": "C:\\APPS\\EDIT.EXE",
+                "onStart": {"load": [{"handle": 1127, "name": "EDIT", "usage": 1, "path": "C:\\APPS\\EDIT.EXE"},
+                                     {"handle": 1135, "name": "TABLIB", "usage": 1, "path": "C:\\APPS\\TAB\tLIB.DLL"}],
+                            "use": [{"handle": 279, "count": 1}], "tasks": [{"module": 1127, "name": "EDIT"}]}}]
+})";
+
+class HeadlessFormats : public ::testing::Test {
+protected:
+    HeadlessFormats() { ::tzset(); }
+    ~HeadlessFormats() override { ::tzset(); }
+
+    int run(cli::OutputFormat format, std::string& out, std::string& err) {
+        cli::CommandLine line;
+        line.action = cli::CommandLine::Action::Check;
+        std::string world = kWorld;
+        world.replace(world.find("VERSION"), 7, kKernelVersion);
+        line.worldFile = directory.write("world.json", world);
+        line.programPath = "C:\\APPS\\EDIT.EXE";
+        line.format = format;
+        std::ostringstream outStream, errStream;
+        std::istringstream in;
+        const int status = cli::RunHeadlessCheck(line, outStream, errStream, in);
+        out = outStream.str();
+        err = errStream.str();
+        return status;
+    }
+
+    // A 3.x version resource of KERNEL: product name of 45 characters (the grid keeps 40) and file version
+    // "3.10.0.103 (long build)" (the grid keeps 20), product version "3.10".
+    static const std::string kKernelVersion;
+
+    testing::TempDirectory directory;
+    testing::ScopedEnvironment config{"XDG_CONFIG_HOME", (directory.path() / "config").string()};
+    testing::ScopedEnvironment zone{"TZ", "XST-1"};
+};
+
+std::string hex(const std::vector<std::uint8_t>& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (const std::uint8_t byte : bytes) {
+        out += digits[byte >> 4];
+        out += digits[byte & 15];
+    }
+    return out;
+}
+
+const std::string HeadlessFormats::kKernelVersion = hex(
+    testing::versionData("3.10.0.103 (long build)", "Microsystems Windows Operating System 3.1 Pro", "3.10"));
+
+TEST_F(HeadlessFormats, JsonHoldsEveryFactOfTheCheck) {
+    std::string out, err;
+    ASSERT_EQ(run(cli::OutputFormat::Json, out, err), 0) << err;
+    EXPECT_EQ(err, "");
+    const nlohmann::json result = nlohmann::json::parse(out);
+    EXPECT_EQ(result["program"], "C:\\APPS\\EDIT.EXE");
+    EXPECT_EQ(result["language"], "en");
+    EXPECT_EQ(result["checkedAt"].get<std::string>().substr(19), "+01:00");
+    ASSERT_EQ(result["modules"].size(), 3u);
+
+    const nlohmann::json& kernel = result["modules"][1];
+    EXPECT_EQ(kernel["name"], "KERNEL");
+    EXPECT_EQ(kernel["productName"], "Microsystems Windows Operating System 3.1 Pro");
+    EXPECT_EQ(kernel["fileVersion"], "3.10.0.103 (long build)");
+    EXPECT_EQ(kernel["productVersion"], "3.10");
+    EXPECT_EQ(kernel["path"], "C:\\WINDOWS\\SYSTEM\\KRNL386.EXE");
+    EXPECT_EQ(kernel["fileSize"], 75490);
+    EXPECT_EQ(kernel["fileDate"], "10.03.92");
+    EXPECT_EQ(kernel["fileTime"], "03:10");
+    EXPECT_EQ(kernel["modified"], "1992-03-10T03:10:10+01:00");
+    EXPECT_EQ(kernel["usage"], 32);
+    EXPECT_EQ(kernel["handle"], 279);
+    EXPECT_EQ(kernel["check"].get<std::string>().size(), 4u);
+    EXPECT_FALSE(kernel.contains("package")); // a simulated machine has no package database
+
+    const nlohmann::json& library = result["modules"][2];
+    EXPECT_EQ(library["name"], "TABLIB");
+    EXPECT_EQ(library["path"], "C:\\APPS\\TAB\tLIB.DLL");
+    EXPECT_NE(out.find(R"("C:\\APPS\\TAB\tLIB.DLL")"), std::string::npos);
+}
+
+TEST_F(HeadlessFormats, TsvWritesATabInsideATextAsASpaceAndSaysSo) {
+    std::string out, err;
+    ASSERT_EQ(run(cli::OutputFormat::Tsv, out, err), 0) << err;
+    EXPECT_NE(out.find("TABLIB\t\tC:\\APPS\\TAB LIB.DLL\t\t100\t01.03.95\t10:20\t"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("KERNEL\tMicrosystems Windows Operating System "
+                       "3.\tC:\\WINDOWS\\SYSTEM\\KRNL386.EXE\t3.10.0.103 (long bui\t"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(err,
+              "tambrix: 1 texts held a tab or a line break, written as a space (--format json keeps them)\n");
+
+    ASSERT_EQ(run(cli::OutputFormat::Table, out, err), 0) << err;
+    EXPECT_NE(out.find("\nTABLIB  "), std::string::npos) << out;
+    EXPECT_EQ(out.find('\t'), std::string::npos);
+    EXPECT_EQ(out.find('\r'), std::string::npos);
+}
+
+} // namespace
+} // namespace tambrix

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The bash completion offers the options, the formats after --format and program names after --check.
+# Argument: the completion file.
+set -euo pipefail
+source /usr/share/bash-completion/bash_completion
+source "$1"
+complete_words() {
+    COMP_WORDS=("$@")
+    COMP_CWORD=$(($# - 1))
+    COMP_LINE="$*"
+    COMP_POINT=${#COMP_LINE}
+    COMPREPLY=()
+    _tambrix
+    echo "${COMPREPLY[*]}"
+}
+expect() {
+    local got
+    got=$(complete_words "${@:2}")
+    [ "$got" = "$1" ] || { echo "completing '${*:2}' gave '$got', not '$1'" >&2; exit 1; }
+}
+expect "tsv table" tambrix --format t
+expect "--compare --compare-with" tambrix --co
+expect "--version" tambrix --vers
+expect "bashbug" tambrix --check bashb
+echo "the completion completes"
