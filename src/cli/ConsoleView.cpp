@@ -15,14 +15,24 @@ extern "C" void onInterrupt(int) {
     std::signal(SIGINT, SIG_DFL);
 }
 
+// Installs `handler` for SIGINT without SA_RESTART, so that an interrupt also ends a read of standard input
+// that is waiting (the extended-search prompt) instead of the read going on after the handler.
+void setInterruptHandler(void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
 } // namespace
 
 ConsoleView::InterruptScope::InterruptScope() {
     g_interruptPending = 0;
-    std::signal(SIGINT, onInterrupt);
+    setInterruptHandler(onInterrupt);
 }
 
-ConsoleView::InterruptScope::~InterruptScope() { std::signal(SIGINT, SIG_DFL); }
+ConsoleView::InterruptScope::~InterruptScope() { setInterruptHandler(SIG_DFL); }
 
 ConsoleView::ConsoleView(std::string programPath, bool extendedSearch, int language, std::ostream& err,
                          std::istream& in)
@@ -39,7 +49,15 @@ bool ConsoleView::askExtendedSearch(const std::string& caption, const std::strin
           << '\n'
           << std::flush;
     std::string line;
-    return static_cast<bool>(std::getline(m_in, line));
+    const bool answered = static_cast<bool>(std::getline(m_in, line));
+    // An interrupt while waiting ends the read: that is the Cancel answer (it would otherwise wait for a
+    // second interrupt, which ends the process).
+    if (g_interruptPending) {
+        g_interruptPending = 0;
+        m_interrupted = true;
+        return false;
+    }
+    return answered;
 }
 
 void ConsoleView::dispatchPending() {

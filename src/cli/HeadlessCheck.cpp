@@ -9,6 +9,8 @@
 #include "survey/RunTimeError.h"
 #include "survey/platform/simulated/WorldFile.h"
 
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 
 namespace tambrix::cli {
@@ -59,12 +61,21 @@ int RunHeadlessCheck(const CommandLine& line, std::ostream& out, std::ostream& e
         return 1;
     }
     switch (outcome) {
-    case RunOutcome::ProgramMissing: return 1;
+    case RunOutcome::ProgramMissing:
+    case RunOutcome::StartFailed: return 1;
     case RunOutcome::WaitCancelled:
     case RunOutcome::CancelRequested: return view.interrupted() ? kExitInterrupted : 1;
     case RunOutcome::Finished: break;
     }
+    // A result that does not reach its reader (a full disk, a closed pipe) is a failure, not a success.
+    errno = 0;
     out << ToUtf8(ClipboardText(grid), encoding) << std::flush;
+    if (!out) {
+        const int cause = errno;
+        err << "tambrix: the result could not be written" << (cause != 0 ? ": " : "")
+            << (cause != 0 ? std::strerror(cause) : "") << '\n';
+        return 1;
+    }
     return view.interrupted() ? kExitInterrupted : 0;
 }
 

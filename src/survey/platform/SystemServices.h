@@ -3,6 +3,7 @@
 #include "survey/TextEncoding.h"
 #include "survey/platform/IntlSection.h"
 #include "survey/platform/ModuleEntry.h"
+#include "survey/platform/ProgramStartError.h"
 
 #include <cstdint>
 #include <memory>
@@ -73,7 +74,7 @@ public:
     virtual std::uint16_t moduleHandleOf(const std::string& path) = 0;
     // The current usage count of the module; zero or less once it is gone.
     virtual int moduleUsage(std::uint16_t handle) = 0;
-    // Starts the program file; failures are not reported (nothing starts).
+    // Starts the program file. Throws ProgramStartError when it cannot be started (then nothing runs).
     virtual void startProgram(const std::string& path, ShowCommand show) = 0;
 
     // True when `path` names an ordinary file (not hidden, not a system file, not a directory).

@@ -64,26 +64,54 @@ LinuxServices::LinuxServices(LinuxOptions options)
       m_profileDirectory(m_options.profileDirectory.empty() ? DefaultProfileDirectory() : m_options.profileDirectory),
       m_intl(ReadIntlSettings(m_profileDirectory)), m_userLanguage(userLanguage()) {}
 
-void LinuxServices::scan() {
-    m_table.refresh();
+void LinuxServices::scan(bool live) {
+    if (live || !m_view)
+        m_table.refresh();
+    else
+        m_table.refresh(programViewScan());
     m_lastScan = std::chrono::steady_clock::now();
     m_modules = std::make_shared<const std::vector<ModuleEntry>>(m_table.modules());
     m_tasks = std::make_shared<const std::vector<TaskEntry>>(m_table.tasks());
-    std::set<std::string> live;
+    std::set<std::string> present;
     m_deletedPaths.clear();
     for (const ModuleEntry& module : m_table.modules()) {
         const MappedFile* file = m_table.fileOf(module.handle);
         if (file && file->deleted)
             m_deletedPaths.insert(file->path);
         else
-            live.insert(module.path);
+            present.insert(module.path);
     }
-    for (const std::string& path : live)
+    for (const std::string& path : present)
         m_deletedPaths.erase(path);
 }
 
+ProcScan LinuxServices::programViewScan() {
+    ProgramView& view = *m_view;
+    if (view.watch && view.watch->ended())
+        view.exitCapture = view.watch->exitCapture();
+    // Only the program's own processes are read: its session, as it is now.
+    std::vector<int> members = m_table.scanner().sessionMembers(view.pid);
+    if (view.exitCapture)
+        std::erase(members, view.pid);
+    ProcScanBuilder builder(m_options.procRoot, view.before);
+    m_table.scanner().scanInto(builder, members);
+    if (view.exitCapture)
+        builder.add(*view.exitCapture);
+    return builder.finish();
+}
+
+void LinuxServices::endProgramView() { m_view.reset(); }
+
 std::unique_ptr<ModuleWalk> LinuxServices::walkModules() {
     scan();
+    // The walk after the start has what it needs of the program: a program still running goes on
+    // untraced; one that ended meanwhile has left its mappings with the watch.
+    if (m_view && m_view->watch) {
+        m_view->watch->release();
+        if (!m_view->exitCapture)
+            m_view->exitCapture = m_view->watch->exitCapture();
+        m_view->watch.reset();
+    }
     return std::make_unique<SnapshotWalk<ModuleEntry>>(m_modules);
 }
 
@@ -97,11 +125,13 @@ std::unique_ptr<TaskWalk> LinuxServices::walkTasks() {
 std::uint16_t LinuxServices::moduleHandleOf(const std::string& path) {
     // A program that is in memory runs as some process's executable; only then is a whole scan needed to
     // name its module. (A program mapped only as a library of another process is not waited for.)
+    // A check begins here: from now on the walks look at the live machine again.
+    endProgramView();
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 ||
         !ProcScanner(m_options.procRoot).anyProcessRuns(info.st_dev, info.st_ino))
         return 0;
-    scan();
+    scan(true);
     return m_table.handleOfFile(path);
 }
 
@@ -109,13 +139,20 @@ int LinuxServices::moduleUsage(std::uint16_t handle) {
     const auto since = std::chrono::steady_clock::now() - m_lastScan;
     if (since < kUsagePace)
         std::this_thread::sleep_for(kUsagePace - since);
-    scan();
+    scan(true);
     const MappedFile* file = m_table.fileOf(handle);
     return file ? file->processes : 0;
 }
 
 void LinuxServices::startProgram(const std::string& path, ShowCommand) {
-    m_lastPid = LaunchProgram(path, m_options.launch, [this] { dispatchMessages(); });
+    endProgramView();
+    if (m_lastScan == std::chrono::steady_clock::time_point{})
+        scan(true); // no walk came first: the machine as it is now is the "before"
+    ProcScan before = m_table.lastScan();
+    m_lastPid = 0;
+    StartedProgram started = LaunchProgram(path, m_options.launch, [this] { dispatchMessages(); });
+    m_lastPid = started.pid;
+    m_view = ProgramView{started.pid, std::move(started.exitWatch), std::move(before), std::nullopt};
 }
 
 bool LinuxServices::fileExists(const std::string& path) {

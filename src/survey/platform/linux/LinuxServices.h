@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace tambrix::platform::linuxos {
@@ -47,11 +48,31 @@ public:
     void changeDirectory(const std::string& path) override;
     std::string profileDirectory() override { return m_profileDirectory; }
 
+    // From a start until the next check begins (its test for a running copy, moduleHandleOf, or the next
+    // start), the module and task walks show the machine as the last walk before the start saw it, plus
+    // the processes of the started program's session (their mappings added to the usage counts), so that
+    // other programs starting or ending meanwhile never change a result. A started program that ended is
+    // counted with the mappings it had at its exit. The first walk in that view also lets the program go
+    // from its exit watch. moduleHandleOf and moduleUsage always look at the live machine.
+
     // The pid of the last program started, 0 when nothing started.
     int lastStartedPid() const { return m_lastPid; }
 
 private:
-    void scan();
+    // The program started last, while the walks show the machine as the before snapshot saw it plus what
+    // the program's session maps.
+    struct ProgramView {
+        int pid = 0;
+        std::unique_ptr<ExitWatch> watch;           // null once released, or when it could not trace
+        ProcScan before;                            // the last live scan before the start
+        std::optional<ProcessCapture> exitCapture; // the program's maps at its exit, once known
+    };
+
+    // Fills the table: live, or in the program view while one is in force (unless `live`).
+    void scan(bool live = false);
+    ProcScan programViewScan();
+    // Back to the live machine: the next walk is a before snapshot again.
+    void endProgramView();
     std::vector<std::uint8_t> readVersionData(const std::string& path);
 
     LinuxOptions m_options;
@@ -65,6 +86,7 @@ private:
     std::set<std::string> m_deletedPaths; // paths whose only mapped files were deleted, as of the last scan
     std::chrono::steady_clock::time_point m_lastScan{};
     int m_lastPid = 0;
+    std::optional<ProgramView> m_view;
 
     // Version data of the files read last, so that the three values of one module read their file once.
     struct CachedVersion {

@@ -120,7 +120,7 @@ TEST_F(LinuxCheckTest, ALibraryOfARunningProgramCountsThroughItsUsage) {
     const auto copy = directory.path() / "other_probe";
     std::filesystem::copy_file(TAMBRIX_PROBE, copy);
     std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
-    ProcessGuard other{LaunchProgram(copy.string(), {}, [] {})};
+    ProcessGuard other{LaunchProgram(copy.string(), {}, [] {}).pid};
     ASSERT_GT(other.pid, 0);
 
     LinuxServices services(options);
@@ -132,7 +132,7 @@ TEST_F(LinuxCheckTest, ALibraryOfARunningProgramCountsThroughItsUsage) {
 }
 
 TEST_F(LinuxCheckTest, ARunningCopyIsWaitedForUntilItEnds) {
-    ProcessGuard running{LaunchProgram(TAMBRIX_PROBE, {}, [] {})};
+    ProcessGuard running{LaunchProgram(TAMBRIX_PROBE, {}, [] {}).pid};
     ASSERT_GT(running.pid, 0);
     // The user closes the running copy while the check waits.
     view.onDispatch = [&](int count) {
