@@ -1,8 +1,11 @@
 #include "cli/ConsoleView.h"
 
-#include <istream>
-#include <ostream>
+#include <cerrno>
+#include <iostream>
 #include <string>
+
+#include <sys/select.h>
+#include <unistd.h>
 
 namespace tambrix::cli {
 
@@ -49,7 +52,7 @@ bool ConsoleView::askExtendedSearch(const std::string& caption, const std::strin
           << '\n'
           << std::flush;
     std::string line;
-    const bool answered = static_cast<bool>(std::getline(m_in, line));
+    const bool answered = !waitForInputOrInterrupt() && static_cast<bool>(std::getline(m_in, line));
     // An interrupt while waiting ends the read: that is the Cancel answer (it would otherwise wait for a
     // second interrupt, which ends the process).
     if (g_interruptPending) {
@@ -58,6 +61,27 @@ bool ConsoleView::askExtendedSearch(const std::string& caption, const std::strin
         return false;
     }
     return answered;
+}
+
+bool ConsoleView::waitForInputOrInterrupt() {
+    if (&m_in != &std::cin)
+        return g_interruptPending != 0;
+    // With the interrupt blocked, the flag is tested and the wait entered in one step (pselect unblocks it
+    // only while waiting), so an interrupt that comes just before the wait is not missed.
+    sigset_t interrupt, previous;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    ::sigprocmask(SIG_BLOCK, &interrupt, &previous);
+    while (!g_interruptPending) {
+        fd_set input;
+        FD_ZERO(&input);
+        FD_SET(STDIN_FILENO, &input);
+        const int ready = ::pselect(STDIN_FILENO + 1, &input, nullptr, nullptr, nullptr, &previous);
+        if (ready > 0 || (ready < 0 && errno != EINTR))
+            break; // a line (or the end of input) to read, or an input that cannot be waited on
+    }
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return g_interruptPending != 0;
 }
 
 void ConsoleView::dispatchPending() {
