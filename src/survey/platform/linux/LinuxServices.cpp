@@ -23,6 +23,9 @@ namespace {
 // of every process, so answers are paced to keep that wait from spinning.
 constexpr auto kUsagePace = std::chrono::milliseconds(50);
 
+// How old the scan of the test for a running copy may be for the before snapshot to walk it.
+constexpr auto kReuseAge = std::chrono::milliseconds(500);
+
 std::string cacheDirectory(const std::string& configured) {
     if (!configured.empty())
         return configured;
@@ -103,7 +106,13 @@ ProcScan LinuxServices::programViewScan() {
 void LinuxServices::endProgramView() { m_view.reset(); }
 
 std::unique_ptr<ModuleWalk> LinuxServices::walkModules() {
-    scan();
+    // The test for a running copy has just read every process; its scan serves as the before snapshot, so
+    // that a check reads every maps file once. (Under the program view, what others start or end after it
+    // never counts anyway.)
+    const bool fresh = m_reuseScan && !m_view && std::chrono::steady_clock::now() - m_lastScan < kReuseAge;
+    m_reuseScan = false;
+    if (!fresh)
+        scan();
     // The walk after the start has what it needs of the program: a program still running goes on
     // untraced; one that ended meanwhile has left its mappings with the watch.
     if (m_view && m_view->watch) {
@@ -125,14 +134,18 @@ std::unique_ptr<TaskWalk> LinuxServices::walkTasks() {
 std::uint16_t LinuxServices::moduleHandleOf(const std::string& path) {
     // A program that is in memory runs as some process's executable; only then is a whole scan needed to
     // name its module. (A program mapped only as a library of another process is not waited for.)
-    // A check begins here: from now on the walks look at the live machine again.
+    // A check begins here: from now on the walks look at the live machine again. The scan that answers is
+    // also the one the before snapshot, which follows at once, walks (see walkModules).
     endProgramView();
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 ||
-        !ProcScanner(m_options.procRoot).anyProcessRuns(info.st_dev, info.st_ino))
-        return 0;
     scan(true);
-    return m_table.handleOfFile(path);
+    m_reuseScan = true;
+    // Only a program that runs as some process's executable is waited for, not one that some process maps
+    // as a library.
+    const std::uint16_t handle = m_table.handleOfFile(path);
+    for (const TaskEntry& task : m_table.tasks())
+        if (handle != 0 && task.module == handle)
+            return handle;
+    return 0;
 }
 
 int LinuxServices::moduleUsage(std::uint16_t handle) {
@@ -140,12 +153,14 @@ int LinuxServices::moduleUsage(std::uint16_t handle) {
     if (since < kUsagePace)
         std::this_thread::sleep_for(kUsagePace - since);
     scan(true);
+    m_reuseScan = true;
     const MappedFile* file = m_table.fileOf(handle);
     return file ? file->processes : 0;
 }
 
 void LinuxServices::startProgram(const std::string& path, ShowCommand) {
     endProgramView();
+    m_reuseScan = false;
     if (m_lastScan == std::chrono::steady_clock::time_point{})
         scan(true); // no walk came first: the machine as it is now is the "before"
     ProcScan before = m_table.lastScan();

@@ -87,6 +87,7 @@ private:
     std::chrono::steady_clock::time_point m_lastScan{};
     int m_lastPid = 0;
     std::optional<ProgramView> m_view;
+    bool m_reuseScan = false; // the last scan answered a test for a running copy; the next walk may use it
 
     // Version data of the files read last, so that the three values of one module read their file once.
     struct CachedVersion {
