@@ -59,13 +59,17 @@ std::optional<ProcessCapture> ExitWatch::exitCapture() const {
 }
 
 void ExitWatch::release() {
+    requestRelease();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void ExitWatch::requestRelease() {
     {
         const std::lock_guard lock(m_mutex);
         m_releaseRequested = true;
     }
     m_wake.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
 }
 
 void ExitWatch::run() {

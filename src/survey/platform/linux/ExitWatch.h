@@ -40,6 +40,8 @@ public:
     std::optional<ProcessCapture> exitCapture() const;
     // Stops tracing: a running process goes on untraced. Returns once the watch thread has ended.
     void release();
+    // The same without waiting: the watch thread lets the process go within moments and then ends.
+    void requestRelease();
 
 private:
     ExitWatch(int pid, std::string procRoot);

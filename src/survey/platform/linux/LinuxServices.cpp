@@ -93,7 +93,7 @@ ProcScan LinuxServices::programViewScan() {
     if (view.watch && view.watch->ended())
         view.exitCapture = view.watch->exitCapture();
     // Only the program's own processes are read: its session, as it is now.
-    std::vector<int> members = m_table.scanner().sessionMembers(view.pid);
+    std::vector<int> members = m_table.scanner().sessionMembers(view.pid, view.before.processes);
     if (view.exitCapture)
         std::erase(members, view.pid);
     ProcScanBuilder builder(m_options.procRoot, view.before);
@@ -114,13 +114,9 @@ std::unique_ptr<ModuleWalk> LinuxServices::walkModules() {
     if (!fresh)
         scan();
     // The walk after the start has what it needs of the program: a program still running goes on
-    // untraced; one that ended meanwhile has left its mappings with the watch.
-    if (m_view && m_view->watch) {
-        m_view->watch->release();
-        if (!m_view->exitCapture)
-            m_view->exitCapture = m_view->watch->exitCapture();
-        m_view->watch.reset();
-    }
+    // untraced (the watch lets it go without holding up the check).
+    if (m_view && m_view->watch)
+        m_view->watch->requestRelease();
     return std::make_unique<SnapshotWalk<ModuleEntry>>(m_modules);
 }
 

@@ -315,14 +315,19 @@ bool CaptureProcess(const std::string& procRoot, int pid, ProcessCapture& captur
     return true;
 }
 
-std::vector<int> ProcScanner::sessionMembers(int session) const {
+std::vector<int> ProcScanner::sessionMembers(int session, const std::vector<ProcessInfo>& known) const {
     std::vector<int> members;
     const UniqueDir dir(::opendir(m_procRoot.c_str()));
     if (!dir || session <= 0)
         return members;
+    const auto isKnown = [&known](int pid) {
+        const auto it = std::lower_bound(known.begin(), known.end(), pid,
+                                         [](const ProcessInfo& process, int value) { return process.pid < value; });
+        return it != known.end() && it->pid == pid;
+    };
     while (const dirent* entry = ::readdir(dir.get())) {
         const int pid = pidOf(entry->d_name);
-        if (pid > 0 && ::getsid(pid) == session)
+        if (pid > 0 && (pid == session || !isKnown(pid)) && ::getsid(pid) == session)
             members.push_back(pid);
     }
     std::sort(members.begin(), members.end());

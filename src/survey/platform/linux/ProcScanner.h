@@ -125,8 +125,9 @@ public:
     bool anyProcessRuns(std::uint64_t device, std::uint64_t inode) const;
 
     // The pids of the live processes whose session is `session` (getsid()), by ascending pid, as listed under
-    // the root. Cheap: no file of the processes is read.
-    std::vector<int> sessionMembers(int session) const;
+    // the root. Cheap: no file of the processes is read. The pids of `known` (ascending) are not asked: the
+    // processes of a scan taken before the session was made cannot have joined it.
+    std::vector<int> sessionMembers(int session, const std::vector<ProcessInfo>& known = {}) const;
 
     // Adds the processes `pids` to `builder`, each read as scan() reads it; those that cannot be read are
     // left out.
