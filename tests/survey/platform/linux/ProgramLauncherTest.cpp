@@ -274,6 +274,8 @@ TEST_F(ProgramLauncherTest, AWatchedProgramGetsItsSignalsAndGoesOnUntracedOnceRe
     };
     ::kill(program.pid, SIGSTOP);
     EXPECT_TRUE(eventually(stopped));
+    // A stop reaches a traced program through the watch, a moment later; job control by hand is slower.
+    std::this_thread::sleep_for(100ms);
     ::kill(program.pid, SIGCONT);
     EXPECT_TRUE(eventually([&] { return !stopped(); }));
     program.exitWatch->release();
