@@ -100,7 +100,9 @@ void BM_HeadlessCheckWithoutLaunch(benchmark::State& state) {
         }
         state.ResumeTiming();
     }
-    const auto milliseconds = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    const auto milliseconds = [](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    };
     const double rounds = static_cast<double>(state.iterations());
     state.counters["check_ms"] = milliseconds(checkTime) / rounds;
     state.counters["bare_ms"] = milliseconds(bareTime) / rounds;

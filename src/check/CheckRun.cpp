@@ -21,7 +21,9 @@ private:
     bool& m_running;
 };
 
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 } // namespace
 
@@ -119,7 +121,7 @@ RunOutcome CheckRun::StartButtonClick() {
         const std::string startPath = currentPath();
         try {
             services.startProgram(startPath, m_view.extendedSearch() ? platform::ShowCommand::Normal
-                                                                    : platform::ShowCommand::Minimized);
+                                                                     : platform::ShowCommand::Minimized);
         } catch (const platform::ProgramStartError& error) {
             // Nothing runs, so there is nothing to survey: the run ends as a cancel after the start does,
             // with the previous result refilled.

@@ -172,7 +172,9 @@ TEST_F(HeadlessCommandTest, AResultThatCannotBeWrittenEndsWithStatusOne) {
 TEST_F(HeadlessCommandTest, TheFirstInterruptAtTheExtendedSearchPromptCancels) {
     Command command({"--world", world(), "--check", "C:\\APPS\\EDIT.EXE", "--extended"});
     ASSERT_TRUE(command.readUntil(
-        [](const std::string& err) { return err.find("[Enter: OK, end of input: Cancel]\n") != std::string::npos; },
+        [](const std::string& err) {
+            return err.find("[Enter: OK, end of input: Cancel]\n") != std::string::npos;
+        },
         20s));
     command.interrupt();
     EXPECT_EQ(command.wait(10s), 130) << "one interrupt is enough";

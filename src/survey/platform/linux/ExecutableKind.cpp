@@ -82,7 +82,8 @@ std::string InterpreterOf(const std::string& path) {
         while (at < static_cast<std::size_t>(got) && (head[at] == ' ' || head[at] == '\t'))
             ++at;
         std::size_t end = at;
-        while (end < static_cast<std::size_t>(got) && head[end] != ' ' && head[end] != '\t' && head[end] != '\n')
+        while (end < static_cast<std::size_t>(got) && head[end] != ' ' && head[end] != '\t' &&
+               head[end] != '\n')
             ++end;
         return std::string(reinterpret_cast<const char*>(head) + at, end - at);
     }
@@ -94,7 +95,8 @@ std::string InterpreterOf(const std::string& path) {
     if (wide && got < 64)
         return {};
     const std::uint64_t tableOffset =
-        wide ? (static_cast<std::uint64_t>(dword(bytes, 0x24)) << 32) | dword(bytes, 0x20) : dword(bytes, 0x1c);
+        wide ? (static_cast<std::uint64_t>(dword(bytes, 0x24)) << 32) | dword(bytes, 0x20)
+             : dword(bytes, 0x1c);
     const std::uint16_t entrySize = word(bytes, wide ? 0x36 : 0x2a);
     const std::uint16_t entries = word(bytes, wide ? 0x38 : 0x2c);
     constexpr std::uint32_t ProgramInterpreter = 3; // PT_INTERP
@@ -111,8 +113,8 @@ std::string InterpreterOf(const std::string& path) {
         if (size == 0 || size > 4096)
             return {};
         std::string name(size, '\0');
-        if (readAt(fd.get(), reinterpret_cast<unsigned char*>(name.data()), size, static_cast<off_t>(offset)) !=
-            static_cast<ssize_t>(size))
+        if (readAt(fd.get(), reinterpret_cast<unsigned char*>(name.data()), size,
+                   static_cast<off_t>(offset)) != static_cast<ssize_t>(size))
             return {};
         return std::string(name.c_str()); // up to its terminating zero
     }

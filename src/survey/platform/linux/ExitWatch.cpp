@@ -46,7 +46,9 @@ std::unique_ptr<ExitWatch> ExitWatch::start(int pid, std::string procRoot) {
 
 ExitWatch::ExitWatch(int pid, std::string procRoot) : m_pid(pid), m_procRoot(std::move(procRoot)) {}
 
-ExitWatch::~ExitWatch() { release(); }
+ExitWatch::~ExitWatch() {
+    release();
+}
 
 bool ExitWatch::ended() const {
     const std::lock_guard lock(m_mutex);

@@ -43,10 +43,10 @@ std::uint16_t userLanguage() {
 }
 
 // Walks the records of one scan; the walk shares them, so a task walk per module copies nothing.
-template <typename Entry>
-class SnapshotWalk final : public Walk<Entry> {
+template <typename Entry> class SnapshotWalk final : public Walk<Entry> {
 public:
-    explicit SnapshotWalk(std::shared_ptr<const std::vector<Entry>> entries) : m_entries(std::move(entries)) {}
+    explicit SnapshotWalk(std::shared_ptr<const std::vector<Entry>> entries)
+        : m_entries(std::move(entries)) {}
     bool next(Entry& entry) override {
         if (m_next >= m_entries->size())
             return false;
@@ -64,7 +64,8 @@ private:
 LinuxServices::LinuxServices(LinuxOptions options)
     : m_options(std::move(options)), m_table(ProcScanner(m_options.procRoot)),
       m_packages(m_options.dpkgRoot, m_options.fileSystemRoot, cacheDirectory(m_options.cacheDirectory)),
-      m_profileDirectory(m_options.profileDirectory.empty() ? DefaultProfileDirectory() : m_options.profileDirectory),
+      m_profileDirectory(m_options.profileDirectory.empty() ? DefaultProfileDirectory()
+                                                            : m_options.profileDirectory),
       m_intl(ReadIntlSettings(m_profileDirectory)), m_userLanguage(userLanguage()) {}
 
 void LinuxServices::scan(bool live) {
@@ -103,7 +104,9 @@ ProcScan LinuxServices::programViewScan() {
     return builder.finish();
 }
 
-void LinuxServices::endProgramView() { m_view.reset(); }
+void LinuxServices::endProgramView() {
+    m_view.reset();
+}
 
 std::unique_ptr<ModuleWalk> LinuxServices::walkModules() {
     // The test for a running copy has just read every process; its scan serves as the before snapshot, so
@@ -170,7 +173,9 @@ bool LinuxServices::fileExists(const std::string& path) {
     return !m_deletedPaths.contains(path) && RegularFileExists(path);
 }
 
-std::unique_ptr<OpenedFile> LinuxServices::openForReading(const std::string& path) { return OpenLinuxFile(path); }
+std::unique_ptr<OpenedFile> LinuxServices::openForReading(const std::string& path) {
+    return OpenLinuxFile(path);
+}
 
 std::vector<std::uint8_t> LinuxServices::versionData(const std::string& path) {
     if (m_deletedPaths.contains(path))
@@ -179,7 +184,8 @@ std::vector<std::uint8_t> LinuxServices::versionData(const std::string& path) {
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return {};
     CachedVersion& cached = m_versions[path];
-    const std::int64_t modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    const std::int64_t modified =
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     if (cached.device != info.st_dev || cached.inode != info.st_ino || cached.modified != modified ||
         cached.size != info.st_size || cached.modified == 0) {
         cached = {info.st_dev, info.st_ino, modified, info.st_size, readVersionData(path)};
@@ -189,13 +195,16 @@ std::vector<std::uint8_t> LinuxServices::versionData(const std::string& path) {
 
 std::vector<std::uint8_t> LinuxServices::readVersionData(const std::string& path) {
     switch (ClassifyExecutable(path)) {
-    case ExecutableKind::Pe: return ReadPeVersionResource(FileMapping(path).bytes(), m_userLanguage);
-    case ExecutableKind::Ne: return ReadNeVersionResource(FileMapping(path).bytes());
+    case ExecutableKind::Pe:
+        return ReadPeVersionResource(FileMapping(path).bytes(), m_userLanguage);
+    case ExecutableKind::Ne:
+        return ReadNeVersionResource(FileMapping(path).bytes());
     case ExecutableKind::Elf:
         if (const auto facts = m_packages.ownerOf(path))
             return MakePackageVersionData(*facts);
         return {};
-    case ExecutableKind::Other: return {};
+    case ExecutableKind::Other:
+        return {};
     }
     return {};
 }
@@ -204,6 +213,8 @@ void LinuxServices::today(int& year, int& month, int& day) {
     LocalToday(year, month, day);
 }
 
-void LinuxServices::changeDirectory(const std::string& path) { ChangeDirectory(path); }
+void LinuxServices::changeDirectory(const std::string& path) {
+    ChangeDirectory(path);
+}
 
 } // namespace tambrix::platform::linuxos

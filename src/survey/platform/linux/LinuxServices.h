@@ -63,8 +63,8 @@ private:
     // the program's session maps.
     struct ProgramView {
         int pid = 0;
-        std::unique_ptr<ExitWatch> watch;           // null once released, or when it could not trace
-        ProcScan before;                            // the last live scan before the start
+        std::unique_ptr<ExitWatch> watch;          // null once released, or when it could not trace
+        ProcScan before;                           // the last live scan before the start
         std::optional<ProcessCapture> exitCapture; // the program's maps at its exit, once known
     };
 

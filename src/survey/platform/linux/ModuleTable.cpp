@@ -57,7 +57,9 @@ ModuleTable::ModuleTable(ProcScanner scanner, Classifier classify)
     : m_scanner(std::move(scanner)),
       m_classify(classify ? std::move(classify) : Classifier(ClassifyMappedFile)), m_slots(1) {}
 
-void ModuleTable::refresh() { refresh(m_scanner.scan()); }
+void ModuleTable::refresh() {
+    refresh(m_scanner.scan());
+}
 
 void ModuleTable::refresh(ProcScan scan) {
     m_scan = std::move(scan);

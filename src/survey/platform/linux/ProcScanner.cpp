@@ -198,8 +198,8 @@ void ProcScanBuilder::add(int pid, std::string_view maps, bool exeKnown, std::ui
                 file.path = DecodeMapsPath(line->path);
                 file.deleted = line->deleted;
                 if (line->deleted)
-                    file.mapFile = m_procRoot + '/' + std::to_string(pid) + "/map_files/" + hexText(line->start) +
-                                   '-' + hexText(line->end);
+                    file.mapFile = m_procRoot + '/' + std::to_string(pid) + "/map_files/" +
+                                   hexText(line->start) + '-' + hexText(line->end);
                 m_scan.files.push_back(std::move(file));
                 m_lastProcess.push_back(0);
             }
@@ -321,8 +321,9 @@ std::vector<int> ProcScanner::sessionMembers(int session, const std::vector<Proc
     if (!dir || session <= 0)
         return members;
     const auto isKnown = [&known](int pid) {
-        const auto it = std::lower_bound(known.begin(), known.end(), pid,
-                                         [](const ProcessInfo& process, int value) { return process.pid < value; });
+        const auto it =
+            std::lower_bound(known.begin(), known.end(), pid,
+                             [](const ProcessInfo& process, int value) { return process.pid < value; });
         return it != known.end() && it->pid == pid;
     };
     while (const dirent* entry = ::readdir(dir.get())) {

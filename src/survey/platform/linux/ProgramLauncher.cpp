@@ -105,7 +105,9 @@ std::size_t readUntilEnd(int descriptor, std::array<char, 2 * sizeof(int)>& buff
     return filled;
 }
 
-ProgramStartError systemError(int code) { return ProgramStartError::system(std::strerror(code)); }
+ProgramStartError systemError(int code) {
+    return ProgramStartError::system(std::strerror(code));
+}
 
 // The exec in the new process failed with this errno.
 struct ExecFailed {
@@ -185,7 +187,9 @@ bool readProcFile(const std::string& path, std::string& content) {
     }
 }
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string lowerAscii(std::string text) {
     for (char& c : text)
@@ -219,10 +223,9 @@ void waitUntilSettled(int pid, const LaunchOptions& options, const std::function
         const Clock::time_point now = Clock::now();
         if ((imageSeen && now - lastChange >= options.settle) || now >= deadline)
             return;
-        std::this_thread::sleep_for(
-            std::min<Clock::duration>({PollInterval, deadline - now, std::max<Clock::duration>(
-                                                                         lastChange + options.settle - now,
-                                                                         Clock::duration::zero())}));
+        std::this_thread::sleep_for(std::min<Clock::duration>(
+            {PollInterval, deadline - now,
+             std::max<Clock::duration>(lastChange + options.settle - now, Clock::duration::zero())}));
         if (!readProcFile(mapsPath, current) || current.empty() || ended())
             return;
         if (current != last) {

@@ -26,7 +26,8 @@ using testing::ProcessGuard;
 bool isElf(const std::string& path) {
     char magic[4] = {};
     std::ifstream(path, std::ios::binary).read(magic, 4);
-    return std::string(magic, 4) == "\x7f" "ELF";
+    return std::string(magic, 4) == "\x7f"
+                                    "ELF";
 }
 
 // The ELF files that the process maps executable, as its maps file shows them.
@@ -171,7 +172,8 @@ TEST_F(LinuxCheckTest, AProgramThatEndsAtOnceIsListedWithWhatItMapped) {
         std::set<std::string> names;
         for (const auto& [path, row] : rows)
             names.insert(row[0]);
-        ASSERT_EQ(names, (std::set<std::string>{"ld-linux-x86-64.so.2", "libc.so.6", "true"})) << "run " << run;
+        ASSERT_EQ(names, (std::set<std::string>{"ld-linux-x86-64.so.2", "libc.so.6", "true"}))
+            << "run " << run;
         EXPECT_TRUE(rows.contains(program));
     }
 }
@@ -260,8 +262,9 @@ TEST_F(LinuxCheckTest, ALibraryOpenedOnDemandNeedsTheExtendedSearch) {
         ::kill(probe.pid, SIGKILL);
     }
     // The copy must be gone before the next check starts, or that check waits for it.
-    for (int wait = 0; wait < 100 && std::filesystem::exists("/proc/" + std::to_string(probe.pid) + "/maps") &&
-                       !executableMappings(probe.pid).empty();
+    for (int wait = 0;
+         wait < 100 && std::filesystem::exists("/proc/" + std::to_string(probe.pid) + "/maps") &&
+         !executableMappings(probe.pid).empty();
          ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
@@ -269,7 +272,8 @@ TEST_F(LinuxCheckTest, ALibraryOpenedOnDemandNeedsTheExtendedSearch) {
     LinuxServices services(options);
     view.beforeAnswer = [&] {
         // The user works with the program until it has opened its library.
-        for (int wait = 0; wait < 100 && !executableMappings(services.lastStartedPid()).contains(plugin); ++wait)
+        for (int wait = 0; wait < 100 && !executableMappings(services.lastStartedPid()).contains(plugin);
+             ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     };
     const auto rows = check(services);

@@ -184,7 +184,9 @@ TEST_F(ProgramLauncherTest, NoZombieStaysWhenTheProgramEnds) {
 // program headers: enough for the kernel to judge it.
 std::string elfFor(std::uint16_t machine) {
     std::string header(52, '\0');
-    header.replace(0, 7, "\x7f" "ELF\x01\x01\x01");
+    header.replace(0, 7,
+                   "\x7f"
+                   "ELF\x01\x01\x01");
     header[16] = 2; // ET_EXEC
     header[18] = static_cast<char>(machine & 0xff);
     header[19] = static_cast<char>(machine >> 8);
@@ -217,15 +219,18 @@ TEST_F(ProgramLauncherTest, FilesThatCannotBeExecutedAreReportedWithTheSystemsRe
     const std::vector<Case> cases = {
         {(m_directory / "missing").string(), "No such file or directory"},
         // No execute bit at all: even root may not run it.
-        {writeFile("not-executable", "#!/bin/sh\nexec sleep 30\n", fs::perms::owner_read | fs::perms::owner_write),
+        {writeFile("not-executable", "#!/bin/sh\nexec sleep 30\n",
+                   fs::perms::owner_read | fs::perms::owner_write),
          "Permission denied"},
         {writeFile("text-with-x-bit", "sleep 30\n", fs::perms::owner_all), "Exec format error"}, // no shell
         {writeFile("empty", "", fs::perms::owner_all), "Exec format error"},
-        {writeFile("other-machine", elfFor(0x28 /* 32-bit ARM */), fs::perms::owner_all), "Exec format error"},
+        {writeFile("other-machine", elfFor(0x28 /* 32-bit ARM */), fs::perms::owner_all),
+         "Exec format error"},
         {writeFile("bad-interpreter", "#!/nonexistent/shell\n", fs::perms::owner_all),
          "No such file or directory (/nonexistent/shell)"},
         {loaderImage.empty() ? std::string() : writeFile("missing-loader", loaderImage, fs::perms::owner_all),
-         loaderImage.empty() ? "No such file or directory" : "No such file or directory (" + missingLoader + ")"},
+         loaderImage.empty() ? "No such file or directory"
+                             : "No such file or directory (" + missingLoader + ")"},
         {m_directory.string(), "Permission denied"},
         {"", "No such file or directory"},
     };
@@ -262,8 +267,8 @@ int tracerOf(int pid) {
 
 TEST_F(ProgramLauncherTest, AWatchedProgramGetsItsSignalsAndGoesOnUntracedOnceReleased) {
     const std::string marker = (m_directory / "signalled").string();
-    StartedProgram program =
-        start(script("trapper", "trap \"echo usr1 > '" + marker + "'; exit 0\" USR1\nwhile :; do sleep 0.05; done"));
+    StartedProgram program = start(script("trapper", "trap \"echo usr1 > '" + marker +
+                                                         "'; exit 0\" USR1\nwhile :; do sleep 0.05; done"));
     const ProcessGuard guard(program.pid);
     ASSERT_TRUE(program.exitWatch);
     EXPECT_NE(tracerOf(program.pid), 0);
