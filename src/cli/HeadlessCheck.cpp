@@ -4,8 +4,8 @@
 #include "check/FillResultGrid.h"
 #include "cli/ConsoleView.h"
 #include "cli/ServicesFactory.h"
-#include "cli/StartupLanguage.h"
 #include "output/ClipboardText.h"
+#include "cli/StartupLanguage.h"
 #include "survey/RunTimeError.h"
 #include "survey/platform/simulated/WorldFile.h"
 
@@ -65,10 +65,8 @@ int RunHeadlessCheck(const CommandLine& line, std::ostream& out, std::ostream& e
     case RunOutcome::StartFailed:
         return 1;
     case RunOutcome::WaitCancelled:
-    case RunOutcome::CancelRequested:
-        return view.interrupted() ? kExitInterrupted : 1;
-    case RunOutcome::Finished:
-        break;
+    case RunOutcome::CancelRequested: return view.interrupted() ? kExitInterrupted : 1;
+    case RunOutcome::Finished: break;
     }
     // A result that does not reach its reader (a full disk, a closed pipe) is a failure, not a success.
     errno = 0;
