@@ -315,10 +315,43 @@ bool CaptureProcess(const std::string& procRoot, int pid, ProcessCapture& captur
     return true;
 }
 
+namespace {
+
+// A whole number read from a /proc/sys file; -1 when it cannot be read.
+long readNumber(const std::string& path) {
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    char text[32];
+    const ssize_t got = file.valid() ? ::read(file.get(), text, sizeof text) : -1;
+    long value = -1;
+    if (got > 0)
+        std::from_chars(text, text + got, value);
+    return value;
+}
+
+} // namespace
+
 std::vector<int> ProcScanner::sessionMembers(int session, const std::vector<ProcessInfo>& known) const {
     std::vector<int> members;
+    if (session <= 0)
+        return members;
+    // Pids are handed out in turn, so every process made since the session's leader has a pid from the
+    // leader's up to the last one handed out (wrapping at pid_max). When that range is short, asking each of
+    // its pids is cheaper than listing every process.
+    const long last = readNumber(m_procRoot + "/sys/kernel/ns_last_pid");
+    const long limit = readNumber(m_procRoot + "/sys/kernel/pid_max");
+    if (last > 0 && limit > last && session < limit) {
+        const long range = last >= session ? last - session + 1 : (limit - session) + last;
+        if (range <= 4 * static_cast<long>(known.size()) + 256) {
+            long pid = session;
+            for (long step = 0; step < range; ++step, pid = pid + 1 < limit ? pid + 1 : 1)
+                if (::getsid(static_cast<pid_t>(pid)) == session)
+                    members.push_back(static_cast<int>(pid));
+            std::sort(members.begin(), members.end());
+            return members;
+        }
+    }
     const UniqueDir dir(::opendir(m_procRoot.c_str()));
-    if (!dir || session <= 0)
+    if (!dir)
         return members;
     const auto isKnown = [&known](int pid) {
         const auto it =

@@ -124,9 +124,11 @@ public:
     // stat per process and no maps file read, for asking whether a program runs before a whole scan.
     bool anyProcessRuns(std::uint64_t device, std::uint64_t inode) const;
 
-    // The pids of the live processes whose session is `session` (getsid()), by ascending pid, as listed under
-    // the root. Cheap: no file of the processes is read. The pids of `known` (ascending) are not asked: the
-    // processes of a scan taken before the session was made cannot have joined it.
+    // The pids of the live processes whose session is `session` (getsid()), by ascending pid. Cheap: no file
+    // of the processes is read. When the pids handed out since the session's leader (up to the root's
+    // sys/kernel/ns_last_pid) are few, only those are asked; otherwise the processes listed under the root
+    // are, except the pids of `known` (ascending): the processes of a scan taken before the session was made
+    // cannot have joined it. (A process made with a chosen pid, as checkpoint tools do, can be missed.)
     std::vector<int> sessionMembers(int session, const std::vector<ProcessInfo>& known = {}) const;
 
     // Adds the processes `pids` to `builder`, each read as scan() reads it; those that cannot be read are
