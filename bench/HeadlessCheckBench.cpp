@@ -10,19 +10,59 @@
 
 #include <chrono>
 #include <csignal>
+#include <vector>
+
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
 using namespace tambrix;
 
+// The number of processes on this machine now.
+long processCount() {
+    std::vector<char> buffer(64 * 1024);
+    return tambrix::bench::ReadEveryMaps(buffer);
+}
+
+// Idle processes that bring the machine up to a number of processes, ended and reaped with the object.
+// They run another program than the one checked, which would otherwise be waited for as a running copy.
+class Crowd {
+public:
+    explicit Crowd(long processes) {
+        char* const argv[] = {const_cast<char*>("sleep"), const_cast<char*>("600"), nullptr};
+        for (long missing = processes - processCount(); missing > 0; --missing) {
+            pid_t pid = 0;
+            if (::posix_spawn(&pid, "/bin/sleep", nullptr, nullptr, argv, environ) != 0)
+                break;
+            m_pids.push_back(pid);
+        }
+    }
+    ~Crowd() {
+        for (const pid_t pid : m_pids)
+            ::kill(pid, SIGKILL);
+        for (const pid_t pid : m_pids)
+            ::waitpid(pid, nullptr, 0);
+    }
+    Crowd(const Crowd&) = delete;
+    Crowd& operator=(const Crowd&) = delete;
+
+private:
+    std::vector<pid_t> m_pids;
+};
+
 // The test for a running copy, the before snapshot, (untimed) start of the program, the after snapshot with
-// version data, and the grid fill. Each round also reads every maps file once, right before the check, so
-// that the counter "ratio" compares the two under the same conditions.
+// version data, and the grid fill, with the machine brought up to state.range(0) processes. Each round also
+// reads every maps file once, right before the check, so that the counter "ratio" compares the two under
+// the same conditions.
 void BM_HeadlessCheckWithoutLaunch(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     const std::string program = TAMBRIX_BENCH_IDLE;
+    const Crowd crowd(state.range(0));
     platform::linuxos::LinuxServices services;
     ModuleSurvey survey(services, DateTimeFormats(services.intlSection()));
     services.versionData("/usr/lib/x86_64-linux-gnu/libc.so.6"); // loads the package index
@@ -60,12 +100,15 @@ void BM_HeadlessCheckWithoutLaunch(benchmark::State& state) {
         }
         state.ResumeTiming();
     }
-    const auto milliseconds = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    const auto milliseconds = [](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    };
     const double rounds = static_cast<double>(state.iterations());
     state.counters["check_ms"] = milliseconds(checkTime) / rounds;
     state.counters["bare_ms"] = milliseconds(bareTime) / rounds;
     state.counters["ratio"] = milliseconds(checkTime) / milliseconds(bareTime);
+    state.counters["processes"] = static_cast<double>(processCount());
 }
-BENCHMARK(BM_HeadlessCheckWithoutLaunch)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_HeadlessCheckWithoutLaunch)->Unit(benchmark::kMillisecond)->Iterations(30)->Arg(200)->Arg(1000);
 
 } // namespace

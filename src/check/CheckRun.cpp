@@ -113,12 +113,26 @@ RunOutcome CheckRun::StartButtonClick() {
 
     m_survey.TakeBeforeSnapshot(currentPath());
 
+    bool startFailed = false;
     if (!m_survey.AbortRequested) {
         changeToProgramDirectory(currentPath());
-        services.startProgram(currentPath(), m_view.extendedSearch() ? platform::ShowCommand::Normal
-                                                                    : platform::ShowCommand::Minimized);
-        dispatch(6);
-        if (m_view.extendedSearch()) {
+        const std::string startPath = currentPath();
+        try {
+            services.startProgram(startPath, m_view.extendedSearch() ? platform::ShowCommand::Normal
+                                                                     : platform::ShowCommand::Minimized);
+        } catch (const platform::ProgramStartError& error) {
+            // Nothing runs, so there is nothing to survey: the run ends as a cancel after the start does,
+            // with the previous result refilled.
+            startFailed = true;
+            m_view.setHourglass(false);
+            const int now = m_view.language();
+            m_view.showMessage(CheckRunTexts::startFailedText(now, ToUtf8(startPath, encoding), error),
+                               CheckRunTexts::startFailedCaption(now), MessageIcon::Stop);
+            m_survey.AbortRequested = true;
+        }
+        if (!startFailed)
+            dispatch(6);
+        if (!startFailed && m_view.extendedSearch()) {
             m_view.setMainWindowEnabled(false);
             const int now = m_view.language();
             const bool ok = m_view.askExtendedSearch(CheckRunTexts::extendedSearchCaption(now),
@@ -139,7 +153,7 @@ RunOutcome CheckRun::StartButtonClick() {
     m_view.setPrintEnabled(true);
     m_view.setCopyEnabled(true);
     m_survey.AbortRequested = false;
-    return RunOutcome::Finished;
+    return startFailed ? RunOutcome::StartFailed : RunOutcome::Finished;
 }
 
 } // namespace tambrix

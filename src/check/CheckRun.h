@@ -10,8 +10,9 @@ namespace tambrix {
 enum class RunOutcome {
     CancelRequested, // the click was a cancel request for a run in progress
     WaitCancelled,   // cancelled while waiting for a running copy to end; nothing was surveyed
-    Finished,        // the run reached its finish (the grid was refilled unless the first snapshot was cancelled)
-    ProgramMissing,  // no such file, or an empty path: the message was shown
+    Finished, // the run reached its finish (the grid was refilled unless the first snapshot was cancelled)
+    ProgramMissing, // no such file, or an empty path: the message was shown
+    StartFailed,    // the program could not be started: the message was shown, the previous result refilled
 };
 
 // One check, from the Start button's click to the filled grid: waits for a running copy of the program

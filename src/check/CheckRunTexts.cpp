@@ -29,6 +29,19 @@ const char* CheckRunTexts::missingProgramCaption(int language) {
     return pick(language, "Falscher Programmname", "Wrong Programname");
 }
 
+std::string CheckRunTexts::startFailedText(int language, const std::string& path,
+                                           const platform::ProgramStartError& error) {
+    const std::string reason = error.cause() == platform::ProgramStartError::Cause::NoWine
+                                   ? pick(language, "wine ist nicht installiert", "wine is not installed")
+                                   : error.systemText();
+    return language == 1 ? "Programm '" + path + "' konnte nicht gestartet werden: " + reason
+                         : "Program '" + path + "' could not be started: " + reason;
+}
+
+const char* CheckRunTexts::startFailedCaption(int language) {
+    return pick(language, "Programmstart fehlgeschlagen", "Program start failed");
+}
+
 const char* CheckRunTexts::extendedSearchCaption(int language) {
     return pick(language, "Erweiterte Bibliotheksuche", "Extended library search");
 }

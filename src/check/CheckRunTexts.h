@@ -1,5 +1,7 @@
 #pragma once
 
+#include "survey/platform/ProgramStartError.h"
+
 #include <string>
 
 namespace tambrix {
@@ -12,6 +14,11 @@ struct CheckRunTexts {
     static const char* runningSessionCaption(int language);
     static std::string missingProgramText(int language, const std::string& path);
     static const char* missingProgramCaption(int language);
+    // "Program '<path>' could not be started: <reason>", the reason being the system's error text or that
+    // wine is not installed.
+    static std::string startFailedText(int language, const std::string& path,
+                                       const platform::ProgramStartError& error);
+    static const char* startFailedCaption(int language);
     static const char* extendedSearchCaption(int language);
     static const char* extendedSearchText(int language);
 };

@@ -46,6 +46,10 @@ public:
     };
 
 private:
+    // Waits until standard input has something to read (when the view reads std::cin); true when an
+    // interrupt came first or meanwhile.
+    bool waitForInputOrInterrupt();
+
     std::string m_programPath;
     bool m_extendedSearch;
     int m_language;

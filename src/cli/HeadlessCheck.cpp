@@ -91,6 +91,7 @@ int RunHeadlessCheck(const CommandLine& line, std::ostream& out, std::ostream& e
     }
     switch (outcome) {
     case RunOutcome::ProgramMissing:
+    case RunOutcome::StartFailed:
         return printer.failedStatus(1);
     case RunOutcome::WaitCancelled:
     case RunOutcome::CancelRequested:
@@ -99,6 +100,8 @@ int RunHeadlessCheck(const CommandLine& line, std::ostream& out, std::ostream& e
         break;
     }
     const int status = printer.print({survey, grid, language, program, {}}, out);
+    if (status == ResultPrinter::kNotWritten)
+        return 1;
     if (line.reportFile && !WriteReport(*line.reportFile, grid, program, language, *services, err))
         return printer.failedStatus(1);
     return view.interrupted() ? kExitInterrupted : status;

@@ -62,7 +62,8 @@ int RunProcessListing(const CommandLine& line, const std::string& procRoot, cons
     FinishedResult result{survey, grid, language, std::nullopt, {}};
     for (const RunningProcess& process : processes)
         result.processes.push_back({process.pid, process.executable});
-    return printer.print(result, out);
+    const int status = printer.print(result, out);
+    return status == ResultPrinter::kNotWritten ? 1 : status;
 }
 
 } // namespace tambrix::cli

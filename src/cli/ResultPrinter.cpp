@@ -5,6 +5,8 @@
 #include "output/TsvText.h"
 #include "survey/platform/linux/LinuxServices.h"
 
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 
 namespace tambrix::cli {
@@ -21,6 +23,20 @@ ResultPrinter::ResultPrinter(const CommandLine& line, std::ostream& err) : m_lin
 }
 
 int ResultPrinter::print(const FinishedResult& result, std::ostream& out) {
+    // A result that does not reach its reader (a full disk, a closed pipe) is a failure, not a success.
+    errno = 0;
+    const int status = printResult(result, out);
+    out.flush();
+    if (!out) {
+        const int cause = errno;
+        m_err << "tambrix: the result could not be written" << (cause != 0 ? ": " : "")
+              << (cause != 0 ? std::strerror(cause) : "") << '\n';
+        return kNotWritten;
+    }
+    return status;
+}
+
+int ResultPrinter::printResult(const FinishedResult& result, std::ostream& out) {
     const TextEncoding encoding = result.survey.services().textEncoding();
     if (m_saved) {
         const auto comparison = CompareResults(*m_saved, ResultOfGrid(result.grid, encoding));

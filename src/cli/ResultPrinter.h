@@ -32,11 +32,17 @@ public:
     // made), otherwise `plain`.
     int failedStatus(int plain) const { return m_line.compareWith ? 2 : plain; }
 
+    // The status of print() when `out` could not take the result (a full disk, a closed pipe); the reason
+    // has been reported on `err`.
+    static constexpr int kNotWritten = -1;
+
     // Prints the result on `out` (warnings on `err`); returns the exit status: 0 printed or the same as
-    // the saved result, 1 it differs from the saved result.
+    // the saved result, 1 it differs from the saved result, or kNotWritten.
     int print(const FinishedResult& result, std::ostream& out);
 
 private:
+    int printResult(const FinishedResult& result, std::ostream& out);
+
     const CommandLine& m_line;
     std::ostream& m_err;
     std::optional<SavedResult> m_saved;

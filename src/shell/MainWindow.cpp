@@ -370,8 +370,6 @@ void MainWindow::StartButtonClick() {
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         }
     };
-    if (outermost && refuseStart())
-        return;
     try {
         m_run.StartButtonClick();
     } catch (...) {
@@ -383,27 +381,6 @@ void MainWindow::StartButtonClick() {
     }
     if (outermost)
         afterRun();
-}
-
-bool MainWindow::refuseStart() {
-    // A file that exists but cannot be started would give an empty result without a word; say why instead.
-    const std::string path = FromUtf8(programPath(), m_encoding);
-    if (path.empty() || !m_services.fileExists(path))
-        return false;
-    const std::string shown = ToUtf8(path, m_encoding);
-    switch (m_services.startObstacle(path)) {
-    case platform::StartObstacle::None:
-        return false;
-    case platform::StartObstacle::NotExecutable:
-        ShowMessageText(this, NotExecutableText(m_language, shown),
-                        CheckRunTexts::missingProgramCaption(m_language), MessageIcon::Stop);
-        return true;
-    case platform::StartObstacle::NoWine:
-        ShowMessageText(this, NoWineText(m_language, shown), CheckRunTexts::missingProgramCaption(m_language),
-                        MessageIcon::Stop);
-        return true;
-    }
-    return false;
 }
 
 void MainWindow::returnToIdle() {

@@ -103,8 +103,6 @@ private:
     // Back to the idle state after a check ended by an error: check caption, File menu and browse button
     // enabled, normal cursor; Print and CopyClip stay as they are.
     void returnToIdle();
-    // True when the program file exists but the back end knows it cannot start; the reason was shown.
-    bool refuseStart();
     bool fileMenuEnabled() const;
     void FormClose();
     QMargins frameMargins() const;

@@ -66,16 +66,6 @@ const char* CloseRefusedCaption(int language) {
     return language == 1 ? "Programm läuft noch!" : "Program is still running!";
 }
 
-std::string NotExecutableText(int language, const std::string& path) {
-    return language == 1 ? "Programm '" + path + "' ist nicht ausführbar!"
-                         : "Program '" + path + "' is not executable!";
-}
-
-std::string NoWineText(int language, const std::string& path) {
-    return language == 1 ? "Programm '" + path + "' ist ein Windows-Programm, und wine ist nicht installiert!"
-                         : "Program '" + path + "' is a Windows program, and wine is not installed!";
-}
-
 const char* AboutCaption(int language) {
     return language == 1 ? "Info über Tambrix V2.3" : "About Tambrix V2.3";
 }

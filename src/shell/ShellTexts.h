@@ -37,11 +37,6 @@ inline constexpr const char* kProgramFilter = "Programme (*.exe)";
 const char* CloseRefusedText(int language);
 const char* CloseRefusedCaption(int language);
 
-// Why an existing program file cannot be started (it may not be executed; a Windows program without
-// wine), shown instead of a check; the caption is the one for a wrong program name.
-std::string NotExecutableText(int language, const std::string& path);
-std::string NoWineText(int language, const std::string& path);
-
 // The About dialog: its caption, and its whole label text with CR LF line ends (product line, then the
 // five information lines that read the same in both languages).
 const char* AboutCaption(int language);

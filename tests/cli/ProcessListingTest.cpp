@@ -101,7 +101,7 @@ TEST_F(ProcessListingTest, ListsEveryFileTheProcessMapsWithTheColumnsOfACheck) {
     EXPECT_EQ(listed.at(program)[0], "probe" + std::to_string(::getpid())); // the executable is listed too
     const std::string library = std::filesystem::canonical(TAMBRIX_PROBE_LIBRARY).string();
     ASSERT_TRUE(listed.contains(library));
-    EXPECT_EQ(listed.at(library)[0], "libtambrixprobe.so");
+    EXPECT_EQ(listed.at(library)[0], std::filesystem::path(library).filename().string());
     EXPECT_EQ(listed.at(library)[7].size(), 4u);
 
     // The same process named twice, once by its program's name, is listed once.

@@ -377,20 +377,15 @@ TEST_F(StartUpFailureTest, ALanguageOutOfRangeShowsTheRangeErrorAndKeepsTheDesig
     EXPECT_EQ(caption("StartButton"), "&Tambrix");
 }
 
-// On this machine a file that exists but cannot be started is refused with a message instead of a check
-// that would find nothing.
-TEST(WindowOnThisMachine, AFileWithoutExecutePermissionIsRefusedWithAMessage) {
+// On this machine a file that exists but cannot be started ends the check with the system's reason instead
+// of a check that would find nothing.
+TEST(WindowOnThisMachine, AFileWithoutExecutePermissionEndsTheCheckWithItsReason) {
     TempDirectory directory;
     const std::string data = directory.write("notes.txt", "just text\n");
-    const std::string script = directory.write("run.sh", "#!/bin/sh\nexit 0\n");
-    std::filesystem::permissions(script, std::filesystem::perms::owner_exec,
-                                 std::filesystem::perm_options::add);
     platform::linuxos::LinuxOptions options;
     options.profileDirectory = (directory.path() / "profile").string();
     options.cacheDirectory = (directory.path() / "cache").string();
     platform::linuxos::LinuxServices services(options);
-    EXPECT_EQ(services.startObstacle(data), platform::StartObstacle::NotExecutable);
-    EXPECT_EQ(services.startObstacle(script), platform::StartObstacle::None);
 
     ModalAnswerer answerer;
     shell::MainWindow window(services);
@@ -398,10 +393,10 @@ TEST(WindowOnThisMachine, AFileWithoutExecutePermissionIsRefusedWithAMessage) {
     window.findChild<QLineEdit*>("Text1")->setText(QString::fromStdString(data));
     window.findChild<QPushButton*>("StartButton")->click();
     ASSERT_EQ(answerer.seen.size(), 1u);
-    EXPECT_EQ(answerer.seen[0].title.toStdString(), "Wrong Programname");
-    EXPECT_EQ(answerer.seen[0].text.toStdString(), "Program '" + data + "' is not executable!");
+    EXPECT_EQ(answerer.seen[0].title.toStdString(), "Program start failed");
+    EXPECT_EQ(answerer.seen[0].text.toStdString(),
+              "Program '" + data + "' could not be started: Permission denied");
     EXPECT_EQ(window.findChild<QPushButton*>("StartButton")->text().toStdString(), "Check &Version");
-    EXPECT_FALSE(window.findChild<QPushButton*>("PrintButton")->isEnabled()); // no check ran
 }
 
 } // namespace

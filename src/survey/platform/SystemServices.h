@@ -3,6 +3,7 @@
 #include "survey/TextEncoding.h"
 #include "survey/platform/IntlSection.h"
 #include "survey/platform/ModuleEntry.h"
+#include "survey/platform/ProgramStartError.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,13 +14,6 @@ namespace tambrix::platform {
 
 // How the check run shows a started program: in its normal window or minimised.
 enum class ShowCommand { Normal = 1, Minimized = 2 };
-
-// What keeps a program file from being started, as far as a back end can tell before it tries.
-enum class StartObstacle {
-    None,          // nothing known: the start is tried
-    NotExecutable, // the file may not be executed
-    NoWine,        // a Windows program, and no wine to run it
-};
 
 // The rules of the back end's paths: the directory separator and whether paths may begin with a drive.
 struct PathRules {
@@ -92,10 +86,8 @@ public:
     virtual std::uint16_t moduleHandleOf(const std::string& path) = 0;
     // The current usage count of the module; zero or less once it is gone.
     virtual int moduleUsage(std::uint16_t handle) = 0;
-    // Starts the program file; failures are not reported (nothing starts).
+    // Starts the program file. Throws ProgramStartError when it cannot be started (then nothing runs).
     virtual void startProgram(const std::string& path, ShowCommand show) = 0;
-    // What would keep the existing program file from starting; None when the back end cannot tell.
-    virtual StartObstacle startObstacle(const std::string& /*path*/) { return StartObstacle::None; }
 
     // True when `path` names an ordinary file (not hidden, not a system file, not a directory).
     virtual bool fileExists(const std::string& path) = 0;

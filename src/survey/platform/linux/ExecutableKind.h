@@ -20,4 +20,9 @@ ExecutableKind ClassifyExecutable(const std::string& path);
 // move. Other for a negative descriptor, a descriptor that is not a regular file, or a failed read.
 ExecutableKind ClassifyExecutable(int fd);
 
+// The interpreter that running the file needs: the path of a script's "#!" line, or the program
+// interpreter (dynamic loader) that a little-endian ELF file names. Empty when it names none or the file
+// cannot be read. Used to say which file is missing when an exec reports one.
+std::string InterpreterOf(const std::string& path);
+
 } // namespace tambrix::platform::linuxos

@@ -24,6 +24,9 @@ namespace {
 // of every process, so answers are paced to keep that wait from spinning.
 constexpr auto kUsagePace = std::chrono::milliseconds(50);
 
+// How old the scan of the test for a running copy may be for the before snapshot to walk it.
+constexpr auto kReuseAge = std::chrono::milliseconds(500);
+
 std::string cacheDirectory(const std::string& configured) {
     if (!configured.empty())
         return configured;
@@ -41,10 +44,10 @@ std::uint16_t userLanguage() {
 }
 
 // Walks the records of one scan; the walk shares them, so a task walk per module copies nothing.
-template <typename Entry>
-class SnapshotWalk final : public Walk<Entry> {
+template <typename Entry> class SnapshotWalk final : public Walk<Entry> {
 public:
-    explicit SnapshotWalk(std::shared_ptr<const std::vector<Entry>> entries) : m_entries(std::move(entries)) {}
+    explicit SnapshotWalk(std::shared_ptr<const std::vector<Entry>> entries)
+        : m_entries(std::move(entries)) {}
     bool next(Entry& entry) override {
         if (m_next >= m_entries->size())
             return false;
@@ -68,29 +71,62 @@ LinuxServices::LinuxServices(LinuxOptions options)
                   return kind;
               }),
       m_packages(m_options.dpkgRoot, m_options.fileSystemRoot, cacheDirectory(m_options.cacheDirectory)),
-      m_profileDirectory(m_options.profileDirectory.empty() ? DefaultProfileDirectory() : m_options.profileDirectory),
+      m_profileDirectory(m_options.profileDirectory.empty() ? DefaultProfileDirectory()
+                                                            : m_options.profileDirectory),
       m_intl(ReadIntlSettings(m_profileDirectory)), m_userLanguage(userLanguage()) {}
 
-void LinuxServices::scan() {
-    m_table.refresh();
+void LinuxServices::scan(bool live) {
+    if (live || !m_view)
+        m_table.refresh();
+    else
+        m_table.refresh(programViewScan());
     m_lastScan = std::chrono::steady_clock::now();
     m_modules = std::make_shared<const std::vector<ModuleEntry>>(m_table.modules());
     m_tasks = std::make_shared<const std::vector<TaskEntry>>(m_table.tasks());
-    std::set<std::string> live;
+    std::set<std::string> present;
     m_deletedPaths.clear();
     for (const ModuleEntry& module : m_table.modules()) {
         const MappedFile* file = m_table.fileOf(module.handle);
         if (file && file->deleted)
             m_deletedPaths.insert(file->path);
         else
-            live.insert(module.path);
+            present.insert(module.path);
     }
-    for (const std::string& path : live)
+    for (const std::string& path : present)
         m_deletedPaths.erase(path);
 }
 
+ProcScan LinuxServices::programViewScan() {
+    ProgramView& view = *m_view;
+    if (view.watch && view.watch->ended())
+        view.exitCapture = view.watch->exitCapture();
+    // Only the program's own processes are read: its session, as it is now.
+    std::vector<int> members = m_table.scanner().sessionMembers(view.pid, view.before.processes);
+    if (view.exitCapture)
+        std::erase(members, view.pid);
+    ProcScanBuilder builder(m_options.procRoot, view.before);
+    m_table.scanner().scanInto(builder, members);
+    if (view.exitCapture)
+        builder.add(*view.exitCapture);
+    return builder.finish();
+}
+
+void LinuxServices::endProgramView() {
+    m_view.reset();
+}
+
 std::unique_ptr<ModuleWalk> LinuxServices::walkModules() {
-    scan();
+    // The test for a running copy has just read every process; its scan serves as the before snapshot, so
+    // that a check reads every maps file once. (Under the program view, what others start or end after it
+    // never counts anyway.)
+    const bool fresh = m_reuseScan && !m_view && std::chrono::steady_clock::now() - m_lastScan < kReuseAge;
+    m_reuseScan = false;
+    if (!fresh)
+        scan();
+    // The walk after the start has what it needs of the program: a program still running goes on
+    // untraced (the watch lets it go without holding up the check).
+    if (m_view && m_view->watch)
+        m_view->watch->requestRelease();
     return std::make_unique<SnapshotWalk<ModuleEntry>>(m_modules);
 }
 
@@ -106,40 +142,49 @@ std::unique_ptr<TaskWalk> LinuxServices::walkTasks() {
 std::uint16_t LinuxServices::moduleHandleOf(const std::string& path) {
     // A program that is in memory runs as some process's executable; only then is a whole scan needed to
     // name its module. (A program mapped only as a library of another process is not waited for.)
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 ||
-        !ProcScanner(m_options.procRoot).anyProcessRuns(info.st_dev, info.st_ino))
-        return 0;
-    scan();
-    return m_table.handleOfFile(path);
+    // A check begins here: from now on the walks look at the live machine again. The scan that answers is
+    // also the one the before snapshot, which follows at once, walks (see walkModules).
+    endProgramView();
+    scan(true);
+    m_reuseScan = true;
+    // Only a program that runs as some process's executable is waited for, not one that some process maps
+    // as a library.
+    const std::uint16_t handle = m_table.handleOfFile(path);
+    for (const TaskEntry& task : m_table.tasks())
+        if (handle != 0 && task.module == handle)
+            return handle;
+    return 0;
 }
 
 int LinuxServices::moduleUsage(std::uint16_t handle) {
     const auto since = std::chrono::steady_clock::now() - m_lastScan;
     if (since < kUsagePace)
         std::this_thread::sleep_for(kUsagePace - since);
-    scan();
+    scan(true);
+    m_reuseScan = true;
     const MappedFile* file = m_table.fileOf(handle);
     return file ? file->processes : 0;
 }
 
 void LinuxServices::startProgram(const std::string& path, ShowCommand) {
-    m_lastPid = LaunchProgram(path, m_options.launch, [this] { dispatchMessages(); });
-}
-
-StartObstacle LinuxServices::startObstacle(const std::string& path) {
-    // A Windows program goes to wine and needs no execute permission of its own.
-    const ExecutableKind kind = ClassifyExecutable(path);
-    if (kind == ExecutableKind::Pe || kind == ExecutableKind::Ne)
-        return FindOnPath("wine").empty() ? StartObstacle::NoWine : StartObstacle::None;
-    return ::access(path.c_str(), X_OK) == 0 ? StartObstacle::None : StartObstacle::NotExecutable;
+    endProgramView();
+    m_reuseScan = false;
+    if (m_lastScan == std::chrono::steady_clock::time_point{})
+        scan(true); // no walk came first: the machine as it is now is the "before"
+    ProcScan before = m_table.lastScan();
+    m_lastPid = 0;
+    StartedProgram started = LaunchProgram(path, m_options.launch, [this] { dispatchMessages(); });
+    m_lastPid = started.pid;
+    m_view = ProgramView{started.pid, std::move(started.exitWatch), std::move(before), std::nullopt};
 }
 
 bool LinuxServices::fileExists(const std::string& path) {
     return !m_deletedPaths.contains(path) && RegularFileExists(path);
 }
 
-std::unique_ptr<OpenedFile> LinuxServices::openForReading(const std::string& path) { return OpenLinuxFile(path); }
+std::unique_ptr<OpenedFile> LinuxServices::openForReading(const std::string& path) {
+    return OpenLinuxFile(path);
+}
 
 std::vector<std::uint8_t> LinuxServices::versionData(const std::string& path) {
     if (m_deletedPaths.contains(path))
@@ -148,7 +193,8 @@ std::vector<std::uint8_t> LinuxServices::versionData(const std::string& path) {
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return {};
     CachedVersion& cached = m_versions[path];
-    const std::int64_t modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    const std::int64_t modified =
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     if (cached.device != info.st_dev || cached.inode != info.st_ino || cached.modified != modified ||
         cached.size != info.st_size || cached.modified == 0) {
         cached = {info.st_dev, info.st_ino, modified, info.st_size, readVersionData(path, info.st_dev, info.st_ino)};
@@ -167,7 +213,8 @@ std::vector<std::uint8_t> LinuxServices::readVersionData(const std::string& path
         if (const auto facts = m_packages.ownerOf(path))
             return MakePackageVersionData(*facts);
         return {};
-    case ExecutableKind::Other: return {};
+    case ExecutableKind::Other:
+        return {};
     }
     return {};
 }
@@ -176,6 +223,8 @@ void LinuxServices::today(int& year, int& month, int& day) {
     LocalToday(year, month, day);
 }
 
-void LinuxServices::changeDirectory(const std::string& path) { ChangeDirectory(path); }
+void LinuxServices::changeDirectory(const std::string& path) {
+    ChangeDirectory(path);
+}
 
 } // namespace tambrix::platform::linuxos

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace tambrix::platform::linuxos {
@@ -38,7 +39,6 @@ public:
     std::uint16_t moduleHandleOf(const std::string& path) override;
     int moduleUsage(std::uint16_t handle) override;
     void startProgram(const std::string& path, ShowCommand show) override;
-    StartObstacle startObstacle(const std::string& path) override;
 
     bool fileExists(const std::string& path) override;
     std::unique_ptr<OpenedFile> openForReading(const std::string& path) override;
@@ -54,11 +54,31 @@ public:
     // The installed package that owns the file; nullopt when none does.
     std::optional<PackageFacts> packageOf(const std::string& path) { return m_packages.ownerOf(path); }
 
+    // From a start until the next check begins (its test for a running copy, moduleHandleOf, or the next
+    // start), the module and task walks show the machine as the last walk before the start saw it, plus
+    // the processes of the started program's session (their mappings added to the usage counts), so that
+    // other programs starting or ending meanwhile never change a result. A started program that ended is
+    // counted with the mappings it had at its exit. The first walk in that view also lets the program go
+    // from its exit watch. moduleHandleOf and moduleUsage always look at the live machine.
+
     // The pid of the last program started, 0 when nothing started.
     int lastStartedPid() const { return m_lastPid; }
 
 private:
-    void scan();
+    // The program started last, while the walks show the machine as the before snapshot saw it plus what
+    // the program's session maps.
+    struct ProgramView {
+        int pid = 0;
+        std::unique_ptr<ExitWatch> watch;          // null once released, or when it could not trace
+        ProcScan before;                           // the last live scan before the start
+        std::optional<ProcessCapture> exitCapture; // the program's maps at its exit, once known
+    };
+
+    // Fills the table: live, or in the program view while one is in force (unless `live`).
+    void scan(bool live = false);
+    ProcScan programViewScan();
+    // Back to the live machine: the next walk is a before snapshot again.
+    void endProgramView();
     std::vector<std::uint8_t> readVersionData(const std::string& path, std::uint64_t device, std::uint64_t inode);
 
     LinuxOptions m_options;
@@ -72,6 +92,8 @@ private:
     std::set<std::string> m_deletedPaths; // paths whose only mapped files were deleted, as of the last scan
     std::chrono::steady_clock::time_point m_lastScan{};
     int m_lastPid = 0;
+    std::optional<ProgramView> m_view;
+    bool m_reuseScan = false; // the last scan answered a test for a running copy; the next walk may use it
 
     // Version data of the files read last, so that the three values of one module read their file once.
     struct CachedVersion {

@@ -58,7 +58,11 @@ ModuleTable::ModuleTable(ProcScanner scanner, Classifier classify)
       m_classify(classify ? std::move(classify) : Classifier(ClassifyMappedFile)), m_slots(1) {}
 
 void ModuleTable::refresh() {
-    m_scan = m_scanner.scan();
+    refresh(m_scanner.scan());
+}
+
+void ModuleTable::refresh(ProcScan scan) {
+    m_scan = std::move(scan);
     ++m_refresh;
 
     std::vector<std::uint16_t> loaded;

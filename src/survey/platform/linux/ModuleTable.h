@@ -35,6 +35,12 @@ public:
     // One scan of all processes; modules() and tasks() then describe it. Before the first refresh the
     // table is empty.
     void refresh();
+    // The same on a scan made elsewhere: the machine as some earlier scan saw it with processes added to it.
+    void refresh(ProcScan scan);
+
+    // The scan that the last refresh described.
+    const ProcScan& lastScan() const { return m_scan; }
+    const ProcScanner& scanner() const { return m_scanner; }
 
     // The modules of the last scan, in the order of their first sighting over the table's life. The name is
     // the file's base name; for a module that is some process's executable, the base name up to its first

@@ -8,7 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
-#include <unordered_map>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -29,19 +29,6 @@ struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
 using UniqueDir = std::unique_ptr<DIR, DirCloser>;
-
-struct Identity {
-    std::uint64_t device;
-    std::uint64_t inode;
-    bool operator==(const Identity&) const = default;
-};
-
-struct IdentityHash {
-    std::size_t operator()(const Identity& id) const noexcept {
-        // Inodes are mostly distinct already; the device is folded in for files of several file systems.
-        return std::hash<std::uint64_t>{}(id.inode * 0x9e3779b97f4a7c15ull ^ id.device);
-    }
-};
 
 // Parses an unsigned number in `base` at `text` that must be followed by `stop` (or by the end when `stop`
 // is 0); moves `text` past the stop character.
@@ -169,11 +156,236 @@ bool ProcScanner::anyProcessRuns(std::uint64_t device, std::uint64_t inode) cons
     return false;
 }
 
-ProcScan ProcScanner::scan() const {
-    ProcScan scan;
+std::size_t ProcScanBuilder::IdentityHash::operator()(const Identity& id) const noexcept {
+    // Inodes are mostly distinct already; the device is folded in for files of several file systems.
+    return std::hash<std::uint64_t>{}(id.inode * 0x9e3779b97f4a7c15ull ^ id.device);
+}
+
+ProcScanBuilder::ProcScanBuilder(std::string procRoot, ProcScan base)
+    : m_procRoot(std::move(procRoot)), m_scan(std::move(base)) {
+    m_indexOf.reserve(std::max<std::size_t>(1024, m_scan.files.size() * 2));
+    for (std::size_t index = 0; index < m_scan.files.size(); ++index)
+        m_indexOf.emplace(Identity{m_scan.files[index].device, m_scan.files[index].inode}, index);
+    m_lastProcess.assign(m_scan.files.size(), 0);
+}
+
+void ProcScanBuilder::add(const ProcessCapture& process) {
+    add(process.pid, process.maps, process.exeKnown, process.exeDevice, process.exeInode,
+        [&process] { return process.exeLink; });
+}
+
+void ProcScanBuilder::add(int pid, std::string_view maps, bool exeKnown, std::uint64_t exeDevice,
+                          std::uint64_t exeInode, const std::function<std::string()>& exeLink) {
+    ++m_ordinal;
+    m_mine.clear();
+    const char* at = maps.data();
+    const char* const end = at + maps.size();
+    Identity previous{0, 0};
+    std::size_t previousIndex = 0;
+    while (at < end) {
+        const char* lineFeed = static_cast<const char*>(std::memchr(at, '\n', end - at));
+        const char* lineEnd = lineFeed ? lineFeed : end;
+        const auto line = ParseMapsLine(std::string_view(at, lineEnd - at));
+        at = lineFeed ? lineFeed + 1 : end;
+        if (!line)
+            continue;
+
+        const Identity id{line->device, line->inode};
+        std::size_t index = previousIndex;
+        // A file's mappings come one after another, so the lookup is mostly skipped.
+        if (id != previous) {
+            const auto [it, inserted] = m_indexOf.try_emplace(id, m_scan.files.size());
+            if (inserted) {
+                MappedFile file;
+                file.device = id.device;
+                file.inode = id.inode;
+                file.path = DecodeMapsPath(line->path);
+                file.deleted = line->deleted;
+                if (line->deleted)
+                    file.mapFile = m_procRoot + '/' + std::to_string(pid) + "/map_files/" +
+                                   hexText(line->start) + '-' + hexText(line->end);
+                m_scan.files.push_back(std::move(file));
+                m_lastProcess.push_back(0);
+            }
+            index = it->second;
+            previous = id;
+            previousIndex = index;
+        }
+        MappedFile& file = m_scan.files[index];
+        if (line->executable)
+            file.executable = true;
+        if (m_lastProcess[index] != m_ordinal) {
+            m_lastProcess[index] = m_ordinal;
+            ++file.processes;
+            m_mine.push_back(index);
+        }
+    }
+
+    ProcessInfo process;
+    process.pid = pid;
+    if (exeKnown) {
+        const auto it = m_indexOf.find(Identity{exeDevice, exeInode});
+        const MappedFile* match = nullptr;
+        if (it != m_indexOf.end() && m_lastProcess[it->second] == m_ordinal) {
+            match = &m_scan.files[it->second];
+        } else if (exeLink) {
+            // stat() and maps disagree on the device on some file systems (overlay, btrfs subvolumes): find
+            // the executable among this process's files by its path instead.
+            const std::string target = exeLink();
+            std::string_view path(target);
+            if (path.ends_with(DeletedSuffix))
+                path.remove_suffix(DeletedSuffix.size());
+            if (!path.empty())
+                for (const std::size_t index : m_mine) {
+                    const MappedFile& file = m_scan.files[index];
+                    if (file.path == path && (!match || file.inode == exeInode))
+                        match = &file;
+                }
+        }
+        if (match) {
+            process.exeDevice = match->device;
+            process.exeInode = match->inode;
+            process.exePath = match->path;
+        }
+    }
+    if (!m_scan.processes.empty() && m_scan.processes.back().pid > pid)
+        m_sorted = false;
+    m_scan.processes.push_back(std::move(process));
+}
+
+ProcScan ProcScanBuilder::finish() {
+    if (!m_sorted)
+        std::stable_sort(m_scan.processes.begin(), m_scan.processes.end(),
+                         [](const ProcessInfo& a, const ProcessInfo& b) { return a.pid < b.pid; });
+    m_indexOf.clear();
+    m_lastProcess.clear();
+    m_sorted = true;
+    return std::exchange(m_scan, ProcScan{});
+}
+
+namespace {
+
+// Reads the target of the link `name` under the directory `rootFd`; empty when it cannot be read.
+std::string readLinkAt(int rootFd, const char* name) {
+    char target[PATH_MAX + 1];
+    const ssize_t n = ::readlinkat(rootFd, name, target, PATH_MAX);
+    return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
+}
+
+// Adds the process `pid` to `builder` as read now; false when its maps cannot be read or are empty.
+bool addLiveProcess(ProcScanBuilder& builder, int rootFd, int pid, std::vector<char>& buffer) {
+    char name[32];
+    char* const nameEnd = std::to_chars(name, name + 16, pid).ptr;
+    std::memcpy(nameEnd, "/maps", 6);
+    const FileDescriptor maps(::openat(rootFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!maps.valid())
+        return false;
+    const ssize_t length = readWhole(maps.get(), buffer);
+    if (length <= 0)
+        return false;
+    std::memcpy(nameEnd, "/exe", 5);
+    struct stat exe {};
+    const bool exeKnown = ::fstatat(rootFd, name, &exe, 0) == 0;
+    builder.add(pid, std::string_view(buffer.data(), static_cast<std::size_t>(length)), exeKnown, exe.st_dev,
+                exe.st_ino, [&] { return readLinkAt(rootFd, name); });
+    return true;
+}
+
+} // namespace
+
+bool CaptureProcess(const std::string& procRoot, int pid, ProcessCapture& capture) {
+    const UniqueDir dir(::opendir(procRoot.c_str()));
+    if (!dir)
+        return false;
+    const int rootFd = ::dirfd(dir.get());
+    char name[32];
+    char* const nameEnd = std::to_chars(name, name + 16, pid).ptr;
+    std::memcpy(nameEnd, "/maps", 6);
+    const FileDescriptor maps(::openat(rootFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!maps.valid())
+        return false;
+    std::vector<char> buffer(InitialBufferSize);
+    const ssize_t length = readWhole(maps.get(), buffer);
+    if (length <= 0)
+        return false;
+    capture.pid = pid;
+    capture.maps.assign(buffer.data(), static_cast<std::size_t>(length));
+    std::memcpy(nameEnd, "/exe", 5);
+    struct stat exe {};
+    capture.exeKnown = ::fstatat(rootFd, name, &exe, 0) == 0;
+    capture.exeDevice = capture.exeKnown ? exe.st_dev : 0;
+    capture.exeInode = capture.exeKnown ? exe.st_ino : 0;
+    capture.exeLink = readLinkAt(rootFd, name);
+    return true;
+}
+
+namespace {
+
+// A whole number read from a /proc/sys file; -1 when it cannot be read.
+long readNumber(const std::string& path) {
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    char text[32];
+    const ssize_t got = file.valid() ? ::read(file.get(), text, sizeof text) : -1;
+    long value = -1;
+    if (got > 0)
+        std::from_chars(text, text + got, value);
+    return value;
+}
+
+} // namespace
+
+std::vector<int> ProcScanner::sessionMembers(int session, const std::vector<ProcessInfo>& known) const {
+    std::vector<int> members;
+    if (session <= 0)
+        return members;
+    // Pids are handed out in turn, so every process made since the session's leader has a pid from the
+    // leader's up to the last one handed out (wrapping at pid_max). When that range is short, asking each of
+    // its pids is cheaper than listing every process.
+    const long last = readNumber(m_procRoot + "/sys/kernel/ns_last_pid");
+    const long limit = readNumber(m_procRoot + "/sys/kernel/pid_max");
+    if (last > 0 && limit > last && session < limit) {
+        const long range = last >= session ? last - session + 1 : (limit - session) + last;
+        if (range <= 4 * static_cast<long>(known.size()) + 256) {
+            long pid = session;
+            for (long step = 0; step < range; ++step, pid = pid + 1 < limit ? pid + 1 : 1)
+                if (::getsid(static_cast<pid_t>(pid)) == session)
+                    members.push_back(static_cast<int>(pid));
+            std::sort(members.begin(), members.end());
+            return members;
+        }
+    }
     const UniqueDir dir(::opendir(m_procRoot.c_str()));
     if (!dir)
-        return scan;
+        return members;
+    const auto isKnown = [&known](int pid) {
+        const auto it =
+            std::lower_bound(known.begin(), known.end(), pid,
+                             [](const ProcessInfo& process, int value) { return process.pid < value; });
+        return it != known.end() && it->pid == pid;
+    };
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const int pid = pidOf(entry->d_name);
+        if (pid > 0 && (pid == session || !isKnown(pid)) && ::getsid(pid) == session)
+            members.push_back(pid);
+    }
+    std::sort(members.begin(), members.end());
+    return members;
+}
+
+void ProcScanner::scanInto(ProcScanBuilder& builder, const std::vector<int>& pids) const {
+    const UniqueDir dir(::opendir(m_procRoot.c_str()));
+    if (!dir)
+        return;
+    std::vector<char> buffer(InitialBufferSize);
+    for (const int pid : pids)
+        addLiveProcess(builder, ::dirfd(dir.get()), pid, buffer);
+}
+
+ProcScan ProcScanner::scan() const {
+    ProcScanBuilder builder(m_procRoot);
+    const UniqueDir dir(::opendir(m_procRoot.c_str()));
+    if (!dir)
+        return builder.finish();
     // The directory's own descriptor anchors every openat() below, so no path is resolved twice.
     const int rootFd = ::dirfd(dir.get());
 
@@ -187,103 +399,10 @@ ProcScan ProcScanner::scan() const {
         std::sort(pids.begin(), pids.end());
     }
 
-    std::unordered_map<Identity, std::size_t, IdentityHash> indexOf;
-    indexOf.reserve(1024);
-    std::vector<std::uint32_t> lastProcess; // per file: the ordinal of the last process counted for it
-    std::vector<std::size_t> mine;          // files of the current process
     std::vector<char> buffer(InitialBufferSize);
-    std::uint32_t ordinal = 0;
-
-    for (const int pid : pids) {
-        char name[32];
-        char* const nameEnd = std::to_chars(name, name + 16, pid).ptr;
-        std::memcpy(nameEnd, "/maps", 6);
-        const FileDescriptor maps(::openat(rootFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
-        if (!maps.valid())
-            continue;
-        const ssize_t length = readWhole(maps.get(), buffer);
-        if (length <= 0)
-            continue;
-
-        ++ordinal;
-        mine.clear();
-        const char* at = buffer.data();
-        const char* const end = at + length;
-        Identity previous{0, 0};
-        std::size_t previousIndex = 0;
-        while (at < end) {
-            const char* lineFeed = static_cast<const char*>(std::memchr(at, '\n', end - at));
-            const char* lineEnd = lineFeed ? lineFeed : end;
-            const auto line = ParseMapsLine(std::string_view(at, lineEnd - at));
-            at = lineFeed ? lineFeed + 1 : end;
-            if (!line)
-                continue;
-
-            const Identity id{line->device, line->inode};
-            std::size_t index = previousIndex;
-            // A file's mappings come one after another, so the lookup is mostly skipped.
-            if (id != previous) {
-                const auto [it, inserted] = indexOf.try_emplace(id, scan.files.size());
-                if (inserted) {
-                    MappedFile file;
-                    file.device = id.device;
-                    file.inode = id.inode;
-                    file.path = DecodeMapsPath(line->path);
-                    file.deleted = line->deleted;
-                    if (line->deleted)
-                        file.mapFile = m_procRoot + '/' + std::to_string(pid) + "/map_files/" +
-                                       hexText(line->start) + '-' + hexText(line->end);
-                    scan.files.push_back(std::move(file));
-                    lastProcess.push_back(0);
-                }
-                index = it->second;
-                previous = id;
-                previousIndex = index;
-            }
-            MappedFile& file = scan.files[index];
-            if (line->executable)
-                file.executable = true;
-            if (lastProcess[index] != ordinal) {
-                lastProcess[index] = ordinal;
-                ++file.processes;
-                mine.push_back(index);
-            }
-        }
-
-        ProcessInfo process;
-        process.pid = pid;
-        std::memcpy(nameEnd, "/exe", 5);
-        struct stat exe {};
-        if (::fstatat(rootFd, name, &exe, 0) == 0) {
-            const auto it = indexOf.find(Identity{exe.st_dev, exe.st_ino});
-            const MappedFile* match = nullptr;
-            if (it != indexOf.end() && lastProcess[it->second] == ordinal) {
-                match = &scan.files[it->second];
-            } else {
-                // stat() and maps disagree on the device on some file systems (overlay, btrfs
-                // subvolumes): find the executable among this process's files by its path instead.
-                char target[PATH_MAX + 1];
-                const ssize_t n = ::readlinkat(rootFd, name, target, PATH_MAX);
-                if (n > 0) {
-                    std::string_view path(target, static_cast<std::size_t>(n));
-                    if (path.ends_with(DeletedSuffix))
-                        path.remove_suffix(DeletedSuffix.size());
-                    for (const std::size_t index : mine) {
-                        const MappedFile& file = scan.files[index];
-                        if (file.path == path && (!match || file.inode == exe.st_ino))
-                            match = &file;
-                    }
-                }
-            }
-            if (match) {
-                process.exeDevice = match->device;
-                process.exeInode = match->inode;
-                process.exePath = match->path;
-            }
-        }
-        scan.processes.push_back(std::move(process));
-    }
-    return scan;
+    for (const int pid : pids)
+        addLiveProcess(builder, rootFd, pid, buffer);
+    return builder.finish();
 }
 
 } // namespace tambrix::platform::linuxos

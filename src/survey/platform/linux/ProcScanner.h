@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tambrix::platform::linuxos {
@@ -56,6 +58,55 @@ struct ProcScan {
     std::vector<ProcessInfo> processes; // by ascending pid
 };
 
+// What one process showed at one moment: its maps text and the identity and target of its exe link. Taken
+// from a process that is about to end (see ExitWatch), so that its mappings can be counted after it is gone.
+struct ProcessCapture {
+    int pid = 0;
+    std::string maps;
+    bool exeKnown = false; // stat() of the exe link succeeded
+    std::uint64_t exeDevice = 0;
+    std::uint64_t exeInode = 0;
+    std::string exeLink; // the link's target, as readlink() gives it; empty when it cannot be read
+};
+
+// Reads the process's maps and exe link under `procRoot` into `capture`; false when the maps cannot be read
+// or are empty (the process is gone or a zombie).
+bool CaptureProcess(const std::string& procRoot, int pid, ProcessCapture& capture);
+
+// Adds processes, one at a time, to a scan: each file counts each process once, as ProcScanner::scan counts
+// them. Started from an earlier scan, it adds to that scan's counts.
+class ProcScanBuilder {
+public:
+    // `procRoot` names the map_files entries of deleted files.
+    explicit ProcScanBuilder(std::string procRoot, ProcScan base = {});
+
+    // Adds one process. `exeLink` is asked only when the exe identity is not among the files the maps show.
+    void add(int pid, std::string_view maps, bool exeKnown, std::uint64_t exeDevice, std::uint64_t exeInode,
+             const std::function<std::string()>& exeLink);
+    void add(const ProcessCapture& process);
+
+    // The scan, processes by ascending pid. The builder is empty afterwards.
+    ProcScan finish();
+
+private:
+    struct Identity {
+        std::uint64_t device;
+        std::uint64_t inode;
+        bool operator==(const Identity&) const = default;
+    };
+    struct IdentityHash {
+        std::size_t operator()(const Identity& id) const noexcept;
+    };
+
+    std::string m_procRoot;
+    ProcScan m_scan;
+    std::unordered_map<Identity, std::size_t, IdentityHash> m_indexOf;
+    std::vector<std::uint32_t> m_lastProcess; // per file: the ordinal of the last process counted for it
+    std::vector<std::size_t> m_mine;          // files of the current process
+    std::uint32_t m_ordinal = 0;
+    bool m_sorted = true;
+};
+
 // One pass over every readable /proc/PID/maps under a root directory (the real /proc, or a fixture tree
 // of PID folders with maps files and exe links). Each maps file is read once, whole. Processes that vanish
 // or refuse reading while the scan runs, and those whose maps is empty (kernel threads, zombies), are
@@ -73,6 +124,17 @@ public:
     // True when some process's executable is the file with this identity (st_dev encoding). Cheap: one
     // stat per process and no maps file read, for asking whether a program runs before a whole scan.
     bool anyProcessRuns(std::uint64_t device, std::uint64_t inode) const;
+
+    // The pids of the live processes whose session is `session` (getsid()), by ascending pid. Cheap: no file
+    // of the processes is read. When the pids handed out since the session's leader (up to the root's
+    // sys/kernel/ns_last_pid) are few, only those are asked; otherwise the processes listed under the root
+    // are, except the pids of `known` (ascending): the processes of a scan taken before the session was made
+    // cannot have joined it. (A process made with a chosen pid, as checkpoint tools do, can be missed.)
+    std::vector<int> sessionMembers(int session, const std::vector<ProcessInfo>& known = {}) const;
+
+    // Adds the processes `pids` to `builder`, each read as scan() reads it; those that cannot be read are
+    // left out.
+    void scanInto(ProcScanBuilder& builder, const std::vector<int>& pids) const;
 
 private:
     std::string m_procRoot;

@@ -1,6 +1,7 @@
 #include "survey/platform/linux/ProgramLauncher.h"
 
 #include "survey/platform/linux/ExecutableKind.h"
+#include "survey/platform/linux/ExitWatch.h"
 #include "survey/platform/linux/FileDescriptor.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -39,6 +41,8 @@ struct ChildPlan {
     std::vector<char*> argv;
     int nullDevice = -1;
     int reportPipe = -1;
+    int goReader = -1; // end of file here lets the new processes go on
+    int goWriter = -1;
     struct sigaction defaultAction {};
     sigset_t emptyMask{};
 };
@@ -48,16 +52,30 @@ void writeInt(int descriptor, int value) {
     }
 }
 
-// Runs in the intermediate process: forks the program and ends at once, so that the program is left to
-// init (or the nearest subreaper) and its exit never leaves a zombie of ours. Never returns.
+// Blocks until the parent closes its end of the go pipe (end of file).
+void waitForGo(int goReader) {
+    char byte;
+    while (::read(goReader, &byte, 1) < 0 && errno == EINTR) {
+    }
+}
+
+// Runs in the intermediate process: forks the program and ends once the parent lets it, so that the program
+// is left to init (or the nearest subreaper) and its exit never leaves a zombie of ours. Until then the
+// program is a descendant of ours, which the exit watch needs to attach to it. Never returns.
 [[noreturn]] void runIntermediate(const ChildPlan& plan) {
+    ::close(plan.goWriter);
     const pid_t program = ::fork();
-    if (program != 0)
-        ::_exit(program > 0 ? 0 : 1);
+    if (program < 0)
+        ::_exit(1);
+    if (program > 0) {
+        waitForGo(plan.goReader);
+        ::_exit(0);
+    }
 
     ::setsid();
     ::dup2(plan.nullDevice, STDIN_FILENO);
     ::dup2(plan.nullDevice, STDOUT_FILENO);
+    ::dup2(plan.nullDevice, STDERR_FILENO);
     // Ignored signals and the blocked mask survive exec; the program gets the defaults.
     for (int signal = 1; signal < NSIG; ++signal)
         ::sigaction(signal, &plan.defaultAction, nullptr);
@@ -68,16 +86,17 @@ void writeInt(int descriptor, int value) {
 
     // The pid first, then, only when exec fails, its errno; a successful exec closes the pipe.
     writeInt(plan.reportPipe, static_cast<int>(::getpid()));
+    waitForGo(plan.goReader);
     ::execv(plan.program, plan.argv.data());
     writeInt(plan.reportPipe, errno);
     ::_exit(127);
 }
 
-// Reads up to `buffer.size()` bytes until end of file; the number of bytes read.
-std::size_t readUntilEnd(int descriptor, std::array<char, 2 * sizeof(int)>& buffer) {
+// Reads up to `wanted` bytes into `buffer` until end of file; the number of bytes read.
+std::size_t readUntilEnd(int descriptor, std::array<char, 2 * sizeof(int)>& buffer, std::size_t wanted) {
     std::size_t filled = 0;
-    while (filled < buffer.size()) {
-        const ssize_t got = ::read(descriptor, buffer.data() + filled, buffer.size() - filled);
+    while (filled < wanted) {
+        const ssize_t got = ::read(descriptor, buffer.data() + filled, wanted - filled);
         if (got > 0)
             filled += static_cast<std::size_t>(got);
         else if (got == 0 || errno != EINTR)
@@ -86,35 +105,67 @@ std::size_t readUntilEnd(int descriptor, std::array<char, 2 * sizeof(int)>& buff
     return filled;
 }
 
-// Starts the program as planned; its pid once exec has succeeded, 0 otherwise.
-int spawn(ChildPlan& plan) {
+ProgramStartError systemError(int code) {
+    return ProgramStartError::system(std::strerror(code));
+}
+
+// The exec in the new process failed with this errno.
+struct ExecFailed {
+    int code = 0;
+};
+
+// Starts the program as planned: its pid once exec has succeeded. `beforeExec` is called with the pid while
+// the program waits just before its exec (and is still our descendant). Throws ProgramStartError, or
+// ExecFailed when the exec itself failed.
+int spawn(ChildPlan& plan, const std::function<void(int)>& beforeExec) {
     FileDescriptor nullDevice = aboveStandardStreams(FileDescriptor(::open("/dev/null", O_RDWR | O_CLOEXEC)));
+    if (!nullDevice.valid())
+        throw systemError(errno);
     int ends[2];
-    if (!nullDevice.valid() || ::pipe2(ends, O_CLOEXEC) != 0)
-        return 0;
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        throw systemError(errno);
     FileDescriptor reader = aboveStandardStreams(FileDescriptor(ends[0]));
     FileDescriptor writer = aboveStandardStreams(FileDescriptor(ends[1]));
-    if (!reader.valid() || !writer.valid())
-        return 0;
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        throw systemError(errno);
+    FileDescriptor goReader = aboveStandardStreams(FileDescriptor(ends[0]));
+    FileDescriptor goWriter = aboveStandardStreams(FileDescriptor(ends[1]));
+    if (!reader.valid() || !writer.valid() || !goReader.valid() || !goWriter.valid())
+        throw systemError(errno);
     plan.nullDevice = nullDevice.get();
     plan.reportPipe = writer.get();
+    plan.goReader = goReader.get();
+    plan.goWriter = goWriter.get();
 
     const pid_t intermediate = ::fork();
     if (intermediate < 0)
-        return 0;
+        throw systemError(errno);
     if (intermediate == 0)
         runIntermediate(plan);
 
-    writer.reset(); // else the read below would never see the end of the pipe
+    writer.reset(); // else the reads below would never see the end of the pipe
+    goReader.reset();
+    std::array<char, 2 * sizeof(int)> report{};
+    int pid = 0;
+    const bool forked = readUntilEnd(reader.get(), report, sizeof(int)) == sizeof(int);
+    if (forked) {
+        std::copy_n(report.data(), sizeof pid, reinterpret_cast<char*>(&pid));
+        if (beforeExec)
+            beforeExec(pid);
+    }
+    goWriter.reset(); // lets the intermediate end and the program go on to its exec
     int status = 0;
     while (::waitpid(intermediate, &status, 0) < 0 && errno == EINTR) {
     }
+    if (!forked)
+        throw systemError(EAGAIN); // the intermediate process could not fork the program
 
-    std::array<char, 2 * sizeof(int)> report{};
-    if (readUntilEnd(reader.get(), report) != sizeof(int))
-        return 0; // no program (fork failed) or exec failed (pid and errno)
-    int pid = 0;
-    std::copy_n(report.data(), sizeof pid, reinterpret_cast<char*>(&pid));
+    std::array<char, 2 * sizeof(int)> rest{};
+    if (readUntilEnd(reader.get(), rest, sizeof(int)) == sizeof(int)) {
+        ExecFailed failure;
+        std::copy_n(rest.data(), sizeof failure.code, reinterpret_cast<char*>(&failure.code));
+        throw failure;
+    }
     return pid;
 }
 
@@ -136,37 +187,51 @@ bool readProcFile(const std::string& path, std::string& content) {
     }
 }
 
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string lowerAscii(std::string text) {
+    for (char& c : text)
+        c = lowerAscii(c);
+    return text;
+}
+
 // Waits until the program's mappings have stayed the same for the settle time, the program has ended
-// (its maps are gone or empty, as a zombie's are) or the limit is reached.
-// When `image` is not empty, changes count only once the maps name that file (a Windows program that wine
-// is still bringing up has not executed yet).
+// (its maps are gone or empty, as a zombie's are, or the exit watch saw it end) or the limit is reached.
+// When `imageName` is not empty (a Windows program, lower case), changes count only once the maps name a
+// file of that name: the program's own image, or the built-in image that wine maps in its place for
+// programs it brings itself (notepad.exe in a prefix's system32 is only a placeholder for it). Until then
+// wine is still coming up.
 void waitUntilSettled(int pid, const LaunchOptions& options, const std::function<void()>& dispatch,
-                      Clock::time_point deadline, const std::string& image) {
+                      Clock::time_point deadline, const std::string& imageName, const ExitWatch* watch) {
     const std::string mapsPath = options.procRoot + "/" + std::to_string(pid) + "/maps";
-    const std::string imageLine = image.empty() ? std::string() : " " + image + "\n";
+    const std::string imageLine = imageName.empty() ? std::string() : "/" + imageName + "\n";
     const auto executed = [&](const std::string& maps) {
-        return imageLine.empty() || maps.find(imageLine) != std::string::npos;
+        return imageLine.empty() || lowerAscii(maps).find(imageLine) != std::string::npos;
     };
+    const auto ended = [&] { return watch && watch->ended(); };
     std::string last;
     std::string current;
-    if (!readProcFile(mapsPath, last) || last.empty())
+    if (!readProcFile(mapsPath, last) || last.empty() || ended())
         return;
+    bool imageSeen = executed(last);
     Clock::time_point lastChange = Clock::now();
     for (;;) {
         if (dispatch)
             dispatch();
         const Clock::time_point now = Clock::now();
-        if ((executed(last) && now - lastChange >= options.settle) || now >= deadline)
+        if ((imageSeen && now - lastChange >= options.settle) || now >= deadline)
             return;
-        std::this_thread::sleep_for(
-            std::min<Clock::duration>({PollInterval, deadline - now, std::max<Clock::duration>(
-                                                                         lastChange + options.settle - now,
-                                                                         Clock::duration::zero())}));
-        if (!readProcFile(mapsPath, current) || current.empty())
+        std::this_thread::sleep_for(std::min<Clock::duration>(
+            {PollInterval, deadline - now,
+             std::max<Clock::duration>(lastChange + options.settle - now, Clock::duration::zero())}));
+        if (!readProcFile(mapsPath, current) || current.empty() || ended())
             return;
         if (current != last) {
             last.swap(current);
             lastChange = Clock::now();
+            imageSeen = imageSeen || executed(last);
         }
     }
 }
@@ -200,28 +265,28 @@ std::string FindOnPath(const std::string& name) {
     }
 }
 
-int LaunchProgram(const std::string& path, const LaunchOptions& options,
-                  const std::function<void()>& dispatch) {
+StartedProgram LaunchProgram(const std::string& path, const LaunchOptions& options,
+                             const std::function<void()>& dispatch) {
     const Clock::time_point started = Clock::now();
     if (path.empty())
-        return 0;
+        throw systemError(ENOENT);
 
     // Windows programs go to wine with the file as its one argument; everything else runs as it is.
     std::string program = path;
     std::vector<std::string> arguments{path};
     Clock::time_point deadline = started + options.limit;
-    std::string image;
+    std::string imageName;
     const ExecutableKind kind = ClassifyExecutable(path);
     if (kind == ExecutableKind::Pe || kind == ExecutableKind::Ne) {
         program = FindOnPath("wine");
         if (program.empty())
-            return 0;
+            throw ProgramStartError::noWine();
         arguments = {"wine", path};
         deadline = started + options.windowsLimit;
         // A 32-bit PE or 64-bit PE image is mapped from its file; a 16-bit NE program is read, not mapped.
-        if (char* real = kind == ExecutableKind::Pe ? ::realpath(path.c_str(), nullptr) : nullptr) {
-            image = real;
-            std::free(real);
+        if (kind == ExecutableKind::Pe) {
+            const auto slash = path.rfind('/');
+            imageName = lowerAscii(slash == std::string::npos ? path : path.substr(slash + 1));
         }
     }
 
@@ -234,10 +299,29 @@ int LaunchProgram(const std::string& path, const LaunchOptions& options,
     sigemptyset(&plan.defaultAction.sa_mask);
     sigemptyset(&plan.emptyMask);
 
-    const int pid = spawn(plan);
-    if (pid > 0)
-        waitUntilSettled(pid, options, dispatch, deadline, image);
-    return pid;
+    // A set-user-ID or set-group-ID program would lose its privileges when traced, so it runs untraced
+    // (unless we are root, which keeps them).
+    struct stat facts {};
+    const bool setId = ::stat(program.c_str(), &facts) == 0 && (facts.st_mode & (S_ISUID | S_ISGID)) != 0;
+    const bool trace = options.traceExit && (!setId || ::geteuid() == 0);
+
+    StartedProgram result;
+    try {
+        result.pid = spawn(plan, [&](int pid) {
+            if (trace)
+                result.exitWatch = ExitWatch::start(pid, options.procRoot);
+        });
+    } catch (const ExecFailed& failure) {
+        result.exitWatch.reset();
+        std::string reason = std::strerror(failure.code);
+        // "No such file or directory" for a file that is there: it is the interpreter that is missing.
+        if (failure.code == ENOENT && kind != ExecutableKind::Pe && kind != ExecutableKind::Ne)
+            if (const std::string interpreter = InterpreterOf(path); !interpreter.empty())
+                reason += " (" + interpreter + ")";
+        throw ProgramStartError::system(reason);
+    }
+    waitUntilSettled(result.pid, options, dispatch, deadline, imageName, result.exitWatch.get());
+    return result;
 }
 
 } // namespace tambrix::platform::linuxos

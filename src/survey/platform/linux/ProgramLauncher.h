@@ -1,7 +1,11 @@
 #pragma once
 
+#include "survey/platform/ProgramStartError.h"
+#include "survey/platform/linux/ExitWatch.h"
+
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace tambrix::platform::linuxos {
@@ -16,26 +20,39 @@ struct LaunchOptions {
     std::chrono::milliseconds windowsLimit{20000};
     // Where the program's /proc/PID/maps is read.
     std::string procRoot = "/proc";
+    // Whether the program is watched for its exit (its last mappings are learnt when it ends at once).
+    bool traceExit = true;
+};
+
+// A program that LaunchProgram started.
+struct StartedProgram {
+    int pid = 0;
+    // Follows the program to its exit and keeps its last mappings; null when it could not be traced (it
+    // then runs all the same). Destroying it lets the program go.
+    std::unique_ptr<ExitWatch> exitWatch;
 };
 
 // Starts the program file at `path` and waits until it has settled.
 //
 // The file is executed directly (no shell, no arguments, argv[0] = `path`); a Windows program (a PE or NE
-// image) is given to `wine` instead when `wine` is on PATH, and is not started otherwise. The program runs in
-// a session of its own, with standard input and standard output on /dev/null (so nothing of it mixes into
-// what this process prints), standard error shared, no other descriptor of ours and default signal
-// handling. It is not our child (a short-lived intermediate process forks it and is reaped at once), so it
-// never stays behind as our zombie.
+// image) is given to `wine` instead when `wine` is on PATH. The program runs in a session of its own, with
+// all three standard streams on /dev/null (so nothing of it mixes into what this process prints, and no
+// pipe that a caller reads our output from is held open by it), no other descriptor of ours and default
+// signal handling. It is not our child (a short-lived intermediate process forks it and is reaped at once),
+// so it never stays behind as our zombie. With `options.traceExit` it is watched for its exit (ExitWatch)
+// from just before its exec; set-user-ID and set-group-ID programs are not, unless we run as root.
 //
 // Once the program has executed, the call waits until its /proc/PID/maps has not changed for
 // `options.settle`, until the program has ended, or until `options.limit` has passed, whichever comes first;
 // meanwhile it calls `dispatch` every few milliseconds (and sleeps in between). For a Windows program the
-// settle time starts only once wine has mapped the program's image, within `options.windowsLimit`.
+// settle time starts only once wine has mapped the program's image, or the built-in image of the same name
+// that wine runs in place of its own placeholder programs, within `options.windowsLimit`.
 //
-// Returns the pid of the program, or 0 when nothing started (the file cannot be executed or is missing,
-// a Windows program without wine, no process could be made). Reports nothing.
-int LaunchProgram(const std::string& path, const LaunchOptions& options,
-                  const std::function<void()>& dispatch);
+// Throws ProgramStartError when nothing started: the system's error text when the file cannot be executed
+// (with the missing interpreter named when that is what the system reports as missing), NoWine for a
+// Windows program without wine on PATH.
+StartedProgram LaunchProgram(const std::string& path, const LaunchOptions& options,
+                             const std::function<void()>& dispatch);
 
 // The first executable regular file called `name` in the directories of PATH (the C library's default
 // path when PATH is not set); empty when there is none. An empty PATH entry stands for the current directory.

@@ -1,12 +1,17 @@
 #include "survey/platform/linux/ProcScanner.h"
 
 #include "support/FakeProcTree.h"
+#include "survey/platform/linux/ProgramLauncher.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -257,6 +262,40 @@ TEST(ProcScannerTest, LiveScanListsThisProcessWithItsExecutable) {
     // The identity comes from maps, which matches stat() on ordinary file systems; the path always does.
     EXPECT_NE(me->exeInode, 0u);
     EXPECT_EQ(fs::path(me->exePath), fs::canonical("/proc/self/exe"));
+}
+
+TEST(ProcScannerTest, SessionMembersAreFoundByTheirNewPidsOrByListingEveryProcess) {
+    testing::TempDirectory directory;
+    const std::string script =
+        directory.write("family", "#!/bin/sh\nsleep 30 &\nsleep 30 &\nexec sleep 30\n");
+    fs::permissions(script, fs::perms::owner_all);
+    LaunchOptions options;
+    options.traceExit = false;
+    const int leader = LaunchProgram(script, options, {}).pid;
+    ASSERT_GT(leader, 0);
+    struct GroupGuard {
+        int group;
+        ~GroupGuard() { ::kill(-group, SIGKILL); }
+    } guard{leader}; // the whole process group ends with the test
+    std::vector<int> live;
+    for (int wait = 0; wait < 200 && live.size() < 3; ++wait) {
+        live = ProcScanner().sessionMembers(leader);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(live.size(), 3u) << "the leader and its two children";
+    EXPECT_EQ(live.front(), leader);
+
+    // A root without sys/kernel/ns_last_pid is listed instead; listed pids of another session are left out.
+    FakeProcTree tree;
+    for (const int pid : live)
+        tree.setProcess(pid, "");
+    tree.setProcess(::getpid(), "");
+    EXPECT_EQ(ProcScanner(tree.procRoot()).sessionMembers(leader), live);
+    // Pids that a scan from before the session already knew are not asked.
+    ProcessInfo known;
+    known.pid = live[1];
+    EXPECT_EQ(ProcScanner(tree.procRoot()).sessionMembers(leader, {known}),
+              (std::vector<int>{live[0], live[2]}));
 }
 
 } // namespace

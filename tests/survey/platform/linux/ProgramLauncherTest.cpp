@@ -100,8 +100,18 @@ protected:
         std::ifstream in(m_directory / name);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
-    int launch(const std::string& path) {
+    int launch(const std::string& path) { return start(path).pid; }
+    StartedProgram start(const std::string& path) {
         return LaunchProgram(path, m_options, [this] { ++m_dispatches; });
+    }
+    // The reason a start failed; empty when the program started.
+    std::string failure(const std::string& path) {
+        try {
+            const ProcessGuard guard(launch(path));
+            return {};
+        } catch (const ProgramStartError& error) {
+            return error.cause() == ProgramStartError::Cause::NoWine ? "no wine" : error.systemText();
+        }
     }
 
     fs::path m_directory;
@@ -130,6 +140,7 @@ TEST_F(ProgramLauncherTest, StartsTheFileDetachedWithNullStreamsAndNoArguments) 
     EXPECT_NE(stat->parent, ::getpid()) << "not our child";
     EXPECT_EQ(linkTarget("/proc/" + std::to_string(pid) + "/fd/0"), "/dev/null");
     EXPECT_EQ(linkTarget("/proc/" + std::to_string(pid) + "/fd/1"), "/dev/null");
+    EXPECT_EQ(linkTarget("/proc/" + std::to_string(pid) + "/fd/2"), "/dev/null") << "not our standard error";
     EXPECT_FALSE(fs::exists("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(leaked)));
     ASSERT_TRUE(eventually([&] { return fs::exists(marker); }));
     EXPECT_EQ(readText("started"), path + "|0\n") << "run as the file itself, without arguments";
@@ -169,20 +180,122 @@ TEST_F(ProgramLauncherTest, NoZombieStaysWhenTheProgramEnds) {
     EXPECT_TRUE(ownZombies().empty());
 }
 
-TEST_F(ProgramLauncherTest, FilesThatCannotBeExecutedStartNothing) {
-    const std::string cases[] = {
-        (m_directory / "missing").string(),
-        writeFile("not-executable", "#!/bin/sh\nexec sleep 30\n",
-                  fs::perms::owner_read | fs::perms::owner_write),
-        writeFile("no-interpreter-line", "sleep 30\n", fs::perms::owner_all), // no shell fallback
-        writeFile("bad-interpreter", "#!/nonexistent/shell\n", fs::perms::owner_all),
-        m_directory.string(),
-        "",
+// The first bytes of a 32-bit little-endian ELF executable for the given machine (e_machine), with no
+// program headers: enough for the kernel to judge it.
+std::string elfFor(std::uint16_t machine) {
+    std::string header(52, '\0');
+    header.replace(0, 7,
+                   "\x7f"
+                   "ELF\x01\x01\x01");
+    header[16] = 2; // ET_EXEC
+    header[18] = static_cast<char>(machine & 0xff);
+    header[19] = static_cast<char>(machine >> 8);
+    header[20] = 1;  // EV_CURRENT
+    header[40] = 52; // e_ehsize
+    return header;
+}
+
+// This machine's `true`, with its program interpreter renamed to one of the same length that does not exist.
+std::string withMissingLoader(std::string& missing) {
+    std::ifstream in(fs::canonical("/bin/true"), std::ios::binary);
+    std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const std::string loader : {"/lib64/ld-linux-x86-64.so.2", "/lib/ld-linux-aarch64.so.1"})
+        if (const auto at = image.find(loader + '\0'); at != std::string::npos) {
+            missing = loader;
+            missing.replace(missing.rfind('/') + 1, 5, "nowhr");
+            image.replace(at, loader.size(), missing);
+            return image;
+        }
+    return {};
+}
+
+TEST_F(ProgramLauncherTest, FilesThatCannotBeExecutedAreReportedWithTheSystemsReason) {
+    std::string missingLoader;
+    const std::string loaderImage = withMissingLoader(missingLoader);
+    struct Case {
+        std::string path;
+        std::string reason;
     };
-    for (const std::string& path : cases)
-        EXPECT_EQ(launch(path), 0) << path;
+    const std::vector<Case> cases = {
+        {(m_directory / "missing").string(), "No such file or directory"},
+        // No execute bit at all: even root may not run it.
+        {writeFile("not-executable", "#!/bin/sh\nexec sleep 30\n",
+                   fs::perms::owner_read | fs::perms::owner_write),
+         "Permission denied"},
+        {writeFile("text-with-x-bit", "sleep 30\n", fs::perms::owner_all), "Exec format error"}, // no shell
+        {writeFile("empty", "", fs::perms::owner_all), "Exec format error"},
+        {writeFile("other-machine", elfFor(0x28 /* 32-bit ARM */), fs::perms::owner_all),
+         "Exec format error"},
+        {writeFile("bad-interpreter", "#!/nonexistent/shell\n", fs::perms::owner_all),
+         "No such file or directory (/nonexistent/shell)"},
+        {loaderImage.empty() ? std::string() : writeFile("missing-loader", loaderImage, fs::perms::owner_all),
+         loaderImage.empty() ? "No such file or directory"
+                             : "No such file or directory (" + missingLoader + ")"},
+        {m_directory.string(), "Permission denied"},
+        {"", "No such file or directory"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(failure(c.path), c.reason) << c.path;
     EXPECT_EQ(m_dispatches, 0) << "nothing to wait for";
     EXPECT_TRUE(ownZombies().empty());
+}
+
+TEST_F(ProgramLauncherTest, AProgramThatEndsAtOnceLeavesItsLastMappings) {
+    StartedProgram program = start("/bin/true");
+    ASSERT_GT(program.pid, 0);
+    ASSERT_TRUE(program.exitWatch) << "this machine does not let us trace the programs we start";
+    EXPECT_TRUE(eventually([&] { return program.exitWatch->ended(); }));
+    const std::optional<ProcessCapture> capture = program.exitWatch->exitCapture();
+    ASSERT_TRUE(capture);
+    EXPECT_EQ(capture->pid, program.pid);
+    EXPECT_NE(capture->maps.find("libc.so.6"), std::string::npos) << capture->maps;
+    EXPECT_NE(capture->maps.find("/ld-linux"), std::string::npos) << capture->maps;
+    EXPECT_NE(capture->maps.find(fs::canonical("/bin/true").string()), std::string::npos) << capture->maps;
+    EXPECT_EQ(fs::canonical(capture->exeLink), fs::canonical("/bin/true"));
+    EXPECT_TRUE(ownZombies().empty());
+}
+
+// The TracerPid line of /proc/PID/status: 0 when nobody traces the process.
+int tracerOf(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("TracerPid:", 0) == 0)
+            return std::stoi(line.substr(10));
+    return -1;
+}
+
+TEST_F(ProgramLauncherTest, AWatchedProgramGetsItsSignalsAndGoesOnUntracedOnceReleased) {
+    const std::string marker = (m_directory / "signalled").string();
+    StartedProgram program = start(script("trapper", "trap \"echo usr1 > '" + marker +
+                                                         "'; exit 0\" USR1\nwhile :; do sleep 0.05; done"));
+    const ProcessGuard guard(program.pid);
+    ASSERT_TRUE(program.exitWatch);
+    EXPECT_NE(tracerOf(program.pid), 0);
+    // Stopped and continued by job control, and signalled, while traced: it behaves as untraced.
+    const auto stopped = [&] {
+        const std::optional<ProcStat> stat = statOf(program.pid);
+        return stat && (stat->state == 'T' || stat->state == 't');
+    };
+    ::kill(program.pid, SIGSTOP);
+    EXPECT_TRUE(eventually(stopped));
+    // A stop reaches a traced program through the watch, a moment later; job control by hand is slower.
+    std::this_thread::sleep_for(100ms);
+    ::kill(program.pid, SIGCONT);
+    EXPECT_TRUE(eventually([&] { return !stopped(); }));
+    program.exitWatch->release();
+    EXPECT_EQ(tracerOf(program.pid), 0);
+    EXPECT_TRUE(running(program.pid));
+    ::kill(program.pid, SIGUSR1);
+    EXPECT_TRUE(eventually([&] { return readText("signalled") == "usr1\n"; }));
+    EXPECT_FALSE(program.exitWatch->exitCapture()) << "released before its end";
+}
+
+TEST_F(ProgramLauncherTest, AProgramThatIsNotTracedRunsAsBefore) {
+    m_options.traceExit = false;
+    StartedProgram program = start("/bin/true");
+    EXPECT_GT(program.pid, 0);
+    EXPECT_FALSE(program.exitWatch);
 }
 
 // A Windows program: an MZ stub whose header offset points at a PE signature.
@@ -218,7 +331,7 @@ TEST_F(ProgramLauncherTest, WindowsProgramsWithoutWineStartNothing) {
     const std::string program = writeFile("EDIT.EXE", peImage(), fs::perms::owner_all);
     fs::create_directory(m_directory / "empty");
     const testing::ScopedEnvironment path("PATH", (m_directory / "empty").string());
-    EXPECT_EQ(launch(program), 0);
+    EXPECT_EQ(failure(program), "no wine");
 }
 
 TEST(FindOnPath, FindsTheFirstExecutableInPathOrder) {

@@ -1,0 +1,186 @@
+// The headless command run as a user runs it: as its own process, with pipes for its streams.
+#include "support/TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace tambrix::cli {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// The command running with its standard input on a pipe we write, and standard output and error on pipes
+// we read; `out` names a file to take standard output instead. Killed at the end if still running.
+class Command {
+public:
+    explicit Command(std::vector<std::string> arguments, const std::string& out = {}) {
+        int input[2], output[2], error[2];
+        EXPECT_EQ(::pipe2(input, O_CLOEXEC), 0);
+        EXPECT_EQ(::pipe2(output, O_CLOEXEC), 0);
+        EXPECT_EQ(::pipe2(error, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+        if (out.empty())
+            posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+        else
+            posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, error[1], 2);
+        arguments.insert(arguments.begin(), TAMBRIX_BINARY);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(::posix_spawn(&m_pid, TAMBRIX_BINARY, &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(input[0]);
+        ::close(output[1]);
+        ::close(error[1]);
+        m_input = input[1];
+        m_output = output[0];
+        m_error = error[0];
+    }
+    ~Command() {
+        if (m_pid > 0 && m_status < 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        for (const int fd : {m_input, m_output, m_error})
+            ::close(fd);
+    }
+    Command(const Command&) = delete;
+    Command& operator=(const Command&) = delete;
+
+    // Reads both output pipes until `done` holds for what standard error says, or until both pipes have
+    // ended; false when `limit` passed first.
+    template <typename Condition> bool readUntil(Condition done, std::chrono::milliseconds limit) {
+        const auto deadline = Clock::now() + limit;
+        while (!done(err) && (m_output >= 0 || m_error >= 0)) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left <= 0ms)
+                return false;
+            pollfd fds[2] = {{m_output, POLLIN, 0}, {m_error, POLLIN, 0}};
+            if (::poll(fds, 2, static_cast<int>(left.count())) <= 0)
+                continue;
+            readFrom(m_output, fds[0].revents, out);
+            readFrom(m_error, fds[1].revents, err);
+        }
+        return true;
+    }
+    // Both pipes at their end: nothing holds them open any more.
+    bool readToEnd(std::chrono::milliseconds limit) {
+        return readUntil([](const std::string&) { return false; }, limit);
+    }
+    // The exit status; -1 when the command did not end within `limit`.
+    int wait(std::chrono::milliseconds limit) {
+        const auto deadline = Clock::now() + limit;
+        while (m_status < 0 && Clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid)
+                m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            else
+                std::this_thread::sleep_for(10ms);
+        }
+        return m_status;
+    }
+    void interrupt() { ::kill(m_pid, SIGINT); }
+
+    std::string out;
+    std::string err;
+
+private:
+    static void readFrom(int& fd, short events, std::string& text) {
+        if (fd < 0 || events == 0)
+            return;
+        char buffer[4096];
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            text.append(buffer, static_cast<std::size_t>(got));
+        } else {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+
+    pid_t m_pid = -1;
+    int m_status = -1;
+    int m_input = -1, m_output = -1, m_error = -1;
+};
+
+class HeadlessCommandTest : public ::testing::Test {
+protected:
+    std::string world() const { return std::string(TAMBRIX_SOURCE_DIR) + "/examples/win31.json"; }
+    std::string executable(const std::string& name, const std::string& content) const {
+        const std::string path = directory.write(name, content);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        return path;
+    }
+
+    testing::TempDirectory directory;
+};
+
+TEST_F(HeadlessCommandTest, AProgramThatCannotBeStartedEndsWithStatusOne) {
+    const std::string text = executable("notes.txt", "only text\n");
+    Command command({"--check", text});
+    ASSERT_TRUE(command.readToEnd(20s));
+    EXPECT_EQ(command.wait(5s), 1);
+    EXPECT_EQ(command.err, "Program '" + text + "' could not be started: Exec format error\n");
+    EXPECT_EQ(command.out, "");
+}
+
+TEST_F(HeadlessCommandTest, TheStartedProgramDoesNotHoldOurOutputOpen) {
+    const std::string marker = (directory.path() / "pid").string();
+    const std::string program =
+        executable("lingers", "#!/bin/sh\necho started >&2\necho $$ > '" + marker + "'\nexec sleep 30\n");
+    Command command({"--check", program});
+    // Both pipes end when the command ends, although the program goes on running for half a minute.
+    ASSERT_TRUE(command.readToEnd(20s));
+    EXPECT_EQ(command.wait(5s), 0);
+    std::ifstream pidFile(marker);
+    int pid = 0;
+    EXPECT_TRUE(pidFile >> pid) << "the program ran";
+    EXPECT_EQ(command.err.find("started"), std::string::npos) << "the program's own output is not ours";
+    EXPECT_NE(command.out.find("\r\n"), std::string::npos);
+    EXPECT_EQ(::kill(pid, 0), 0) << "and runs on";
+    if (pid > 0)
+        ::kill(pid, SIGKILL);
+}
+
+TEST_F(HeadlessCommandTest, AResultThatCannotBeWrittenEndsWithStatusOne) {
+    Command command({"--world", world(), "--check", "C:\\APPS\\EDIT.EXE"}, "/dev/full");
+    ASSERT_TRUE(command.readToEnd(20s));
+    EXPECT_EQ(command.wait(5s), 1);
+    EXPECT_EQ(command.err, "tambrix: the result could not be written: No space left on device\n");
+}
+
+TEST_F(HeadlessCommandTest, TheFirstInterruptAtTheExtendedSearchPromptCancels) {
+    Command command({"--world", world(), "--check", "C:\\APPS\\EDIT.EXE", "--extended"});
+    ASSERT_TRUE(command.readUntil(
+        [](const std::string& err) {
+            return err.find("[Enter: OK, end of input: Cancel]\n") != std::string::npos;
+        },
+        20s));
+    command.interrupt();
+    EXPECT_EQ(command.wait(10s), 130) << "one interrupt is enough";
+    command.readToEnd(5s);
+    EXPECT_EQ(command.out.find("\r\nEDIT\t"), std::string::npos) << "no second snapshot";
+}
+
+} // namespace
+} // namespace tambrix::cli
