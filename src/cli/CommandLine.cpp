@@ -107,8 +107,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string UsageText() {
-    return "Usage: tambrix [--world FILE] --check PROGRAM [--extended] [--format FORMAT | --compare-with "
-           "OLD]\n"
+    return "Usage: tambrix [--world FILE] --check PROGRAM [--extended] [--format FORMAT] [--report FILE.pdf]\n"
+           "       tambrix [--world FILE] --check PROGRAM [--extended] --compare-with OLD [--report FILE.pdf]\n"
            "       tambrix --pid PID|NAME [--pid ...] [--format FORMAT | --compare-with OLD]\n"
            "       tambrix --compare OLD NEW\n"
            "       tambrix [--world FILE]\n"
@@ -123,12 +123,13 @@ std::string UsageText() {
            "  --format FORMAT     tsv (the clipboard text, the default), table (aligned) or json\n"
            "  --compare OLD NEW   compare two saved results (tsv in either language, or json)\n"
            "  --compare-with OLD  compare the result of --check or --pid with the saved result OLD\n"
-           "  --report FILE       write the report of the check as a PDF file\n"
+           "  --report FILE.pdf   also write the printed report of the check as a PDF file (no display needed)\n"
            "  --help              show this text\n"
            "  --version           show the version\n"
            "\n"
-           "Exit status: 0 the result was printed; 1 the check ended with a message or an error, or a\n"
-           "process does not exist or cannot be read; 2 bad arguments or a bad world file; 130 interrupted.\n"
+           "Exit status: 0 the result was printed; 1 the check ended with a message or an error, a process\n"
+           "does not exist or cannot be read, or the result or the report could not be written; 2 bad\n"
+           "arguments or a bad world file; 130 interrupted.\n"
            "When comparing: 0 the results are the same, 1 they differ, 2 a result cannot be read or the\n"
            "check did not finish.\n"
            "\n"
