@@ -2,6 +2,7 @@
 
 #include "check/CheckRunTexts.h"
 #include "check/FillResultGrid.h"
+#include "survey/AsciiCase.h"
 #include "survey/PathText.h"
 #include "survey/RunTimeError.h"
 

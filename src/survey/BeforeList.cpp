@@ -1,6 +1,6 @@
 #include "survey/BeforeList.h"
 
-#include "survey/TextEncoding.h"
+#include "survey/AsciiCase.h"
 
 namespace tambrix {
 

@@ -1,5 +1,7 @@
 #include "survey/Collation.h"
 
+#include "survey/AsciiCase.h"
+
 #include <algorithm>
 
 namespace tambrix {
@@ -7,8 +9,7 @@ namespace tambrix {
 namespace {
 
 unsigned char lowered(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+    return static_cast<unsigned char>(LowerAscii(c));
 }
 
 int characterClass(unsigned char byte) {

@@ -1,5 +1,6 @@
 #include "survey/DateTimeFormats.h"
 
+#include "survey/AsciiCase.h"
 #include "survey/Collation.h"
 
 #include <cstdio>
@@ -19,8 +20,6 @@ std::string twoDigits(int value) {
     std::snprintf(text, sizeof text, "%02d", value);
     return text;
 }
-
-char lowered(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // A cursor over a text being read back.
 class Scanner {
@@ -88,7 +87,7 @@ DateTimeFormats::DateTimeFormats(const platform::IntlSection& intl)
       m_leadingZero(ProfileNumber(valueOr(intl, "iTLZero", "0")) != 0), m_morning(valueOr(intl, "s1159", "am")),
       m_afternoon(valueOr(intl, "s2359", "pm")) {
     for (char c : m_shortDate) {
-        const char letter = lowered(c);
+        const char letter = LowerAscii(c);
         if (letter == 'm' || letter == 'd' || letter == 'y') {
             m_order = letter == 'm' ? Order::MonthDayYear : letter == 'd' ? Order::DayMonthYear : Order::YearMonthDay;
             break;
@@ -99,7 +98,7 @@ DateTimeFormats::DateTimeFormats(const platform::IntlSection& intl)
 std::string DateTimeFormats::shortDateText(const CalendarDate& date) const {
     std::string out;
     for (std::size_t at = 0; at < m_shortDate.size();) {
-        const char letter = lowered(m_shortDate[at]);
+        const char letter = LowerAscii(m_shortDate[at]);
         if (letter != 'd' && letter != 'm' && letter != 'y') {
             if (m_shortDate[at] == '/')
                 out += m_dateSeparator;
@@ -109,7 +108,7 @@ std::string DateTimeFormats::shortDateText(const CalendarDate& date) const {
             continue;
         }
         std::size_t run = 0;
-        while (at + run < m_shortDate.size() && lowered(m_shortDate[at + run]) == letter)
+        while (at + run < m_shortDate.size() && LowerAscii(m_shortDate[at + run]) == letter)
             ++run;
         at += run;
         while (run > 0) {

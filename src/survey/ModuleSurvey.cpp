@@ -1,5 +1,6 @@
 #include "survey/ModuleSurvey.h"
 
+#include "survey/AsciiCase.h"
 #include "survey/DosStamp.h"
 #include "survey/PathText.h"
 #include "survey/RunTimeError.h"

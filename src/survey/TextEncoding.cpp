@@ -165,12 +165,4 @@ std::string CutText(std::string_view text, std::size_t maxBytes, TextEncoding en
 
 std::string_view UpToZero(std::string_view text) { return text.substr(0, text.find('\0')); }
 
-std::string UpperAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 } // namespace tambrix

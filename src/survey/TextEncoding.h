@@ -31,7 +31,4 @@ std::string CutText(std::string_view text, std::size_t maxBytes, TextEncoding en
 // The text up to its first zero byte.
 std::string_view UpToZero(std::string_view text);
 
-// The text with a to z changed to A to Z and every other byte left as it is.
-std::string UpperAscii(std::string_view text);
-
 } // namespace tambrix

@@ -1,5 +1,7 @@
 #include "survey/TextEncoding.h"
 
+#include "survey/AsciiCase.h"
+
 #include <gtest/gtest.h>
 
 namespace tambrix {

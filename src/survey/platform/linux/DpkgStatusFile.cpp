@@ -1,5 +1,6 @@
 #include "survey/platform/linux/DpkgStatusFile.h"
 
+#include "survey/Collation.h"
 #include "survey/platform/linux/DatabaseFileIo.h"
 
 #include <algorithm>
@@ -31,12 +32,6 @@ std::string_view trimmed(std::string_view text) {
     if (first == std::string_view::npos)
         return {};
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
-bool sameField(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 bool isAlnum(char c) {
@@ -112,15 +107,15 @@ template <typename Take> void forEachStanza(std::string_view text, Take&& take) 
         const std::string_view field = line.substr(0, colon);
         const std::string_view value = trimmed(line.substr(colon + 1));
         anyField = true;
-        if (sameField(field, "Package"))
+        if (NamesEqualIgnoringCase(field, "Package"))
             record.name = value;
-        else if (sameField(field, "Architecture"))
+        else if (NamesEqualIgnoringCase(field, "Architecture"))
             record.architecture = value;
-        else if (sameField(field, "Version"))
+        else if (NamesEqualIgnoringCase(field, "Version"))
             record.version = value;
-        else if (sameField(field, "Multi-Arch"))
+        else if (NamesEqualIgnoringCase(field, "Multi-Arch"))
             record.multiArch = value;
-        else if (sameField(field, "Status"))
+        else if (NamesEqualIgnoringCase(field, "Status"))
             record.state = thirdWord(value);
     }
 }
@@ -173,7 +168,7 @@ std::optional<std::string> readFileList(const std::string& dpkgRoot, const Packa
     if (record.architecture.empty())
         return readWholeFile(plain, MaxListBytes);
     const std::string qualified = dpkgRoot + "/info/" + record.name + ':' + record.architecture + ".list";
-    const bool same = sameField(record.multiArch, "same");
+    const bool same = NamesEqualIgnoringCase(record.multiArch, "same");
     if (auto list = readWholeFile(same ? qualified : plain, MaxListBytes))
         return list;
     return readWholeFile(same ? plain : qualified, MaxListBytes);

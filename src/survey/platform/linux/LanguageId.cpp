@@ -1,5 +1,7 @@
 #include "survey/platform/linux/LanguageId.h"
 
+#include "survey/AsciiCase.h"
+
 #include <algorithm>
 #include <optional>
 #include <span>
@@ -47,13 +49,9 @@ std::uint16_t LanguageIdForLocale(std::string_view localeName) {
     // "language_COUNTRY.codeset@modifier"; the codeset and the modifier do not change the language.
     const std::string_view name = localeName.substr(0, localeName.find_first_of(".@"));
     const std::size_t cut = name.find_first_of("_-");
-    std::string language(name.substr(0, cut));
-    std::transform(language.begin(), language.end(), language.begin(),
-                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
+    const std::string language = LowerAscii(name.substr(0, cut));
     if (cut != std::string_view::npos) {
-        std::string country(name.substr(cut + 1));
-        std::transform(country.begin(), country.end(), country.begin(),
-                       [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
+        const std::string country = UpperAscii(name.substr(cut + 1));
         if (const auto id = lookUpLocale(kCountryLanguages, language + "_" + country))
             return *id;
     }

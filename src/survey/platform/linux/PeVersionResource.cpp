@@ -1,5 +1,6 @@
 #include "survey/platform/linux/PeVersionResource.h"
 
+#include "survey/Collation.h"
 #include "survey/platform/VersionBlock.h"
 #include "survey/platform/linux/ImageBytes.h"
 #include "survey/platform/linux/ImageSource.h"
@@ -197,18 +198,12 @@ constexpr std::size_t align4(std::size_t offset) {
 // read as binary, a string would keep its UTF-16 bytes and no 8-bit reader could use it.
 enum class Role { None, Root, Plain, StringFileInfo, StringTable, String };
 
-bool sameAsciiName(std::string_view a, std::string_view b) {
-    auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
-}
-
 Role roleOf(Role parent, std::string_view key) {
     switch (parent) {
     case Role::None:
         return Role::Root;
     case Role::Root:
-        return sameAsciiName(key, "StringFileInfo") ? Role::StringFileInfo : Role::Plain;
+        return NamesEqualIgnoringCase(key, "StringFileInfo") ? Role::StringFileInfo : Role::Plain;
     case Role::StringFileInfo:
         return Role::StringTable;
     case Role::StringTable:

@@ -1,5 +1,6 @@
 #include "survey/platform/simulated/SimulatedServices.h"
 
+#include "survey/AsciiCase.h"
 #include "survey/RunTimeError.h"
 #include "survey/platform/DefaultProfileDirectory.h"
 #include "survey/platform/LocalToday.h"
@@ -236,7 +237,7 @@ void SimulatedServices::today(int& year, int& month, int& day) {
 }
 
 void SimulatedServices::selectDrive(char letter) {
-    letter = UpperAscii(std::string(1, letter))[0];
+    letter = UpperAscii(letter);
     if (std::find(m_world.drives.begin(), m_world.drives.end(), letter) == m_world.drives.end())
         return;
     m_driveDirectory[m_currentDirectory[0]] = m_currentDirectory;

@@ -1,7 +1,7 @@
 #include "survey/platform/simulated/WindowsPath.h"
 
+#include "survey/AsciiCase.h"
 #include "survey/Collation.h"
-#include "survey/TextEncoding.h"
 
 #include <vector>
 

@@ -1,5 +1,6 @@
 #include "survey/platform/simulated/WorldFile.h"
 
+#include "survey/AsciiCase.h"
 #include "survey/TextEncoding.h"
 
 #include <nlohmann/json.hpp>
