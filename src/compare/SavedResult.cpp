@@ -1,14 +1,13 @@
 #include "compare/SavedResult.h"
 
+#include "survey/FileContent.h"
+
 #include <nlohmann/json.hpp>
 
 #include <array>
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <iterator>
-#include <sstream>
 
 namespace tambrix {
 
@@ -131,14 +130,10 @@ SavedResult ReadSavedResult(const std::string& file) {
     if (file == "-") {
         text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     } else {
-        std::ifstream in(file, std::ios::binary);
-        if (!in)
-            throw SavedResultError(file + ": " + std::strerror(errno));
-        std::ostringstream content;
-        content << in.rdbuf();
-        if (in.bad())
-            throw SavedResultError(file + ": " + std::strerror(errno));
-        text = std::move(content).str();
+        FileContent content = ReadFileContent(file);
+        if (content.error != 0)
+            throw SavedResultError(file + ": " + std::strerror(content.error));
+        text = std::move(content.bytes);
     }
     return ParseSavedResult(text, file);
 }

@@ -1,13 +1,13 @@
 #include "app/SettingsFile.h"
 
 #include "support/TempDirectory.h"
+#include "survey/FileContent.h"
 #include "survey/RunTimeError.h"
 #include "survey/platform/linux/AtomicProfileStore.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <random>
 
 #include <sys/wait.h>
@@ -21,8 +21,7 @@ using namespace std::string_literals;
 using platform::ProfileDocument;
 
 std::string contentOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ReadFileContent(path).bytes;
 }
 
 std::string garbage(std::size_t size) {

@@ -4,12 +4,11 @@
 #include "FuzzSupport.h"
 #include "support/LittleEndianBytes.h"
 #include "support/TestWorld.h"
+#include "survey/FileContent.h"
 #include "survey/platform/linux/PackageDatabase.h"
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
@@ -22,8 +21,7 @@ std::string asText(const Bytes& bytes) {
 }
 
 std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return tambrix::ReadFileContent(path).bytes;
 }
 
 // A small NE image: MZ stub, NE header at 0x40, resource table at 0x80 (shift 4) with one version entry,

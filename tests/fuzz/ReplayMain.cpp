@@ -1,21 +1,20 @@
 // Runs a fuzz target once on each file named on the command line, or on each file inside a directory named
 // there: the checked-in seed corpora and the inputs that once made a target fail. Built without libFuzzer,
 // so the normal and the sanitizer test builds replay them with every compiler.
+#include "survey/FileContent.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <vector>
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
 void replay(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = tambrix::ReadFileContent(file).bytes;
     LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 

@@ -1,6 +1,7 @@
 #include "shell/SecondInstance.h"
 #include "shell/WindowFixture.h"
 #include "support/TestWorld.h"
+#include "survey/FileContent.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -9,14 +10,12 @@
 #include <QTest>
 
 #include <filesystem>
-#include <fstream>
 
 namespace tambrix::testing {
 namespace {
 
 std::string contentOf(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ReadFileContent(path).bytes;
 }
 
 // The window's settings as start-up reads them from a temporary profile and as closing writes them.

@@ -2,12 +2,12 @@
 
 #include "shell/startup/FakeStartupWindow.h"
 #include "support/TempDirectory.h"
+#include "survey/FileContent.h"
 #include "survey/platform/linux/AtomicProfileStore.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 namespace tambrix::shell {
 namespace {
@@ -16,8 +16,7 @@ using testing::FakeStartupWindow;
 using Log = std::vector<std::string>;
 
 std::string contentOf(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ReadFileContent(path).bytes;
 }
 
 // A profile directory of its own for each test, with TAMBRIX.INI when given.

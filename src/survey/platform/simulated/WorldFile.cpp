@@ -1,6 +1,7 @@
 #include "survey/platform/simulated/WorldFile.h"
 
 #include "survey/AsciiCase.h"
+#include "survey/FileContent.h"
 #include "survey/TextEncoding.h"
 
 #include <nlohmann/json.hpp>
@@ -8,8 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace tambrix::platform::simulated {
 
@@ -231,14 +230,10 @@ World LoadWorldFile(const std::string& path) {
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored))
         throw WorldFileError(path + ": cannot be read: " + std::strerror(EISDIR));
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw WorldFileError(path + ": cannot be read: " + std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        throw WorldFileError(path + ": cannot be read: " + std::strerror(errno));
-    return ParseWorld(text.str(), path);
+    const FileContent content = ReadFileContent(path);
+    if (content.error != 0)
+        throw WorldFileError(path + ": cannot be read: " + std::strerror(content.error));
+    return ParseWorld(content.bytes, path);
 }
 
 } // namespace tambrix::platform::simulated

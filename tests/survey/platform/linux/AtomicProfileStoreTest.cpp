@@ -2,12 +2,12 @@
 
 #include "support/ProcessGuard.h"
 #include "support/TempDirectory.h"
+#include "survey/FileContent.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include <fcntl.h>
@@ -22,8 +22,7 @@ namespace fs = std::filesystem;
 using testing::TempDirectory;
 
 std::string contentOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ReadFileContent(path).bytes;
 }
 
 std::optional<std::string> replaceWith(std::string text) {

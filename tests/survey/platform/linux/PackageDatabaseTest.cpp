@@ -1,6 +1,7 @@
 #include "survey/platform/linux/PackageDatabase.h"
 #include "survey/platform/linux/PackageVersionData.h"
 
+#include "survey/FileContent.h"
 #include "survey/platform/VerQueryValue.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 #include <memory>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -59,10 +59,7 @@ void writeFile(const fs::path& path, std::string_view content) {
 }
 
 std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    return ReadFileContent(path).bytes;
 }
 
 // Replaces a file the way dpkg does: a new file written beside it and renamed over it.

@@ -2,6 +2,7 @@
 
 #include "support/ProcessGuard.h"
 #include "support/ScopedEnvironment.h"
+#include "survey/FileContent.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +33,7 @@ struct ProcStat {
 };
 
 std::optional<ProcStat> statOf(int pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = ReadFileContent("/proc/" + std::to_string(pid) + "/stat").bytes;
     const auto close = text.rfind(')');
     if (close == std::string::npos)
         return std::nullopt;
@@ -96,10 +96,7 @@ protected:
     std::string script(const std::string& name, const std::string& body) {
         return writeFile(name, "#!/bin/sh\n" + body + "\n", fs::perms::owner_all);
     }
-    std::string readText(const std::string& name) const {
-        std::ifstream in(m_directory / name);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
+    std::string readText(const std::string& name) const { return ReadFileContent(m_directory / name).bytes; }
     int launch(const std::string& path) { return start(path).pid; }
     StartedProgram start(const std::string& path) {
         return LaunchProgram(path, m_options, [this] { ++m_dispatches; });
@@ -197,8 +194,7 @@ std::string elfFor(std::uint16_t machine) {
 
 // This machine's `true`, with its program interpreter renamed to one of the same length that does not exist.
 std::string withMissingLoader(std::string& missing) {
-    std::ifstream in(fs::canonical("/bin/true"), std::ios::binary);
-    std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string image = ReadFileContent(fs::canonical("/bin/true")).bytes;
     for (const std::string loader : {"/lib64/ld-linux-x86-64.so.2", "/lib/ld-linux-aarch64.so.1"})
         if (const auto at = image.find(loader + '\0'); at != std::string::npos) {
             missing = loader;
