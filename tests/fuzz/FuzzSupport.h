@@ -1,16 +1,15 @@
 #pragma once
 
+#include "support/TempDirectory.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <unistd.h>
 
 // Helpers shared by the fuzz targets. Each target defines LLVMFuzzerTestOneInput; libFuzzer drives it in
 // the fuzz build, ReplayMain.cpp feeds it the checked-in inputs in the normal test build.
@@ -33,18 +32,8 @@ inline std::pair<std::string_view, std::string_view> splitAt(std::string_view in
 // A directory of this process's own under the temporary directory, for targets whose parser reads files.
 // It lives for the whole run (libFuzzer calls the target millions of times) and is removed at exit.
 inline const std::filesystem::path& scratchDirectory() {
-    static const std::filesystem::path directory = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tambrix-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        static const std::filesystem::path removed = pattern;
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(removed, ignored);
-        });
-        return std::filesystem::path(pattern);
-    }();
-    return directory;
+    static const testing::TempDirectory directory;
+    return directory.path();
 }
 
 inline void writeFile(const std::filesystem::path& path, std::string_view content) {

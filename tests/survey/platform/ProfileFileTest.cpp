@@ -1,5 +1,7 @@
 #include "survey/platform/ProfileFile.h"
 
+#include "support/TempDirectory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,7 +12,8 @@ namespace tambrix::platform {
 namespace {
 
 TEST(ProfileFile, ReadsSectionsAndKeysWithoutLetterCase) {
-    const auto path = std::filesystem::temp_directory_path() / ("profile-test-" + std::to_string(::getpid()) + ".ini");
+    const testing::TempDirectory directory;
+    const auto path = directory.path() / "profile.ini";
     {
         std::ofstream out(path);
         out << "; a comment\r\n[Init]\r\nLanguage = 1 \r\nProgramm=\"C:\\APPS\\EDIT.EXE\"\r\nLanguage=2\r\n"
@@ -26,7 +29,6 @@ TEST(ProfileFile, ReadsSectionsAndKeysWithoutLetterCase) {
     EXPECT_EQ(intl->at("sshortdate"), "dd.MM.yy");
     EXPECT_EQ(intl->at("sDate"), ".");
     EXPECT_FALSE(ReadProfileSection(file, "windows"));
-    std::filesystem::remove(path);
 }
 
 } // namespace

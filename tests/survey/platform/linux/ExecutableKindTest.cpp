@@ -1,6 +1,7 @@
 #include "survey/platform/linux/ExecutableKind.h"
 
 #include "support/LittleEndianBytes.h"
+#include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -41,13 +42,6 @@ Bytes text(const std::string& s) {
 
 class ExecutableKindTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "tambrix-kind-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
     std::string write(const std::string& name, const Bytes& bytes) {
         const std::string path = m_dir + "/" + name;
         std::ofstream(path, std::ios::binary)
@@ -55,7 +49,8 @@ protected:
         return path;
     }
 
-    std::string m_dir;
+    const testing::TempDirectory m_temporary;
+    const std::string m_dir = m_temporary.path().string();
 };
 
 struct HeaderCase {

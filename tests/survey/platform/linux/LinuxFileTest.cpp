@@ -1,5 +1,6 @@
 #include "survey/platform/linux/LinuxFile.h"
 
+#include "support/TempDirectory.h"
 #include "survey/RunTimeError.h"
 #include "survey/platform/linux/FileDescriptor.h"
 
@@ -47,25 +48,16 @@ private:
     std::optional<std::string> m_old;
 };
 
-class TempDirectory {
+// The shared temporary directory with the two shorthands these tests use: a file written into it, and the
+// path of a name in it.
+class TempDirectory : public testing::TempDirectory {
 public:
-    TempDirectory() {
-        std::string pattern = (fs::temp_directory_path() / "tambrix-file-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
-    }
-    ~TempDirectory() {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
     std::string file(const std::string& name, const std::string& content = "") const {
-        const std::string path = (m_path / name).string();
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
+        return write(name, content);
     }
-    std::string path(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    fs::path m_path;
+    std::string path(const std::string& name) const {
+        return (testing::TempDirectory::path() / name).string();
+    }
 };
 
 std::time_t utc(int year, int month, int day, int hour, int minute, int second) {
@@ -209,7 +201,7 @@ TEST(RegularFileExists, OnlyRegularFilesAfterSymbolicLinks) {
 }
 
 // Keeps the working directory of the test process as it was.
-class ChangeDirectoryTest : public testing::Test {
+class ChangeDirectoryTest : public ::testing::Test {
 protected:
     ~ChangeDirectoryTest() override { fs::current_path(m_saved); }
 

@@ -1,5 +1,7 @@
 #include "survey/platform/linux/LocaleIntl.h"
 
+#include "support/TempDirectory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -138,22 +140,15 @@ TEST(IntlFromLocale, UsEnglishLocale) {
     EXPECT_EQ(summary(IntlFromLocale()), "MM/dd/yyyy|/|:|0|1|AM|PM");
 }
 
-class ReadIntlSettingsTest : public testing::Test {
+class ReadIntlSettingsTest : public ::testing::Test {
 protected:
-    ReadIntlSettingsTest() {
-        std::string pattern = (fs::temp_directory_path() / "tambrix-intl-XXXXXX").string();
-        m_directory = ::mkdtemp(pattern.data());
-    }
-    ~ReadIntlSettingsTest() override {
-        std::error_code ignored;
-        fs::remove_all(m_directory, ignored);
-    }
     void writeWinIni(const std::string& content) {
         std::ofstream(m_directory / "WIN.INI", std::ios::binary) << content;
     }
 
     LocaleEnvironment m_environment{"C"};
-    fs::path m_directory;
+    const testing::TempDirectory m_temporary;
+    const fs::path m_directory = m_temporary.path();
 };
 
 TEST_F(ReadIntlSettingsTest, TakesTheIntlSectionOfWinIniAsItStands) {

@@ -1,6 +1,7 @@
 #include "survey/platform/linux/PackageDatabase.h"
 #include "survey/platform/linux/PackageVersionData.h"
 
+#include "support/TempDirectory.h"
 #include "survey/FileContent.h"
 #include "survey/platform/VerQueryValue.h"
 
@@ -29,28 +30,6 @@ namespace tambrix::platform::linuxos {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A directory under the system's temporary directory, removed with its content at the end of the test.
-class TemporaryDirectory {
-public:
-    TemporaryDirectory() {
-        std::string pattern = (fs::temp_directory_path() / "tambrix-dpkg-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TemporaryDirectory() {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    TemporaryDirectory(const TemporaryDirectory&) = delete;
-    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 void writeFile(const fs::path& path, std::string_view content) {
     fs::create_directories(path.parent_path());
@@ -128,7 +107,7 @@ Architecture: amd64
 //   <dir>/dpkg/{status,info/*.list}
 //   <dir>/root/{bin,lib} -> usr/...; <dir>/root/usr/lib/{x86_64,i386}-linux-gnu/...
 struct Fixture {
-    TemporaryDirectory dir;
+    testing::TempDirectory dir;
     fs::path dpkg = dir.path() / "dpkg";
     fs::path root = dir.path() / "root";
     fs::path cache = dir.path() / "cache";
@@ -234,7 +213,7 @@ const std::vector<Lookup> FixtureLookups = {
 
 enum class CacheUse { None, Cold, Warm };
 
-class PackageDatabaseLookup : public testing::TestWithParam<CacheUse> {};
+class PackageDatabaseLookup : public ::testing::TestWithParam<CacheUse> {};
 
 TEST_P(PackageDatabaseLookup, FindsOwnersAcrossMergedPathsAndArchitectures) {
     Fixture fixture;
@@ -249,8 +228,8 @@ TEST_P(PackageDatabaseLookup, FindsOwnersAcrossMergedPathsAndArchitectures) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CacheUses, PackageDatabaseLookup,
-                         testing::Values(CacheUse::None, CacheUse::Cold, CacheUse::Warm),
-                         [](const testing::TestParamInfo<CacheUse>& info) {
+                         ::testing::Values(CacheUse::None, CacheUse::Cold, CacheUse::Warm),
+                         [](const ::testing::TestParamInfo<CacheUse>& info) {
                              switch (info.param) {
                              case CacheUse::None:
                                  return "WithoutCache";
@@ -410,7 +389,7 @@ const std::vector<DamagedDatabase> DamagedDatabases = {
      {{Foo, LibFoo}}},
 };
 
-class PackageDatabaseDamaged : public testing::TestWithParam<DamagedDatabase> {};
+class PackageDatabaseDamaged : public ::testing::TestWithParam<DamagedDatabase> {};
 
 TEST_P(PackageDatabaseDamaged, GivesWhatCanStillBeKnownAndNeverFails) {
     Fixture fixture;
@@ -422,8 +401,8 @@ TEST_P(PackageDatabaseDamaged, GivesWhatCanStillBeKnownAndNeverFails) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Damages, PackageDatabaseDamaged, testing::ValuesIn(DamagedDatabases),
-                         [](const testing::TestParamInfo<DamagedDatabase>& info) {
+INSTANTIATE_TEST_SUITE_P(Damages, PackageDatabaseDamaged, ::testing::ValuesIn(DamagedDatabases),
+                         [](const ::testing::TestParamInfo<DamagedDatabase>& info) {
                              std::string name;
                              for (const char c : std::string(info.param.name))
                                  name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
@@ -561,7 +540,7 @@ TEST(PackageDatabaseLiveTest, FindsTheOwnerOfTheMappedCLibraryAsDpkgQueryDoes) {
     if (libc.empty())
         GTEST_SKIP() << "libc.so.6 is not mapped by this test (static build?)";
 
-    TemporaryDirectory cache;
+    testing::TempDirectory cache;
     PackageDatabase database("/var/lib/dpkg", "/", cache.path().string());
     const auto owner = database.ownerOf(libc);
     ASSERT_TRUE(owner) << libc;

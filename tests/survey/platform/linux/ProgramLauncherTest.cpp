@@ -2,6 +2,7 @@
 
 #include "support/ProcessGuard.h"
 #include "support/ScopedEnvironment.h"
+#include "support/TempDirectory.h"
 #include "survey/FileContent.h"
 
 #include <gtest/gtest.h>
@@ -77,14 +78,8 @@ template <typename Condition> bool eventually(Condition done) {
 class ProgramLauncherTest : public ::testing::Test {
 protected:
     ProgramLauncherTest() {
-        std::string pattern = (fs::temp_directory_path() / "tambrix-launch-XXXXXX").string();
-        m_directory = ::mkdtemp(pattern.data());
         m_options.settle = 100ms;
         m_options.limit = 20s;
-    }
-    ~ProgramLauncherTest() override {
-        std::error_code ignored;
-        fs::remove_all(m_directory, ignored);
     }
 
     std::string writeFile(const std::string& name, const std::string& content, fs::perms mode) {
@@ -111,7 +106,8 @@ protected:
         }
     }
 
-    fs::path m_directory;
+    const testing::TempDirectory m_temporary;
+    const fs::path m_directory = m_temporary.path();
     LaunchOptions m_options;
     int m_dispatches = 0;
 };
