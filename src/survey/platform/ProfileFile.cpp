@@ -1,18 +1,14 @@
 #include "survey/platform/ProfileFile.h"
 
+#include "survey/FileContent.h"
 #include "survey/platform/ProfileDocument.h"
-
-#include <fstream>
-#include <iterator>
 
 namespace tambrix::platform {
 
 namespace {
 
-ProfileDocument load(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return ProfileDocument(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-}
+// A file that cannot be read (missing, unreadable, a directory) reads as an empty profile.
+ProfileDocument load(const std::string& file) { return ProfileDocument(ReadFileContent(file).bytes); }
 
 } // namespace
 

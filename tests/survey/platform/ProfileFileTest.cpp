@@ -31,5 +31,15 @@ TEST(ProfileFile, ReadsSectionsAndKeysWithoutLetterCase) {
     EXPECT_FALSE(ReadProfileSection(file, "windows"));
 }
 
+// A profile that is a directory reads as an empty one (it used to throw a stream exception, which ended
+// the back end's construction when WIN.INI was a directory).
+TEST(ProfileFile, ADirectoryReadsAsAnEmptyProfile) {
+    const testing::TempDirectory directory;
+    const auto path = directory.path() / "WIN.INI";
+    std::filesystem::create_directory(path);
+    EXPECT_EQ(ReadProfileString(path.string(), "intl", "sDate", "dflt"), "dflt");
+    EXPECT_FALSE(ReadProfileSection(path.string(), "intl"));
+}
+
 } // namespace
 } // namespace tambrix::platform
