@@ -224,7 +224,7 @@ void MainWindow::applyCaptions(const WindowCaptions& captions) {
 // --- Start-up and closing ----------------------------------------------------------------------------
 
 void MainWindow::FormCreate() {
-    StartSecondInstance();
+    m_secondInstance.emplace();
     StartValues values = DesignedStartValues();
     std::optional<std::string> failure;
     try {
@@ -403,8 +403,10 @@ void MainWindow::SearchFileButtonClick() {
 
 void MainWindow::PrintButtonClick() {
     SetHourglass(true);
-    PrintReport({m_language, &m_grid, m_encoding, Text1->text().toStdString(), this, m_applicationTitle, &m_services,
-                 &m_printer});
+    if (!m_printer)
+        m_printer = std::make_unique<qtoutput::DefaultPrinterCanvas>(this);
+    PrintReport({m_language, &m_grid, m_encoding, Text1->text().toStdString(), this, m_applicationTitle,
+                 &m_services, m_printer.get()});
     SetHourglass(false);
 }
 

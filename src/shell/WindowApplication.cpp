@@ -3,6 +3,7 @@
 #include "app/ServicesFactory.h"
 #include "check/CheckRunView.h"
 #include "shell/AboutDialog.h"
+#include "shell/FontConfigWarmUp.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageBoxes.h"
 
@@ -46,6 +47,8 @@ int RunWindow(int& argc, char** argv, const std::optional<std::string>& worldFil
         std::cerr << kNoDisplayText;
         return kExitNoWindow;
     }
+    // The font configuration loads while the application connects to the display.
+    FontConfigWarmUp fonts;
     const QtMessageHandler previous = qInstallMessageHandler(fatalOnStartUp);
     QApplication application(argc, argv);
     qInstallMessageHandler(previous);
@@ -60,6 +63,7 @@ int RunWindow(int& argc, char** argv, const std::optional<std::string>& worldFil
         ShowMessageText(nullptr, error.what(), "Tambrix V2.3", MessageIcon::Stop);
         return kExitNoWindow;
     }
+    fonts.wait(); // before the window measures its first text
     MainWindow window(*services);
     window.FormCreate();
     window.show();
