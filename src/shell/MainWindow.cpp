@@ -105,8 +105,10 @@ void MainWindow::buildForm() {
     Tabelle = new QTableView(client);
     Tabelle->setObjectName("Tabelle");
     Tabelle->setGeometry(8, 48, 617, 345);
-    Tabelle->setModel(m_model);
+    // The font before the model: the header measures its sections in the font it has when the model
+    // arrives, and would otherwise measure them once more in a font it never shows.
     Tabelle->setFont(fontOf("Arial", 12));
+    Tabelle->setModel(m_model);
     QPalette yellow = Tabelle->palette();
     yellow.setColor(QPalette::Base, Qt::yellow);
     Tabelle->setPalette(yellow);
