@@ -105,10 +105,8 @@ void MainWindow::buildForm() {
     Tabelle = new QTableView(client);
     Tabelle->setObjectName("Tabelle");
     Tabelle->setGeometry(8, 48, 617, 345);
-    // The font before the model: the header measures its sections in the font it has when the model
-    // arrives, and would otherwise measure them once more in a font it never shows.
-    Tabelle->setFont(fontOf("Arial", 12));
     Tabelle->setModel(m_model);
+    Tabelle->setFont(fontOf("Arial", 12));
     QPalette yellow = Tabelle->palette();
     yellow.setColor(QPalette::Base, Qt::yellow);
     Tabelle->setPalette(yellow);
