@@ -82,6 +82,7 @@ MainWindow::MainWindow(platform::SystemServices& services, QWidget* parent)
     m_wake.setSingleShot(true);
     m_wake.setInterval(1);
     m_services.setMessagePump(this);
+    setWindowIcon(ProgramIcon()); // last: the icon is read once the rest has been built
 }
 
 MainWindow::~MainWindow() {
@@ -96,7 +97,6 @@ MainWindow::~MainWindow() {
 
 void MainWindow::buildForm() {
     setObjectName("Form1");
-    setWindowIcon(ProgramIcon());
     setFont(fontOf("MS Sans Serif", 11));
     auto* client = new QWidget(this);
     setCentralWidget(client);
