@@ -1,6 +1,7 @@
-// The window: the time from starting the program to its first painted main window, against a bare Qt
-// Widgets window (empty, and with one line of text) started the same way in the same rounds; and the longest
-// stretch without an event dispatch while the window checks a program on this machine.
+// The window: the time from starting `tambrix` (no arguments: the window on this machine) to the first paint
+// of its main window, against a bare Qt Widgets window (empty, and with one line of text) of a program of
+// its own, started and timed the same way in the same rounds; and the longest stretch without an event
+// dispatch while the window checks a program on this machine.
 //
 // Both run on the display in DISPLAY (or WAYLAND_DISPLAY), and on Qt's offscreen platform without one.
 #include "shell/MainWindow.h"
@@ -16,10 +17,16 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <spawn.h>
+#include <stdexcept>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -39,36 +46,82 @@ void chooseOffscreenWithoutDisplay() {
     ::setenv("XDG_CONFIG_HOME", settings.path().c_str(), 1);
 }
 
-// Starts the probe in the mode and waits for it to end; the time from the spawn to its end.
-Clock::duration runProbe(const char* mode) {
-    char* const arguments[] = {const_cast<char*>(TAMBRIX_WINDOW_PROBE), const_cast<char*>(mode), nullptr};
+struct StartTimes {
+    Clock::duration firstPaint{}; // from the spawn to the first paint of the program's window
+    Clock::duration end{};        // from the spawn to the program's end
+};
+
+// Starts the program (with one argument, or none) with the first-paint probe, waits for it to end and
+// returns its times; the program ends at its first paint (FirstPaintProbe). Throws when it did not paint.
+StartTimes timeStart(const char* program, const char* argument, bool preloadProbe) {
+    static const tambrix::testing::TempDirectory scratch;
+    const std::string paintFile = (scratch.path() / "first-paint").string();
+    std::filesystem::remove(paintFile);
+    std::vector<std::string> environment{"TAMBRIX_FIRST_PAINT_FILE=" + paintFile};
+    if (preloadProbe)
+        environment.push_back(std::string("LD_PRELOAD=") + TAMBRIX_FIRST_PAINT_PROBE);
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (std::strncmp(*variable, "LD_PRELOAD=", 11) != 0 &&
+            std::strncmp(*variable, "TAMBRIX_FIRST_PAINT", 19) != 0)
+            environment.emplace_back(*variable);
+    std::vector<char*> envp;
+    for (std::string& variable : environment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::vector<char*> arguments{const_cast<char*>(program)};
+    if (argument != nullptr)
+        arguments.push_back(const_cast<char*>(argument));
+    arguments.push_back(nullptr);
+
     const auto start = Clock::now();
     pid_t pid = 0;
-    if (::posix_spawn(&pid, TAMBRIX_WINDOW_PROBE, nullptr, nullptr, arguments, environ) != 0)
-        return {};
+    if (::posix_spawn(&pid, program, nullptr, nullptr, arguments.data(), envp.data()) != 0)
+        throw std::runtime_error(std::string("cannot start ") + program);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    return Clock::now() - start;
+    const auto end = Clock::now();
+    long long paintedAt = 0;
+    if (!(std::ifstream(paintFile) >> paintedAt))
+        throw std::runtime_error(std::string(program) + " ended without painting a window");
+    return {Clock::time_point(std::chrono::nanoseconds(paintedAt)) - start, end - start};
+}
+
+StartTimes tambrixStart() {
+    return timeStart(TAMBRIX_CLI, nullptr, true);
+}
+
+StartTimes minimalStart(const char* argument) {
+    return timeStart(TAMBRIX_MINIMAL_WINDOW, argument, false);
+}
+
+void add(StartTimes& sum, const StartTimes& one) {
+    sum.firstPaint += one.firstPaint;
+    sum.end += one.end;
 }
 
 void BM_WindowStartAgainstMinimalQtWindow(benchmark::State& state) {
     chooseOffscreenWithoutDisplay();
-    Clock::duration window{}, minimal{}, text{};
+    StartTimes window, minimal, text;
     for (auto _ : state) {
         // Rotate the order, so that no side always runs with warmer caches.
         const auto round = state.iterations() % 3;
-        window += round == 0 ? runProbe("tambrix") : Clock::duration{};
-        minimal += runProbe("minimal");
-        window += round == 1 ? runProbe("tambrix") : Clock::duration{};
-        text += runProbe("text");
-        window += round == 2 ? runProbe("tambrix") : Clock::duration{};
+        if (round == 0)
+            add(window, tambrixStart());
+        add(minimal, minimalStart(nullptr));
+        if (round == 1)
+            add(window, tambrixStart());
+        add(text, minimalStart("text"));
+        if (round == 2)
+            add(window, tambrixStart());
     }
     const double rounds = static_cast<double>(state.iterations());
-    state.counters["tambrix_ms"] = milliseconds(window) / rounds;
-    state.counters["minimal_ms"] = milliseconds(minimal) / rounds;
-    state.counters["text_ms"] = milliseconds(text) / rounds;
-    state.counters["ratio"] = milliseconds(window) / milliseconds(minimal);
-    state.counters["ratio_text"] = milliseconds(window) / milliseconds(text);
+    state.counters["tambrix_ms"] = milliseconds(window.firstPaint) / rounds;
+    state.counters["minimal_ms"] = milliseconds(minimal.firstPaint) / rounds;
+    state.counters["text_ms"] = milliseconds(text.firstPaint) / rounds;
+    state.counters["ratio"] = milliseconds(window.firstPaint) / milliseconds(minimal.firstPaint);
+    state.counters["ratio_text"] = milliseconds(window.firstPaint) / milliseconds(text.firstPaint);
+    // Up to the end of the process (teardown included), as a plain wall-clock timing of a start would see it.
+    state.counters["ratio_to_end"] = milliseconds(window.end) / milliseconds(minimal.end);
 }
 BENCHMARK(BM_WindowStartAgainstMinimalQtWindow)->Unit(benchmark::kMillisecond)->Iterations(20);
 

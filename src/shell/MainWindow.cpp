@@ -82,6 +82,7 @@ MainWindow::MainWindow(platform::SystemServices& services, QWidget* parent)
     m_wake.setSingleShot(true);
     m_wake.setInterval(1);
     m_services.setMessagePump(this);
+    setWindowIcon(ProgramIcon()); // last: the icon is read once the rest has been built
 }
 
 MainWindow::~MainWindow() {
@@ -96,7 +97,6 @@ MainWindow::~MainWindow() {
 
 void MainWindow::buildForm() {
     setObjectName("Form1");
-    setWindowIcon(ProgramIcon());
     setFont(fontOf("MS Sans Serif", 11));
     auto* client = new QWidget(this);
     setCentralWidget(client);
@@ -224,7 +224,7 @@ void MainWindow::applyCaptions(const WindowCaptions& captions) {
 // --- Start-up and closing ----------------------------------------------------------------------------
 
 void MainWindow::FormCreate() {
-    StartSecondInstance();
+    m_secondInstance.emplace();
     StartValues values = DesignedStartValues();
     std::optional<std::string> failure;
     try {
@@ -403,8 +403,10 @@ void MainWindow::SearchFileButtonClick() {
 
 void MainWindow::PrintButtonClick() {
     SetHourglass(true);
-    PrintReport({m_language, &m_grid, m_encoding, Text1->text().toStdString(), this, m_applicationTitle, &m_services,
-                 &m_printer});
+    if (!m_printer)
+        m_printer = std::make_unique<qtoutput::DefaultPrinterCanvas>(this);
+    PrintReport({m_language, &m_grid, m_encoding, Text1->text().toStdString(), this, m_applicationTitle,
+                 &m_services, m_printer.get()});
     SetHourglass(false);
 }
 

@@ -4,6 +4,7 @@
 #include "check/CheckRunView.h"
 #include "check/ResultGrid.h"
 #include "output/qt/DefaultPrinterCanvas.h"
+#include "shell/SecondInstance.h"
 #include "shell/StartValues.h"
 #include "survey/ModuleSurvey.h"
 
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -114,7 +116,10 @@ private:
     ResultGrid m_grid;
     CheckRun m_run;
     ResultGridModel* m_model;
-    qtoutput::DefaultPrinterCanvas m_printer{this}; // pending messages dispatched through the window
+    // The default printer, made at the first print (it asks the print system for its destination) and
+    // kept from report to report; pending messages are dispatched through the window.
+    std::unique_ptr<qtoutput::DefaultPrinterCanvas> m_printer;
+    std::optional<SecondInstanceStart> m_secondInstance; // from FormCreate on
 
     int m_language = 0;
     std::string m_applicationTitle;

@@ -12,6 +12,11 @@ void StartSecondInstance() {
     StartSecondInstance(QCoreApplication::applicationFilePath());
 }
 
+SecondInstanceStart::SecondInstanceStart() : SecondInstanceStart(QCoreApplication::applicationFilePath()) {}
+
+SecondInstanceStart::SecondInstanceStart(const QString& executable)
+    : m_thread([executable] { StartSecondInstance(executable); }) {}
+
 void StartSecondInstance(const QString& executable) {
     if (executable.isEmpty())
         return;

@@ -3,13 +3,16 @@
 #include "app/ServicesFactory.h"
 #include "check/CheckRunView.h"
 #include "shell/AboutDialog.h"
+#include "shell/FontConfigWarmUp.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageBoxes.h"
 
 #include <QApplication>
+#include <QImageReader>
 
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 
 namespace tambrix::shell {
 
@@ -46,21 +49,30 @@ int RunWindow(int& argc, char** argv, const std::optional<std::string>& worldFil
         std::cerr << kNoDisplayText;
         return kExitNoWindow;
     }
+    // The font configuration loads while the application connects to the display.
+    FontConfigWarmUp fonts;
     const QtMessageHandler previous = qInstallMessageHandler(fatalOnStartUp);
     QApplication application(argc, argv);
     qInstallMessageHandler(previous);
     QApplication::setApplicationName(QStringLiteral("tambrix"));
-    QApplication::setWindowIcon(ProgramIcon());
+    // Qt looks up its image-format plugins before it reads the first image, the icon (about 1.5 ms):
+    // that lookup runs while the window is built, and the icon is read after it.
+    std::jthread imageFormats([] { QImageReader::supportedImageFormats(); });
 
     std::unique_ptr<platform::SystemServices> services;
     try {
         services = app::MakeServices(worldFile);
     } catch (const std::exception& error) {
         std::cerr << "tambrix: " << error.what() << '\n';
+        imageFormats.join();
+        QApplication::setWindowIcon(ProgramIcon());
         ShowMessageText(nullptr, error.what(), "Tambrix V2.3", MessageIcon::Stop);
         return kExitNoWindow;
     }
+    fonts.wait(); // before the window measures its first text
     MainWindow window(*services);
+    imageFormats.join();
+    QApplication::setWindowIcon(ProgramIcon());
     window.FormCreate();
     window.show();
     return QApplication::exec();

@@ -13,7 +13,7 @@ deb=$(ls "$work"/out/tambrix_*.deb)
 dpkg-deb -I "$deb" >/dev/null
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for library in libc6 libstdc++6; do
+for library in libc6 libstdc++6 libcups2; do
     grep -q "$library" <<<"$depends" || { echo "the package does not depend on $library" >&2; exit 1; }
 done
 

@@ -7,10 +7,30 @@
 #include <QTemporaryFile>
 
 #include <cups/cups.h>
+#include <dlfcn.h>
 
 #include <vector>
 
 namespace tambrix::qtoutput {
+
+namespace {
+
+using PrintFile2 = decltype(&cupsPrintFile2);
+
+// The print system's job submission, from its library loaded at the first job: linking the library
+// would load it, and the libraries it needs (TLS, Kerberos, service discovery), at every start of the
+// program, before its window is shown. By the time a job ends, Qt's own print support has usually loaded
+// it already (the default destination was asked for), and this finds it there. Null when it cannot be
+// loaded.
+PrintFile2 cupsPrintFile2Function() {
+    static const PrintFile2 function = [] {
+        void* library = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL); // kept loaded to the program's end
+        return library ? reinterpret_cast<PrintFile2>(::dlsym(library, "cupsPrintFile2")) : nullptr;
+    }();
+    return function;
+}
+
+} // namespace
 
 DefaultPrinterCanvas::DefaultPrinterCanvas(platform::MessagePump* pump) : QtReportCanvas(pump) {}
 
@@ -46,8 +66,11 @@ void DefaultPrinterCanvas::deliver(const QString& file) {
         options.push_back({const_cast<char*>("landscape"), const_cast<char*>("")});
     const QByteArray name = m_printerName.section(QLatin1Char('/'), 0, 0).toLocal8Bit();
     const QByteArray path = QFile::encodeName(file);
-    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, name.constData(), path.constData(), "Tambrix",
-                                   static_cast<int>(options.size()), options.data());
+    const PrintFile2 printFile = cupsPrintFile2Function();
+    const int job = printFile == nullptr
+                        ? 0
+                        : printFile(CUPS_HTTP_DEFAULT, name.constData(), path.constData(), "Tambrix",
+                                    static_cast<int>(options.size()), options.data());
     QFile::remove(file);
     if (job == 0)
         throw PrinterError::cannotOpen();
