@@ -64,12 +64,12 @@ private:
 
 LinuxServices::LinuxServices(LinuxOptions options)
     : m_options(std::move(options)), m_table(ProcScanner(m_options.procRoot, m_options.processes),
-              [this](const MappedFile& file) {
-                  const ExecutableKind kind = ClassifyMappedFile(file);
-                  if (!file.deleted)
-                      m_kinds[file.path] = {file.device, file.inode, kind};
-                  return kind;
-              }),
+                                             [this](const MappedFile& file) {
+                                                 const ExecutableKind kind = ClassifyMappedFile(file);
+                                                 if (!file.deleted)
+                                                     m_kinds[file.path] = {file.device, file.inode, kind};
+                                                 return kind;
+                                             }),
       m_packages(m_options.dpkgRoot, m_options.fileSystemRoot, cacheDirectory(m_options.cacheDirectory)),
       m_profileDirectory(m_options.profileDirectory.empty() ? DefaultProfileDirectory()
                                                             : m_options.profileDirectory),
@@ -81,19 +81,16 @@ void LinuxServices::scan(bool live) {
     else
         m_table.refresh(programViewScan());
     m_lastScan = std::chrono::steady_clock::now();
-    m_modules = std::make_shared<const std::vector<ModuleEntry>>(m_table.modules());
-    m_tasks = std::make_shared<const std::vector<TaskEntry>>(m_table.tasks());
-    std::set<std::string> present;
+    m_modules = m_table.sharedModules();
+    m_tasks = m_table.sharedTasks();
     m_deletedPaths.clear();
-    for (const ModuleEntry& module : m_table.modules()) {
-        const MappedFile* file = m_table.fileOf(module.handle);
-        if (file && file->deleted)
+    for (const ModuleEntry& module : m_table.modules())
+        if (const MappedFile* file = m_table.fileOf(module.handle); file && file->deleted)
             m_deletedPaths.insert(file->path);
-        else
-            present.insert(module.path);
-    }
-    for (const std::string& path : present)
-        m_deletedPaths.erase(path);
+    if (!m_deletedPaths.empty())
+        for (const ModuleEntry& module : m_table.modules())
+            if (const MappedFile* file = m_table.fileOf(module.handle); !file || !file->deleted)
+                m_deletedPaths.erase(module.path);
 }
 
 ProcScan LinuxServices::programViewScan() {
@@ -137,6 +134,15 @@ std::unique_ptr<TaskWalk> LinuxServices::walkTasks() {
     if (m_lastScan == std::chrono::steady_clock::time_point{})
         scan();
     return std::make_unique<SnapshotWalk<TaskEntry>>(m_tasks);
+}
+
+std::vector<TaskEntry> LinuxServices::tasksOfModule(std::uint16_t handle) {
+    // What walkTasks() would give for the handle, from the table's index of its tasks.
+    if (!m_options.processes.empty())
+        return {};
+    if (m_lastScan == std::chrono::steady_clock::time_point{})
+        scan();
+    return m_table.tasksOf(handle);
 }
 
 std::uint16_t LinuxServices::moduleHandleOf(const std::string& path) {
@@ -197,7 +203,8 @@ std::vector<std::uint8_t> LinuxServices::versionData(const std::string& path) {
         static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     if (cached.device != info.st_dev || cached.inode != info.st_ino || cached.modified != modified ||
         cached.size != info.st_size || cached.modified == 0) {
-        cached = {info.st_dev, info.st_ino, modified, info.st_size, readVersionData(path, info.st_dev, info.st_ino)};
+        cached = {info.st_dev, info.st_ino, modified, info.st_size,
+                  readVersionData(path, info.st_dev, info.st_ino)};
     }
     return cached.data;
 }
@@ -205,10 +212,13 @@ std::vector<std::uint8_t> LinuxServices::versionData(const std::string& path) {
 std::vector<std::uint8_t> LinuxServices::readVersionData(const std::string& path, std::uint64_t device,
                                                          std::uint64_t inode) {
     const auto judged = m_kinds.find(path);
-    const bool known = judged != m_kinds.end() && judged->second.device == device && judged->second.inode == inode;
+    const bool known =
+        judged != m_kinds.end() && judged->second.device == device && judged->second.inode == inode;
     switch (known ? judged->second.kind : ClassifyExecutable(path)) {
-    case ExecutableKind::Pe: return ReadPeVersionResource(ImageFile(path), m_userLanguage);
-    case ExecutableKind::Ne: return ReadNeVersionResource(ImageFile(path));
+    case ExecutableKind::Pe:
+        return ReadPeVersionResource(ImageFile(path), m_userLanguage);
+    case ExecutableKind::Ne:
+        return ReadNeVersionResource(ImageFile(path));
     case ExecutableKind::Elf:
         if (const auto facts = m_packages.ownerOf(path))
             return MakePackageVersionData(*facts);

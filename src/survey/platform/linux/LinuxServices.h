@@ -36,6 +36,7 @@ public:
 
     std::unique_ptr<ModuleWalk> walkModules() override;
     std::unique_ptr<TaskWalk> walkTasks() override;
+    std::vector<TaskEntry> tasksOfModule(std::uint16_t handle) override;
     std::uint16_t moduleHandleOf(const std::string& path) override;
     int moduleUsage(std::uint16_t handle) override;
     void startProgram(const std::string& path, ShowCommand show) override;
@@ -79,7 +80,8 @@ private:
     ProcScan programViewScan();
     // Back to the live machine: the next walk is a before snapshot again.
     void endProgramView();
-    std::vector<std::uint8_t> readVersionData(const std::string& path, std::uint64_t device, std::uint64_t inode);
+    std::vector<std::uint8_t> readVersionData(const std::string& path, std::uint64_t device,
+                                              std::uint64_t inode);
 
     LinuxOptions m_options;
     ModuleTable m_table;

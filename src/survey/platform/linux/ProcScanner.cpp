@@ -30,23 +30,40 @@ struct DirCloser {
 };
 using UniqueDir = std::unique_ptr<DIR, DirCloser>;
 
-// Parses an unsigned number in `base` at `text` that must be followed by `stop` (or by the end when `stop`
-// is 0); moves `text` past the stop character.
-bool parseField(std::string_view& text, std::uint64_t& value, int base, char stop) {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    const auto [ptr, ec] = std::from_chars(begin, end, value, base);
-    if (ec != std::errc{} || ptr == begin)
+// Parses an unsigned number in `base` (10 or 16) at `text` that must be followed by `stop` (or by the end,
+// or a blank, when `stop` is 0); moves `text` past the stop character. At least one digit; false when the
+// value does not fit. Every line of every maps file passes through here, so the digits are taken by hand
+// rather than by std::from_chars, which costs several times as much per digit.
+bool parseField(std::string_view& text, std::uint64_t& value, unsigned base, char stop) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* at = begin;
+    std::uint64_t number = 0;
+    bool overflow = false;
+    for (; at != end; ++at) {
+        const unsigned char c = static_cast<unsigned char>(*at);
+        unsigned digit = c - '0';
+        if (digit > 9) {
+            const unsigned letter = (c | 0x20u) - 'a';
+            if (base != 16 || letter > 5)
+                break;
+            digit = letter + 10;
+        }
+        overflow |= __builtin_mul_overflow(number, base, &number);
+        overflow |= __builtin_add_overflow(number, digit, &number);
+    }
+    if (at == begin || overflow)
         return false;
-    if (ptr == end) {
+    value = number;
+    if (at == end) {
         if (stop != 0)
             return false;
         text = {};
         return true;
     }
-    if (*ptr != stop && !(stop == 0 && *ptr == ' '))
+    if (*at != stop && !(stop == 0 && *at == ' '))
         return false;
-    text.remove_prefix(static_cast<std::size_t>(ptr - begin) + 1);
+    text.remove_prefix(static_cast<std::size_t>(at - begin) + 1);
     return true;
 }
 
