@@ -3,6 +3,7 @@
 #include "survey/platform/linux/FileDescriptor.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -30,27 +31,38 @@ struct DirCloser {
 };
 using UniqueDir = std::unique_ptr<DIR, DirCloser>;
 
-// Parses an unsigned number in `base` (10 or 16) at `text` that must be followed by `stop` (or by the end,
+// The value of each character as a hex digit; 16 for every other character.
+constexpr auto HexDigits = [] {
+    std::array<std::uint8_t, 256> digits{};
+    digits.fill(16);
+    for (int c = 0; c < 10; ++c)
+        digits['0' + c] = static_cast<std::uint8_t>(c);
+    for (int c = 0; c < 6; ++c)
+        digits['a' + c] = digits['A' + c] = static_cast<std::uint8_t>(10 + c);
+    return digits;
+}();
+
+// Parses an unsigned number in `Base` (10 or 16) at `text` that must be followed by `stop` (or by the end,
 // or a blank, when `stop` is 0); moves `text` past the stop character. At least one digit; false when the
-// value does not fit. Every line of every maps file passes through here, so the digits are taken by hand
-// rather than by std::from_chars, which costs several times as much per digit.
-bool parseField(std::string_view& text, std::uint64_t& value, unsigned base, char stop) {
+// value does not fit. Every line of every maps file passes through here, which makes it the larger part of
+// a scan's own work: the digits are taken through a table, and a hex number is shifted, not multiplied.
+template <unsigned Base> bool parseField(std::string_view& text, std::uint64_t& value, char stop) {
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     const char* at = begin;
     std::uint64_t number = 0;
     bool overflow = false;
     for (; at != end; ++at) {
-        const unsigned char c = static_cast<unsigned char>(*at);
-        unsigned digit = c - '0';
-        if (digit > 9) {
-            const unsigned letter = (c | 0x20u) - 'a';
-            if (base != 16 || letter > 5)
-                break;
-            digit = letter + 10;
+        const unsigned digit = HexDigits[static_cast<unsigned char>(*at)];
+        if (digit >= Base)
+            break;
+        if constexpr (Base == 16) {
+            overflow |= (number >> 60) != 0;
+            number = number << 4 | digit;
+        } else {
+            overflow |= __builtin_mul_overflow(number, Base, &number);
+            overflow |= __builtin_add_overflow(number, digit, &number);
         }
-        overflow |= __builtin_mul_overflow(number, base, &number);
-        overflow |= __builtin_add_overflow(number, digit, &number);
     }
     if (at == begin || overflow)
         return false;
@@ -108,14 +120,14 @@ std::optional<MapsLine> ParseMapsLine(std::string_view line) {
     std::uint64_t offset = 0;
     std::uint64_t major = 0;
     std::uint64_t minor = 0;
-    if (!parseField(line, out.start, 16, '-') || !parseField(line, out.end, 16, ' '))
+    if (!parseField<16>(line, out.start, '-') || !parseField<16>(line, out.end, ' '))
         return std::nullopt;
     if (line.size() < 5 || line[4] != ' ')
         return std::nullopt;
     out.executable = line[2] == 'x';
     line.remove_prefix(5);
-    if (!parseField(line, offset, 16, ' ') || !parseField(line, major, 16, ':') ||
-        !parseField(line, minor, 16, ' ') || !parseField(line, out.inode, 10, 0))
+    if (!parseField<16>(line, offset, ' ') || !parseField<16>(line, major, ':') ||
+        !parseField<16>(line, minor, ' ') || !parseField<10>(line, out.inode, 0))
         return std::nullopt;
     if (major > UINT_MAX || minor > UINT_MAX)
         return std::nullopt;
@@ -129,8 +141,10 @@ std::optional<MapsLine> ParseMapsLine(std::string_view line) {
         out.path.remove_suffix(DeletedSuffix.size());
         out.deleted = true;
     }
-    if (out.path.starts_with("/memfd:") || out.path.starts_with("/SYSV") ||
-        (out.deleted && out.path == "/dev/zero"))
+    // Only a path that starts "/m", "/S" or (deleted) "/d" can be one of these; most are neither.
+    const char second = out.path.size() > 1 ? out.path[1] : '\0';
+    if ((second == 'm' && out.path.starts_with("/memfd:")) ||
+        (second == 'S' && out.path.starts_with("/SYSV")) || (out.deleted && out.path == "/dev/zero"))
         return std::nullopt;
     return out;
 }
@@ -390,12 +404,13 @@ std::vector<int> ProcScanner::sessionMembers(int session, const std::vector<Proc
 }
 
 void ProcScanner::scanInto(ProcScanBuilder& builder, const std::vector<int>& pids) const {
-    const UniqueDir dir(::opendir(m_procRoot.c_str()));
-    if (!dir)
+    // Nothing is listed, so the root is opened as a plain directory, without the buffer of a listing.
+    const FileDescriptor root(::open(m_procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root.valid())
         return;
     std::vector<char> buffer(InitialBufferSize);
     for (const int pid : pids)
-        addLiveProcess(builder, ::dirfd(dir.get()), pid, buffer);
+        addLiveProcess(builder, root.get(), pid, buffer);
 }
 
 ProcScan ProcScanner::scan() const {
