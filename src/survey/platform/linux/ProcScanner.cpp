@@ -89,12 +89,33 @@ int pidOf(const char* name) {
     return pid;
 }
 
+// Room for reading a maps file. Its bytes are left uninitialised: a scan writes only what it reads, so the
+// pages it never needs (most, for a small process) are never touched.
+class ReadBuffer {
+public:
+    ReadBuffer()
+        : m_data(std::make_unique_for_overwrite<char[]>(InitialBufferSize)), m_size(InitialBufferSize) {}
+    char* data() { return m_data.get(); }
+    std::size_t size() const { return m_size; }
+    // Doubles the room, keeping the first `used` bytes.
+    void grow(std::size_t used) {
+        auto larger = std::make_unique_for_overwrite<char[]>(m_size * 2);
+        std::memcpy(larger.get(), m_data.get(), used);
+        m_data = std::move(larger);
+        m_size *= 2;
+    }
+
+private:
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_size;
+};
+
 // Reads the whole file into `buffer` (grown as needed); the number of bytes, or -1 when a read fails.
-ssize_t readWhole(int fd, std::vector<char>& buffer) {
+ssize_t readWhole(int fd, ReadBuffer& buffer) {
     std::size_t used = 0;
     for (;;) {
         if (used == buffer.size())
-            buffer.resize(buffer.size() * 2);
+            buffer.grow(used);
         const ssize_t n = ::read(fd, buffer.data() + used, buffer.size() - used);
         if (n < 0) {
             if (errno == EINTR)
@@ -304,7 +325,7 @@ std::string readLinkAt(int rootFd, const char* name) {
 }
 
 // Adds the process `pid` to `builder` as read now; false when its maps cannot be read or are empty.
-bool addLiveProcess(ProcScanBuilder& builder, int rootFd, int pid, std::vector<char>& buffer) {
+bool addLiveProcess(ProcScanBuilder& builder, int rootFd, int pid, ReadBuffer& buffer) {
     char name[32];
     char* const nameEnd = std::to_chars(name, name + 16, pid).ptr;
     std::memcpy(nameEnd, "/maps", 6);
@@ -335,7 +356,7 @@ bool CaptureProcess(const std::string& procRoot, int pid, ProcessCapture& captur
     const FileDescriptor maps(::openat(rootFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (!maps.valid())
         return false;
-    std::vector<char> buffer(InitialBufferSize);
+    ReadBuffer buffer;
     const ssize_t length = readWhole(maps.get(), buffer);
     if (length <= 0)
         return false;
@@ -408,7 +429,7 @@ void ProcScanner::scanInto(ProcScanBuilder& builder, const std::vector<int>& pid
     const FileDescriptor root(::open(m_procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!root.valid())
         return;
-    std::vector<char> buffer(InitialBufferSize);
+    ReadBuffer buffer;
     for (const int pid : pids)
         addLiveProcess(builder, root.get(), pid, buffer);
 }
@@ -431,7 +452,7 @@ ProcScan ProcScanner::scan() const {
         std::sort(pids.begin(), pids.end());
     }
 
-    std::vector<char> buffer(InitialBufferSize);
+    ReadBuffer buffer;
     for (const int pid : pids)
         addLiveProcess(builder, rootFd, pid, buffer);
     return builder.finish();
