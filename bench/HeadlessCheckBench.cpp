@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <vector>
@@ -55,24 +56,38 @@ private:
     std::vector<pid_t> m_pids;
 };
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 // The test for a running copy, the before snapshot, (untimed) start of the program, the after snapshot with
 // version data, and the grid fill, with the machine brought up to state.range(0) processes. Each round also
-// reads every maps file once, right before the check, so that the counter "ratio" compares the two under
-// the same conditions.
+// reads every maps file once, right before the check in one round and right after it in the next, so that
+// the two meet the same conditions. The counter "ratio" is the median of the rounds' ratios, which a burst of
+// load on a busy machine moves far less than a ratio of sums; check_ms and bare_ms are medians as well.
 void BM_HeadlessCheckWithoutLaunch(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
+    const auto milliseconds = [](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    };
     const std::string program = TAMBRIX_BENCH_IDLE;
     const Crowd crowd(state.range(0));
     platform::linuxos::LinuxServices services;
     ModuleSurvey survey(services, DateTimeFormats(services.intlSection()));
     services.versionData("/usr/lib/x86_64-linux-gnu/libc.so.6"); // loads the package index
-    Clock::duration checkTime{}, bareTime{};
+    std::vector<double> checkTimes, bareTimes, ratios;
     std::vector<char> buffer(64 * 1024);
+    const auto bareRead = [&] {
+        const auto start = Clock::now();
+        tambrix::bench::ReadEveryMaps(buffer);
+        return milliseconds(Clock::now() - start);
+    };
+    bool bareFirst = true;
     for (auto _ : state) {
         state.PauseTiming();
-        const auto bareStart = Clock::now();
-        tambrix::bench::ReadEveryMaps(buffer);
-        bareTime += Clock::now() - bareStart;
+        double bare = bareFirst ? bareRead() : 0;
         state.ResumeTiming();
 
         const auto checkStart = Clock::now();
@@ -87,7 +102,7 @@ void BM_HeadlessCheckWithoutLaunch(benchmark::State& state) {
         ResultGrid grid;
         FillResultGrid(survey, grid);
         benchmark::DoNotOptimize(grid.rowCount());
-        checkTime += (beforeEnd - checkStart) + (Clock::now() - afterStart);
+        const double check = milliseconds((beforeEnd - checkStart) + (Clock::now() - afterStart));
 
         state.PauseTiming();
         if (const int pid = services.lastStartedPid(); pid > 0) {
@@ -98,17 +113,19 @@ void BM_HeadlessCheckWithoutLaunch(benchmark::State& state) {
             for (int wait = 0; wait < 1000 && ::stat(exe.c_str(), &info) == 0; ++wait)
                 ::usleep(1000);
         }
+        if (!bareFirst)
+            bare = bareRead();
+        bareFirst = !bareFirst;
+        checkTimes.push_back(check);
+        bareTimes.push_back(bare);
+        ratios.push_back(check / bare);
         state.ResumeTiming();
     }
-    const auto milliseconds = [](Clock::duration d) {
-        return std::chrono::duration<double, std::milli>(d).count();
-    };
-    const double rounds = static_cast<double>(state.iterations());
-    state.counters["check_ms"] = milliseconds(checkTime) / rounds;
-    state.counters["bare_ms"] = milliseconds(bareTime) / rounds;
-    state.counters["ratio"] = milliseconds(checkTime) / milliseconds(bareTime);
+    state.counters["check_ms"] = median(checkTimes);
+    state.counters["bare_ms"] = median(bareTimes);
+    state.counters["ratio"] = median(ratios);
     state.counters["processes"] = static_cast<double>(processCount());
 }
-BENCHMARK(BM_HeadlessCheckWithoutLaunch)->Unit(benchmark::kMillisecond)->Iterations(30)->Arg(200)->Arg(1000);
+BENCHMARK(BM_HeadlessCheckWithoutLaunch)->Unit(benchmark::kMillisecond)->Iterations(60)->Arg(200)->Arg(1000);
 
 } // namespace

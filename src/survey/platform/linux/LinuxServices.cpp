@@ -81,19 +81,16 @@ void LinuxServices::scan(bool live) {
     else
         m_table.refresh(programViewScan());
     m_lastScan = std::chrono::steady_clock::now();
-    m_modules = std::make_shared<const std::vector<ModuleEntry>>(m_table.modules());
-    m_tasks = std::make_shared<const std::vector<TaskEntry>>(m_table.tasks());
-    std::set<std::string> present;
+    m_modules = m_table.sharedModules();
+    m_tasks = m_table.sharedTasks();
     m_deletedPaths.clear();
-    for (const ModuleEntry& module : m_table.modules()) {
-        const MappedFile* file = m_table.fileOf(module.handle);
-        if (file && file->deleted)
+    for (const ModuleEntry& module : m_table.modules())
+        if (const MappedFile* file = m_table.fileOf(module.handle); file && file->deleted)
             m_deletedPaths.insert(file->path);
-        else
-            present.insert(module.path);
-    }
-    for (const std::string& path : present)
-        m_deletedPaths.erase(path);
+    if (!m_deletedPaths.empty())
+        for (const ModuleEntry& module : m_table.modules())
+            if (const MappedFile* file = m_table.fileOf(module.handle); !file || !file->deleted)
+                m_deletedPaths.erase(module.path);
 }
 
 ProcScan LinuxServices::programViewScan() {
@@ -137,6 +134,15 @@ std::unique_ptr<TaskWalk> LinuxServices::walkTasks() {
     if (m_lastScan == std::chrono::steady_clock::time_point{})
         scan();
     return std::make_unique<SnapshotWalk<TaskEntry>>(m_tasks);
+}
+
+std::vector<TaskEntry> LinuxServices::tasksOfModule(std::uint16_t handle) {
+    // What walkTasks() would give for the handle, from the table's index of its tasks.
+    if (!m_options.processes.empty())
+        return {};
+    if (m_lastScan == std::chrono::steady_clock::time_point{})
+        scan();
+    return m_table.tasksOf(handle);
 }
 
 std::uint16_t LinuxServices::moduleHandleOf(const std::string& path) {

@@ -36,6 +36,7 @@ public:
 
     std::unique_ptr<ModuleWalk> walkModules() override;
     std::unique_ptr<TaskWalk> walkTasks() override;
+    std::vector<TaskEntry> tasksOfModule(std::uint16_t handle) override;
     std::uint16_t moduleHandleOf(const std::string& path) override;
     int moduleUsage(std::uint16_t handle) override;
     void startProgram(const std::string& path, ShowCommand show) override;

@@ -55,7 +55,9 @@ std::size_t ModuleTable::IdentityHash::operator()(const Identity& id) const noex
 
 ModuleTable::ModuleTable(ProcScanner scanner, Classifier classify)
     : m_scanner(std::move(scanner)),
-      m_classify(classify ? std::move(classify) : Classifier(ClassifyMappedFile)), m_slots(1) {}
+      m_classify(classify ? std::move(classify) : Classifier(ClassifyMappedFile)),
+      m_modules(std::make_shared<const std::vector<ModuleEntry>>()),
+      m_tasks(std::make_shared<const std::vector<TaskEntry>>()), m_slots(1) {}
 
 void ModuleTable::refresh() {
     refresh(m_scanner.scan());
@@ -98,24 +100,32 @@ void ModuleTable::refresh(ProcScan scan) {
     std::sort(loaded.begin(), loaded.end(), [this](std::uint16_t a, std::uint16_t b) {
         return m_slots[a].firstSight < m_slots[b].firstSight;
     });
-    m_modules.clear();
-    m_modules.reserve(loaded.size());
+    auto modules = std::make_shared<std::vector<ModuleEntry>>();
+    modules->reserve(loaded.size());
     for (const std::uint16_t handle : loaded) {
         Slot& slot = m_slots[handle];
         const MappedFile& file = m_scan.files[slot.fileIndex];
         std::string_view name = baseName(file.path);
         if (slot.executableOf == m_refresh)
             name = executableName(name);
-        slot.moduleIndex = m_modules.size();
-        m_modules.push_back(ModuleEntry{handle, std::string(name),
-                                        static_cast<std::uint16_t>(std::min(file.processes, 65535)),
-                                        file.path});
+        slot.moduleIndex = modules->size();
+        modules->push_back(ModuleEntry{handle, std::string(name),
+                                       static_cast<std::uint16_t>(std::min(file.processes, 65535)),
+                                       file.path});
     }
 
-    m_tasks.clear();
-    m_tasks.reserve(taskModules.size());
+    auto tasks = std::make_shared<std::vector<TaskEntry>>();
+    tasks->reserve(taskModules.size());
     for (const std::uint16_t handle : taskModules)
-        m_tasks.push_back(TaskEntry{handle, m_modules[m_slots[handle].moduleIndex].name});
+        tasks->push_back(TaskEntry{handle, (*modules)[m_slots[handle].moduleIndex].name});
+    m_taskOrder.resize(tasks->size());
+    for (std::uint32_t index = 0; index < m_taskOrder.size(); ++index)
+        m_taskOrder[index] = index;
+    std::stable_sort(
+        m_taskOrder.begin(), m_taskOrder.end(),
+        [&taskModules](std::uint32_t a, std::uint32_t b) { return taskModules[a] < taskModules[b]; });
+    m_modules = std::move(modules);
+    m_tasks = std::move(tasks);
 
     if (m_known.size() > KnownLimit)
         std::erase_if(m_known, [this](const auto& entry) {
@@ -190,10 +200,21 @@ std::uint16_t ModuleTable::handleOfFile(const std::string& path) const {
     const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
     if (!resolved)
         return 0;
-    for (const ModuleEntry& module : m_modules)
+    for (const ModuleEntry& module : *m_modules)
         if (module.path == resolved.get() && !m_scan.files[m_slots[module.handle].fileIndex].deleted)
             return module.handle;
     return 0;
+}
+
+std::vector<TaskEntry> ModuleTable::tasksOf(std::uint16_t handle) const {
+    const std::vector<TaskEntry>& tasks = *m_tasks;
+    auto at = std::lower_bound(
+        m_taskOrder.begin(), m_taskOrder.end(), handle,
+        [&tasks](std::uint32_t index, std::uint16_t value) { return tasks[index].module < value; });
+    std::vector<TaskEntry> found;
+    for (; at != m_taskOrder.end() && tasks[*at].module == handle; ++at)
+        found.push_back(tasks[*at]);
+    return found;
 }
 
 const MappedFile* ModuleTable::fileOf(std::uint16_t handle) const {

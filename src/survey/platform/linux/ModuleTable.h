@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -45,10 +46,18 @@ public:
     // The modules of the last scan, in the order of their first sighting over the table's life. The name is
     // the file's base name; for a module that is some process's executable, the base name up to its first
     // dot ("python3.11" -> "python3").
-    const std::vector<ModuleEntry>& modules() const { return m_modules; }
+    const std::vector<ModuleEntry>& modules() const { return *m_modules; }
 
     // One record per process of the last scan whose executable is a module, by ascending pid.
-    const std::vector<TaskEntry>& tasks() const { return m_tasks; }
+    const std::vector<TaskEntry>& tasks() const { return *m_tasks; }
+
+    // The same records, shared: each refresh makes new ones, so a walk can hold those of its scan
+    // without copying them.
+    std::shared_ptr<const std::vector<ModuleEntry>> sharedModules() const { return m_modules; }
+    std::shared_ptr<const std::vector<TaskEntry>> sharedTasks() const { return m_tasks; }
+
+    // The tasks whose executable is the module `handle`, in the order of tasks().
+    std::vector<TaskEntry> tasksOf(std::uint16_t handle) const;
 
     // The handle of the module with this identity (st_dev encoding); 0 when it is not loaded now.
     std::uint16_t handleOf(std::uint64_t device, std::uint64_t inode) const;
@@ -99,8 +108,10 @@ private:
     ProcScanner m_scanner;
     Classifier m_classify;
     ProcScan m_scan;
-    std::vector<ModuleEntry> m_modules;
-    std::vector<TaskEntry> m_tasks;
+    std::shared_ptr<const std::vector<ModuleEntry>> m_modules;
+    std::shared_ptr<const std::vector<TaskEntry>> m_tasks;
+    // The positions of tasks() ordered by module handle, each handle's in task order.
+    std::vector<std::uint32_t> m_taskOrder;
     std::unordered_map<Identity, Known, IdentityHash> m_known;
     std::vector<Slot> m_slots; // index = handle; [0] is the anchor of the sighting list
     std::uint64_t m_refresh = 0;

@@ -3,6 +3,7 @@
 #include "survey/platform/linux/FileDescriptor.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -30,23 +31,51 @@ struct DirCloser {
 };
 using UniqueDir = std::unique_ptr<DIR, DirCloser>;
 
-// Parses an unsigned number in `base` at `text` that must be followed by `stop` (or by the end when `stop`
-// is 0); moves `text` past the stop character.
-bool parseField(std::string_view& text, std::uint64_t& value, int base, char stop) {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    const auto [ptr, ec] = std::from_chars(begin, end, value, base);
-    if (ec != std::errc{} || ptr == begin)
+// The value of each character as a hex digit; 16 for every other character.
+constexpr auto HexDigits = [] {
+    std::array<std::uint8_t, 256> digits{};
+    digits.fill(16);
+    for (int c = 0; c < 10; ++c)
+        digits['0' + c] = static_cast<std::uint8_t>(c);
+    for (int c = 0; c < 6; ++c)
+        digits['a' + c] = digits['A' + c] = static_cast<std::uint8_t>(10 + c);
+    return digits;
+}();
+
+// Parses an unsigned number in `Base` (10 or 16) at `text` that must be followed by `stop` (or by the end,
+// or a blank, when `stop` is 0); moves `text` past the stop character. At least one digit; false when the
+// value does not fit. Every line of every maps file passes through here, which makes it the larger part of
+// a scan's own work: the digits are taken through a table, and a hex number is shifted, not multiplied.
+template <unsigned Base> bool parseField(std::string_view& text, std::uint64_t& value, char stop) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* at = begin;
+    std::uint64_t number = 0;
+    bool overflow = false;
+    for (; at != end; ++at) {
+        const unsigned digit = HexDigits[static_cast<unsigned char>(*at)];
+        if (digit >= Base)
+            break;
+        if constexpr (Base == 16) {
+            overflow |= (number >> 60) != 0;
+            number = number << 4 | digit;
+        } else {
+            overflow |= __builtin_mul_overflow(number, Base, &number);
+            overflow |= __builtin_add_overflow(number, digit, &number);
+        }
+    }
+    if (at == begin || overflow)
         return false;
-    if (ptr == end) {
+    value = number;
+    if (at == end) {
         if (stop != 0)
             return false;
         text = {};
         return true;
     }
-    if (*ptr != stop && !(stop == 0 && *ptr == ' '))
+    if (*at != stop && !(stop == 0 && *at == ' '))
         return false;
-    text.remove_prefix(static_cast<std::size_t>(ptr - begin) + 1);
+    text.remove_prefix(static_cast<std::size_t>(at - begin) + 1);
     return true;
 }
 
@@ -60,12 +89,33 @@ int pidOf(const char* name) {
     return pid;
 }
 
+// Room for reading a maps file. Its bytes are left uninitialised: a scan writes only what it reads, so the
+// pages it never needs (most, for a small process) are never touched.
+class ReadBuffer {
+public:
+    ReadBuffer()
+        : m_data(std::make_unique_for_overwrite<char[]>(InitialBufferSize)), m_size(InitialBufferSize) {}
+    char* data() { return m_data.get(); }
+    std::size_t size() const { return m_size; }
+    // Doubles the room, keeping the first `used` bytes.
+    void grow(std::size_t used) {
+        auto larger = std::make_unique_for_overwrite<char[]>(m_size * 2);
+        std::memcpy(larger.get(), m_data.get(), used);
+        m_data = std::move(larger);
+        m_size *= 2;
+    }
+
+private:
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_size;
+};
+
 // Reads the whole file into `buffer` (grown as needed); the number of bytes, or -1 when a read fails.
-ssize_t readWhole(int fd, std::vector<char>& buffer) {
+ssize_t readWhole(int fd, ReadBuffer& buffer) {
     std::size_t used = 0;
     for (;;) {
         if (used == buffer.size())
-            buffer.resize(buffer.size() * 2);
+            buffer.grow(used);
         const ssize_t n = ::read(fd, buffer.data() + used, buffer.size() - used);
         if (n < 0) {
             if (errno == EINTR)
@@ -91,14 +141,14 @@ std::optional<MapsLine> ParseMapsLine(std::string_view line) {
     std::uint64_t offset = 0;
     std::uint64_t major = 0;
     std::uint64_t minor = 0;
-    if (!parseField(line, out.start, 16, '-') || !parseField(line, out.end, 16, ' '))
+    if (!parseField<16>(line, out.start, '-') || !parseField<16>(line, out.end, ' '))
         return std::nullopt;
     if (line.size() < 5 || line[4] != ' ')
         return std::nullopt;
     out.executable = line[2] == 'x';
     line.remove_prefix(5);
-    if (!parseField(line, offset, 16, ' ') || !parseField(line, major, 16, ':') ||
-        !parseField(line, minor, 16, ' ') || !parseField(line, out.inode, 10, 0))
+    if (!parseField<16>(line, offset, ' ') || !parseField<16>(line, major, ':') ||
+        !parseField<16>(line, minor, ' ') || !parseField<10>(line, out.inode, 0))
         return std::nullopt;
     if (major > UINT_MAX || minor > UINT_MAX)
         return std::nullopt;
@@ -112,8 +162,10 @@ std::optional<MapsLine> ParseMapsLine(std::string_view line) {
         out.path.remove_suffix(DeletedSuffix.size());
         out.deleted = true;
     }
-    if (out.path.starts_with("/memfd:") || out.path.starts_with("/SYSV") ||
-        (out.deleted && out.path == "/dev/zero"))
+    // Only a path that starts "/m", "/S" or (deleted) "/d" can be one of these; most are neither.
+    const char second = out.path.size() > 1 ? out.path[1] : '\0';
+    if ((second == 'm' && out.path.starts_with("/memfd:")) ||
+        (second == 'S' && out.path.starts_with("/SYSV")) || (out.deleted && out.path == "/dev/zero"))
         return std::nullopt;
     return out;
 }
@@ -273,7 +325,7 @@ std::string readLinkAt(int rootFd, const char* name) {
 }
 
 // Adds the process `pid` to `builder` as read now; false when its maps cannot be read or are empty.
-bool addLiveProcess(ProcScanBuilder& builder, int rootFd, int pid, std::vector<char>& buffer) {
+bool addLiveProcess(ProcScanBuilder& builder, int rootFd, int pid, ReadBuffer& buffer) {
     char name[32];
     char* const nameEnd = std::to_chars(name, name + 16, pid).ptr;
     std::memcpy(nameEnd, "/maps", 6);
@@ -304,7 +356,7 @@ bool CaptureProcess(const std::string& procRoot, int pid, ProcessCapture& captur
     const FileDescriptor maps(::openat(rootFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (!maps.valid())
         return false;
-    std::vector<char> buffer(InitialBufferSize);
+    ReadBuffer buffer;
     const ssize_t length = readWhole(maps.get(), buffer);
     if (length <= 0)
         return false;
@@ -373,12 +425,13 @@ std::vector<int> ProcScanner::sessionMembers(int session, const std::vector<Proc
 }
 
 void ProcScanner::scanInto(ProcScanBuilder& builder, const std::vector<int>& pids) const {
-    const UniqueDir dir(::opendir(m_procRoot.c_str()));
-    if (!dir)
+    // Nothing is listed, so the root is opened as a plain directory, without the buffer of a listing.
+    const FileDescriptor root(::open(m_procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root.valid())
         return;
-    std::vector<char> buffer(InitialBufferSize);
+    ReadBuffer buffer;
     for (const int pid : pids)
-        addLiveProcess(builder, ::dirfd(dir.get()), pid, buffer);
+        addLiveProcess(builder, root.get(), pid, buffer);
 }
 
 ProcScan ProcScanner::scan() const {
@@ -399,7 +452,7 @@ ProcScan ProcScanner::scan() const {
         std::sort(pids.begin(), pids.end());
     }
 
-    std::vector<char> buffer(InitialBufferSize);
+    ReadBuffer buffer;
     for (const int pid : pids)
         addLiveProcess(builder, rootFd, pid, buffer);
     return builder.finish();

@@ -78,6 +78,11 @@ TEST(ParseMapsLineTest, FilesAreTakenAndEverythingElseIsLeftOut) {
         {"7f7ad8554000-7f7ad8576000 r-xp 00000000 123456789:01 99 /a", false},
         {"7f7ad8554000-7f7ad8576000 r-xp", false},
         {"zz-7f7ad8576000 r-xp 00000000 08:01 99 /a", false},
+        // Numbers too large for 64 bits are malformed; leading zeros are not.
+        {"17f7ad85540000000-7f7ad8576000 r-xp 00000000 08:01 99 /a", false},
+        {"7f7ad8554000-7f7ad8576000 r-xp 00000000 08:01 18446744073709551616 /a", false},
+        {"00007f7ad8554000-00007f7ad8576000 r-xp 00000000 0008:0001 18446744073709551615 /a", true, true,
+         makedev(8, 1), 18446744073709551615ull, "/a"},
     };
     for (const LineCase& c : cases) {
         const auto parsed = ParseMapsLine(c.line);
