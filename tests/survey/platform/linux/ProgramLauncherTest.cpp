@@ -69,10 +69,16 @@ std::vector<int> ownZombies() {
 }
 
 // Waits (bounded) until `done` holds; the answer of the last try.
+// True as soon as the condition has held once within five seconds. It is not asked again afterwards: a traced
+// program passes through short tracing stops (each signal it gets, a SIGCHLD from its own children among
+// them), so a second look could catch one of those.
 template <typename Condition> bool eventually(Condition done) {
-    for (int i = 0; i < 500 && !done(); ++i)
+    for (int i = 0; i < 500; ++i) {
+        if (done())
+            return true;
         std::this_thread::sleep_for(10ms);
-    return done();
+    }
+    return false;
 }
 
 class ProgramLauncherTest : public ::testing::Test {
