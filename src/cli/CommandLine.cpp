@@ -80,9 +80,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         return line;
     }
     const std::vector<std::string> extras = app.remaining();
-    if (const auto option = std::find_if(extras.begin(), extras.end(), [](const std::string& word) {
-            return word.starts_with('-');
-        });
+    if (const auto option = std::find_if(extras.begin(), extras.end(),
+                                         [](const std::string& word) { return word.starts_with('-'); });
         option != extras.end())
         throw CommandLineError{"unknown argument: " + *option};
     checkCombinations(app, line);
@@ -107,8 +106,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string UsageText() {
-    return "Usage: tambrix [--world FILE] --check PROGRAM [--extended] [--format FORMAT] [--report FILE.pdf]\n"
-           "       tambrix [--world FILE] --check PROGRAM [--extended] --compare-with OLD [--report FILE.pdf]\n"
+    return "Usage: tambrix [--world FILE] --check PROGRAM [--extended] [--format FORMAT] [--report "
+           "FILE.pdf]\n"
+           "       tambrix [--world FILE] --check PROGRAM [--extended] --compare-with OLD [--report "
+           "FILE.pdf]\n"
            "       tambrix --pid PID|NAME [--pid ...] [--format FORMAT | --compare-with OLD]\n"
            "       tambrix --compare OLD NEW\n"
            "       tambrix [--world FILE]\n"
@@ -123,7 +124,8 @@ std::string UsageText() {
            "  --format FORMAT     tsv (the clipboard text, the default), table (aligned) or json\n"
            "  --compare OLD NEW   compare two saved results (tsv in either language, or json)\n"
            "  --compare-with OLD  compare the result of --check or --pid with the saved result OLD\n"
-           "  --report FILE.pdf   also write the printed report of the check as a PDF file (no display needed)\n"
+           "  --report FILE.pdf   also write the printed report of the check as a PDF file (no display "
+           "needed)\n"
            "  --help              show this text\n"
            "  --version           show the version\n"
            "\n"

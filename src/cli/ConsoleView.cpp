@@ -41,16 +41,18 @@ ConsoleView::InterruptScope::~InterruptScope() {
 
 ConsoleView::ConsoleView(std::string programPath, bool extendedSearch, int language, std::ostream& err,
                          std::istream& in)
-    : m_programPath(std::move(programPath)), m_extendedSearch(extendedSearch), m_language(language), m_err(err),
-      m_in(in) {}
+    : m_programPath(std::move(programPath)), m_extendedSearch(extendedSearch), m_language(language),
+      m_err(err), m_in(in) {}
 
 void ConsoleView::showMessage(const std::string& text, const std::string&, MessageIcon) {
     m_err << text << '\n' << std::flush;
 }
 
 bool ConsoleView::askExtendedSearch(const std::string& caption, const std::string& text) {
-    m_err << caption << "\n" << text << "\n"
-          << (m_language == 1 ? "[Eingabetaste: OK, Dateiende: Abbrechen]" : "[Enter: OK, end of input: Cancel]")
+    m_err << caption << "\n"
+          << text << "\n"
+          << (m_language == 1 ? "[Eingabetaste: OK, Dateiende: Abbrechen]"
+                              : "[Enter: OK, end of input: Cancel]")
           << '\n'
           << std::flush;
     std::string line;

@@ -13,7 +13,8 @@ namespace tambrix::cli {
 // click on the cancel button at the next message dispatch.
 class ConsoleView final : public CheckRunView {
 public:
-    ConsoleView(std::string programPath, bool extendedSearch, int language, std::ostream& err, std::istream& in);
+    ConsoleView(std::string programPath, bool extendedSearch, int language, std::ostream& err,
+                std::istream& in);
 
     std::string programPath() override { return m_programPath; }
     bool extendedSearch() override { return m_extendedSearch; }

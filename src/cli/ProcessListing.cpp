@@ -1,8 +1,8 @@
 #include "cli/ProcessListing.h"
 
+#include "app/StartupLanguage.h"
 #include "check/FillResultGrid.h"
 #include "cli/ResultPrinter.h"
-#include "app/StartupLanguage.h"
 #include "survey/RunTimeError.h"
 #include "survey/platform/linux/LinuxServices.h"
 #include "survey/platform/linux/RunningProcesses.h"

@@ -16,14 +16,23 @@ int main(int argc, char** argv) {
         return 2;
     }
     switch (line.action) {
-    case CommandLine::Action::EndAtOnce: return 0;
-    case CommandLine::Action::Help: std::cout << tambrix::cli::UsageText(); return 0;
-    case CommandLine::Action::Version: std::cout << tambrix::cli::VersionText(); return 0;
-    case CommandLine::Action::Compare: return tambrix::cli::RunCompare(line, std::cout, std::cerr);
-    case CommandLine::Action::Processes: return tambrix::cli::RunProcessListing(line, std::cout, std::cerr);
-    case CommandLine::Action::Check: return tambrix::cli::RunHeadlessCheck(line, std::cout, std::cerr, std::cin);
+    case CommandLine::Action::EndAtOnce:
+        return 0;
+    case CommandLine::Action::Help:
+        std::cout << tambrix::cli::UsageText();
+        return 0;
+    case CommandLine::Action::Version:
+        std::cout << tambrix::cli::VersionText();
+        return 0;
+    case CommandLine::Action::Compare:
+        return tambrix::cli::RunCompare(line, std::cout, std::cerr);
+    case CommandLine::Action::Processes:
+        return tambrix::cli::RunProcessListing(line, std::cout, std::cerr);
+    case CommandLine::Action::Check:
+        return tambrix::cli::RunHeadlessCheck(line, std::cout, std::cerr, std::cin);
     // Only the window touches the display; every other action has ended before this point.
-    case CommandLine::Action::Window: return tambrix::shell::RunWindow(argc, argv, line.worldFile);
+    case CommandLine::Action::Window:
+        return tambrix::shell::RunWindow(argc, argv, line.worldFile);
     }
     return 2;
 }

@@ -84,12 +84,14 @@ DateTimeFormats::DateTimeFormats(const platform::IntlSection& intl)
     : m_shortDate(valueOr(intl, "sShortDate", "m/d/yy")), m_dateSeparator(valueOr(intl, "sDate", "/")),
       m_timeSeparator(valueOr(intl, "sTime", ":")),
       m_twentyFourHours(ProfileNumber(valueOr(intl, "iTime", "0")) != 0),
-      m_leadingZero(ProfileNumber(valueOr(intl, "iTLZero", "0")) != 0), m_morning(valueOr(intl, "s1159", "am")),
-      m_afternoon(valueOr(intl, "s2359", "pm")) {
+      m_leadingZero(ProfileNumber(valueOr(intl, "iTLZero", "0")) != 0),
+      m_morning(valueOr(intl, "s1159", "am")), m_afternoon(valueOr(intl, "s2359", "pm")) {
     for (char c : m_shortDate) {
         const char letter = LowerAscii(c);
         if (letter == 'm' || letter == 'd' || letter == 'y') {
-            m_order = letter == 'm' ? Order::MonthDayYear : letter == 'd' ? Order::DayMonthYear : Order::YearMonthDay;
+            m_order = letter == 'm'   ? Order::MonthDayYear
+                      : letter == 'd' ? Order::DayMonthYear
+                                      : Order::YearMonthDay;
             break;
         }
     }
@@ -140,8 +142,8 @@ std::string DateTimeFormats::shortTimeText(const TimeOfDay& time) const {
 }
 
 std::string DateTimeFormats::longTimeText(const TimeOfDay& time) const {
-    std::string out =
-        hourText(time.hour) + m_timeSeparator + twoDigits(time.minute) + m_timeSeparator + twoDigits(time.second);
+    std::string out = hourText(time.hour) + m_timeSeparator + twoDigits(time.minute) + m_timeSeparator +
+                      twoDigits(time.second);
     if (!m_twentyFourHours)
         out += " " + (time.hour < 12 ? m_morning : m_afternoon);
     return out;
@@ -180,9 +182,15 @@ std::optional<CalendarDate> DateTimeFormats::readDate(std::string_view text, int
         }
     } else {
         switch (m_order) {
-        case Order::MonthDayYear: date = {numbers[2], numbers[0], numbers[1]}; break;
-        case Order::DayMonthYear: date = {numbers[2], numbers[1], numbers[0]}; break;
-        case Order::YearMonthDay: date = {numbers[0], numbers[1], numbers[2]}; break;
+        case Order::MonthDayYear:
+            date = {numbers[2], numbers[0], numbers[1]};
+            break;
+        case Order::DayMonthYear:
+            date = {numbers[2], numbers[1], numbers[0]};
+            break;
+        case Order::YearMonthDay:
+            date = {numbers[0], numbers[1], numbers[2]};
+            break;
         }
         if (date.year < 100)
             date.year += 1900;
@@ -217,8 +225,10 @@ std::optional<TimeOfDay> DateTimeFormats::readTime(std::string_view text) const 
     enum class Half { None, Morning, Afternoon };
     Half half = Half::None;
     const std::size_t beforeDesignator = scan.position();
-    const std::pair<std::string_view, Half> designators[] = {
-        {m_morning, Half::Morning}, {m_afternoon, Half::Afternoon}, {"AM", Half::Morning}, {"PM", Half::Afternoon}};
+    const std::pair<std::string_view, Half> designators[] = {{m_morning, Half::Morning},
+                                                             {m_afternoon, Half::Afternoon},
+                                                             {"AM", Half::Morning},
+                                                             {"PM", Half::Afternoon}};
     for (const auto& [word, meaning] : designators) {
         scan.rewind(beforeDesignator);
         if (scan.take(word) && scan.atEnd()) {

@@ -20,8 +20,10 @@ FileDateTime DecodeDosStamp(std::uint32_t stamp) {
 }
 
 std::uint32_t EncodeDosStamp(const CalendarDate& date, const TimeOfDay& time) {
-    const auto packedDate = static_cast<std::uint32_t>(((date.year - 1980) << 9) | (date.month << 5) | date.day);
-    const auto packedTime = static_cast<std::uint32_t>((time.hour << 11) | (time.minute << 5) | (time.second / 2));
+    const auto packedDate =
+        static_cast<std::uint32_t>(((date.year - 1980) << 9) | (date.month << 5) | date.day);
+    const auto packedTime =
+        static_cast<std::uint32_t>((time.hour << 11) | (time.minute << 5) | (time.second / 2));
     return (packedDate << 16) | packedTime;
 }
 

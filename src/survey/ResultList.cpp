@@ -8,7 +8,9 @@ namespace tambrix {
 
 namespace {
 
-bool nameBefore(const ModuleRecord& a, const ModuleRecord& b) { return CollateNames(a.Name, b.Name) < 0; }
+bool nameBefore(const ModuleRecord& a, const ModuleRecord& b) {
+    return CollateNames(a.Name, b.Name) < 0;
+}
 
 } // namespace
 

@@ -6,15 +6,24 @@ namespace {
 
 std::string inOutText(int code) {
     switch (code) {
-    case 2: return "Datei nicht gefunden";
-    case 3: return "Ungültiger Dateiname";
-    case 4: return "Zu viele Dateien geöffnet";
-    case 5: return "Dateizugriff verweigert";
-    case 15: return "Ungültiges Laufwerk";
-    case 100: return "Lesen nach Dateiende (EOF)";
-    case 101: return "Kapazität des Datenträgers erschöpft";
-    case 106: return "Ungültige numerische Eingabe";
-    default: return "I/O-Fehler " + std::to_string(code);
+    case 2:
+        return "Datei nicht gefunden";
+    case 3:
+        return "Ungültiger Dateiname";
+    case 4:
+        return "Zu viele Dateien geöffnet";
+    case 5:
+        return "Dateizugriff verweigert";
+    case 15:
+        return "Ungültiges Laufwerk";
+    case 100:
+        return "Lesen nach Dateiende (EOF)";
+    case 101:
+        return "Kapazität des Datenträgers erschöpft";
+    case 106:
+        return "Ungültige numerische Eingabe";
+    default:
+        return "I/O-Fehler " + std::to_string(code);
     }
 }
 
@@ -34,18 +43,30 @@ ConvertError ConvertError::invalidInteger(const std::string& text) {
     return ConvertError("'" + text + "' ist kein gültiger Integerwert");
 }
 
-EncodeError EncodeError::date() { return EncodeError("Ungültiges Argument für Datumskodierung"); }
+EncodeError EncodeError::date() {
+    return EncodeError("Ungültiges Argument für Datumskodierung");
+}
 
-EncodeError EncodeError::time() { return EncodeError("Ungültiges Argument für Zeitkodierung"); }
+EncodeError EncodeError::time() {
+    return EncodeError("Ungültiges Argument für Zeitkodierung");
+}
 
 RangeError::RangeError() : RunTimeError("Bereichsüberschreitung") {}
 
-PrinterError PrinterError::noDefaultPrinter() { return PrinterError("Kein Standarddrucker eingerichtet"); }
+PrinterError PrinterError::noDefaultPrinter() {
+    return PrinterError("Kein Standarddrucker eingerichtet");
+}
 
-PrinterError PrinterError::cannotOpen() { return PrinterError("Drucker kann nicht geöffnet werden"); }
+PrinterError PrinterError::cannotOpen() {
+    return PrinterError("Drucker kann nicht geöffnet werden");
+}
 
-PrinterError PrinterError::printingInProgress() { return PrinterError("Druckvorgang läuft bereits"); }
+PrinterError PrinterError::printingInProgress() {
+    return PrinterError("Druckvorgang läuft bereits");
+}
 
-std::string StandardErrorText(const RunTimeError& error) { return error.text() + "."; }
+std::string StandardErrorText(const RunTimeError& error) {
+    return error.text() + ".";
+}
 
 } // namespace tambrix

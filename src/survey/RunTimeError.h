@@ -7,7 +7,8 @@ namespace tambrix {
 
 // The run-time errors that end a check, a start-up step or a report. Each carries the exact text that the
 // standard error message shows (German in both languages; the message adds the full stop). All texts are
-// made in RunTimeError.cpp. Texts are UTF-8 here; a text quoting a cell or a value carries that value's bytes.
+// made in RunTimeError.cpp. Texts are UTF-8 here; a text quoting a cell or a value carries that value's
+// bytes.
 class RunTimeError : public std::exception {
 public:
     const std::string& text() const noexcept { return m_text; }

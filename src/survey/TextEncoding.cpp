@@ -70,7 +70,9 @@ std::size_t decodeUtf8(std::string_view text, std::size_t at, char32_t& c) {
     return length;
 }
 
-bool isContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+bool isContinuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
 
 } // namespace
 
@@ -163,6 +165,8 @@ std::string CutText(std::string_view text, std::size_t maxBytes, TextEncoding en
     return std::string(text.substr(0, cut));
 }
 
-std::string_view UpToZero(std::string_view text) { return text.substr(0, text.find('\0')); }
+std::string_view UpToZero(std::string_view text) {
+    return text.substr(0, text.find('\0'));
+}
 
 } // namespace tambrix

@@ -103,7 +103,8 @@ std::string VersionReader::ReadVersionValue(const std::string& path, const std::
         if (platform::VerQueryValue(data, "\\FILEVERSION"))
             return {};
         if (const auto translation = platform::VerQueryValue(data, "\\VarFileInfo\\Translation"))
-            m_translationKey = TranslationKeyOf(std::span(data).subspan(translation->offset, translation->length));
+            m_translationKey =
+                TranslationKeyOf(std::span(data).subspan(translation->offset, translation->length));
         else
             m_translationKey = "GAGA";
         // The chunk scans count in 16-bit signed numbers.
@@ -116,7 +117,8 @@ std::string VersionReader::ReadVersionValue(const std::string& path, const std::
 
     if (m_translationKey.empty())
         return {};
-    const auto value = platform::VerQueryValue(data, "\\StringFileInfo\\" + m_translationKey + "\\" + valueName);
+    const auto value =
+        platform::VerQueryValue(data, "\\StringFileInfo\\" + m_translationKey + "\\" + valueName);
     if (!value)
         return {};
     return CutText(UpToZero(valueBytes(data, *value)), kMaxText, m_services.textEncoding());

@@ -158,7 +158,7 @@ TEST_F(CheckRunTest, AClickDuringARunIsACancelRequestAlsoAfterALanguageSwitch) {
         }
     };
     EXPECT_EQ(run.StartButtonClick(), RunOutcome::Finished);
-    EXPECT_TRUE(services.launches().empty()); // the first snapshot was cancelled
+    EXPECT_TRUE(services.launches().empty());  // the first snapshot was cancelled
     EXPECT_EQ(view.caption, "Check &Version"); // the run ends with the caption of its own language
 }
 
@@ -177,7 +177,8 @@ TEST_F(CheckRunTest, DirectoryChangeBeforeTheStart) {
     };
     for (const auto& c : cases) {
         SimulatedServices s{testing::smallWorld(), "/nonexistent"};
-        s.world().files.push_back({c.filePath, 10, testing::stamp(1995, 3, 1, 10, 20), false, false, false, {}});
+        s.world().files.push_back(
+            {c.filePath, 10, testing::stamp(1995, 3, 1, 10, 20), false, false, false, {}});
         ModuleSurvey sv{s, DateTimeFormats(s.intlSection())};
         ResultGrid g;
         testing::FakeView v;

@@ -38,11 +38,13 @@ TEST_F(FillResultGridTest, WritesSortedRowsWithTheirCheckValues) {
     survey.resultList().add(record("MISSING", "???", "???"));
     FillResultGrid(survey, grid);
     ASSERT_EQ(grid.rowCount(), 4);
-    EXPECT_EQ(grid.row(1), (std::array<std::string, 8>{"GDI", "Sample", "C:\\GDI.DLL", "3.10", "1234", "01.03.05",
-                                                        "10:20", CheckValueText(CheckValue("3.103.10.11234 188737200"))}));
+    EXPECT_EQ(grid.row(1),
+              (std::array<std::string, 8>{"GDI", "Sample", "C:\\GDI.DLL", "3.10", "1234", "01.03.05", "10:20",
+                                          CheckValueText(CheckValue("3.103.10.11234 188737200"))}));
     EXPECT_EQ(grid.cell(0, 2), "MISSING");
     EXPECT_EQ(grid.cell(7, 2), CheckValueText(CheckValue("3.103.10.11234")));
-    EXPECT_EQ(grid.cell(7, 3), CheckValueText(CheckValue("3.103.10.1123434759" "37200")));
+    EXPECT_EQ(grid.cell(7, 3), CheckValueText(CheckValue("3.103.10.1123434759"
+                                                         "37200")));
     EXPECT_TRUE(survey.resultList().isSorted());
 }
 

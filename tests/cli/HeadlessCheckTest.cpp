@@ -61,15 +61,19 @@ std::string line(std::initializer_list<std::string> cells) {
 TEST_F(HeadlessCheckTest, PrintsTheClipboardTextOfTheGrid) {
     // 409606469 is 10.03.92 03:10:10 and 509694602 is 01.03.95 10:20:20; the check text reads back hours and
     // minutes only, and the two-digit year in the 1900s.
-    const std::string header = line({"Name", "Productname", "Filename", "Fileversion", "Filesize", "Filedate", "Filetime", "Check"});
+    const std::string header =
+        line({"Name", "Productname", "Filename", "Fileversion", "Filesize", "Filedate", "Filetime", "Check"});
     const Result result = check(kWorld, "C:\\APPS\\EDIT.EXE");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, header +
-                              line({"EDIT", "", "C:\\APPS\\EDIT.EXE", "", "40960", "01.03.95", "10:20",
-                                    CheckValueText(CheckValue("4096034759" "37200"))}) +
-                              line({"KERNEL", "", "C:\\WINDOWS\\SYSTEM\\KRNL386.EXE", "", "75490", "10.03.92", "03:10",
-                                    CheckValueText(CheckValue("7549033673" "11400"))}));
+    EXPECT_EQ(result.out,
+              header +
+                  line({"EDIT", "", "C:\\APPS\\EDIT.EXE", "", "40960", "01.03.95", "10:20",
+                        CheckValueText(CheckValue("4096034759"
+                                                  "37200"))}) +
+                  line({"KERNEL", "", "C:\\WINDOWS\\SYSTEM\\KRNL386.EXE", "", "75490", "10.03.92", "03:10",
+                        CheckValueText(CheckValue("7549033673"
+                                                  "11400"))}));
 }
 
 TEST_F(HeadlessCheckTest, HeaderLanguageComesFromTheSettings) {
@@ -123,7 +127,8 @@ TEST_F(HeadlessCheckTest, ExtendedSearchWaitsForALineAndEndOfInputCancels) {
 
     const Result cancelled = check(kWorld, "C:\\APPS\\EDIT.EXE", true, "");
     EXPECT_EQ(cancelled.status, 0);
-    EXPECT_EQ(cancelled.out, line({"Name", "Productname", "Filename", "Fileversion", "Filesize", "Filedate", "Filetime", "Check"}));
+    EXPECT_EQ(cancelled.out, line({"Name", "Productname", "Filename", "Fileversion", "Filesize", "Filedate",
+                                   "Filetime", "Check"}));
 }
 
 TEST_F(HeadlessCheckTest, ExampleWorldsCheckEachOfTheirPrograms) {
@@ -145,7 +150,8 @@ TEST_F(HeadlessCheckTest, ExampleWorldsCheckEachOfTheirPrograms) {
         command.programPath = c.program;
         std::ostringstream out, err;
         std::istringstream in;
-        EXPECT_EQ(RunHeadlessCheck(command, out, err, in), 0) << c.world << " " << c.program << ": " << err.str();
+        EXPECT_EQ(RunHeadlessCheck(command, out, err, in), 0)
+            << c.world << " " << c.program << ": " << err.str();
         EXPECT_NE(out.str().find(c.ownRow), std::string::npos) << c.program;
     }
 }

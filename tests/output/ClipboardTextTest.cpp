@@ -10,7 +10,8 @@ TEST(ClipboardText, HeaderOnlyAfterAnEmptyCheck) {
     for (int column = 0; column < 8; ++column)
         grid.setCell(column, 0, ColumnHeaderText(column, 2));
     grid.setRowCount(1);
-    EXPECT_EQ(ClipboardText(grid), "Name\tProductname\tFilename\tFileversion\tFilesize\tFiledate\tFiletime\tCheck\r\n");
+    EXPECT_EQ(ClipboardText(grid),
+              "Name\tProductname\tFilename\tFileversion\tFilesize\tFiledate\tFiletime\tCheck\r\n");
 }
 
 TEST(ClipboardText, EmptyCellsGiveAdjacentTabsAndEveryLineEnds) {

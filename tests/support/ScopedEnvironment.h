@@ -6,7 +6,8 @@
 
 namespace tambrix::testing {
 
-// Sets an environment variable for the life of the object and puts the old value back, also when a test fails.
+// Sets an environment variable for the life of the object and puts the old value back, also when a test
+// fails.
 class ScopedEnvironment {
 public:
     ScopedEnvironment(std::string name, const std::string& value) : m_name(std::move(name)) {

@@ -37,7 +37,8 @@ inline std::uint32_t stamp(int year, int month, int day, int hour, int minute, i
 // and PROGMAN running.
 inline World smallWorld() {
     World world;
-    world.intl = {{"sShortDate", "dd.MM.yy"}, {"sDate", "."}, {"sTime", ":"}, {"iTime", "1"}, {"iTLZero", "1"}};
+    world.intl = {
+        {"sShortDate", "dd.MM.yy"}, {"sDate", "."}, {"sTime", ":"}, {"iTime", "1"}, {"iTLZero", "1"}};
     world.currentDirectory = "C:\\WINDOWS";
     world.drives = {'A', 'C'};
     world.directories = {"C:\\", "C:\\WINDOWS", "C:\\APPS"};
@@ -58,7 +59,8 @@ inline World smallWorld() {
     };
     WorldProgram edit;
     edit.path = "C:\\APPS\\EDIT.EXE";
-    edit.load = {{0x0467, "EDIT", 1, "C:\\APPS\\EDIT.EXE", {}}, {0x0477, "EDITSPL", 1, "C:\\APPS\\EDITSPL.DLL", {}}};
+    edit.load = {{0x0467, "EDIT", 1, "C:\\APPS\\EDIT.EXE", {}},
+                 {0x0477, "EDITSPL", 1, "C:\\APPS\\EDITSPL.DLL", {}}};
     edit.use = {{0x0237, 1}};
     edit.tasks = {{0x0467, "EDIT"}};
     world.programs = {edit};

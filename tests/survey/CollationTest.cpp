@@ -11,13 +11,13 @@ TEST(CollateNames, OrdersByClassThenValueIgnoringCase) {
         const char* b;
         int expected;
     } cases[] = {
-        {"KERNEL", "kernel", 0},     {"GDI", "kernel", -1},    {"user", "GDI", 1},
-        {"A_B", "A1B", -1},          // punctuation before digits
-        {"A1B", "AAB", -1},          // digits before letters
-        {"A_B", "AZB", -1},          // '_' (0x5F) sorts before letters although 'Z' is smaller than '_'
-        {"A~", "A!", 1},             // within punctuation by byte value
-        {"A\xE4", "AZ", -1},         // a byte above 127 is no ASCII letter
-        {"MOUSE", "MOUSEX", -1},     // a prefix sorts first
+        {"KERNEL", "kernel", 0}, {"GDI", "kernel", -1},
+        {"user", "GDI", 1},      {"A_B", "A1B", -1}, // punctuation before digits
+        {"A1B", "AAB", -1},                          // digits before letters
+        {"A_B", "AZB", -1},      // '_' (0x5F) sorts before letters although 'Z' is smaller than '_'
+        {"A~", "A!", 1},         // within punctuation by byte value
+        {"A\xE4", "AZ", -1},     // a byte above 127 is no ASCII letter
+        {"MOUSE", "MOUSEX", -1}, // a prefix sorts first
         {"", "A", -1},
     };
     for (const auto& c : cases) {

@@ -17,8 +17,8 @@ TEST(ShortDateText, FollowsThePatternLettersAndSeparator) {
         {{{"sShortDate", "dd.MM.yy"}, {"sDate", "."}}, "01.03.05"},
         {{{"sShortDate", "dd/MM/yyyy"}, {"sDate", "."}}, "01.03.2005"}, // "/" stands for the separator
         {{{"sShortDate", "yyyy-MM-dd"}, {"sDate", "."}}, "2005-03-01"}, // other characters as they stand
-        {{{"sShortDate", "D/M/YY"}}, "1/3/05"},                        // letters in either case
-        {{{"sShortDate", "ddd"}}, "011"},                             // longer runs repeat the forms
+        {{{"sShortDate", "D/M/YY"}}, "1/3/05"},                         // letters in either case
+        {{{"sShortDate", "ddd"}}, "011"},                               // longer runs repeat the forms
         {{{"sShortDate", "y"}}, "05"},
         {{{"sShortDate", "yyy"}}, "2005"},
     };
@@ -51,10 +51,10 @@ TEST(ReadDate, ReadsBackInThePatternsOrder) {
         {german, "01.03.05", CalendarDate{1905, 3, 1}}, // a two-digit year is read in the 1900s
         {german, " 1 . 3 . 1995 ", CalendarDate{1995, 3, 1}},
         {german, "29.02.04", CalendarDate{1904, 2, 29}},
-        {german, "29.02.00", std::nullopt}, // 29 February 1900 does not exist
+        {german, "29.02.00", std::nullopt},        // 29 February 1900 does not exist
         {german, "1.3", CalendarDate{2026, 3, 1}}, // two numbers take the current year
         {german, "01.13.05", std::nullopt},
-        {german, "01/03/05", std::nullopt},         // read with the separator, not the pattern's "/"
+        {german, "01/03/05", std::nullopt}, // read with the separator, not the pattern's "/"
         {german, "01.03.05x", std::nullopt},
         {german, "", std::nullopt},
         {german, "???", std::nullopt},

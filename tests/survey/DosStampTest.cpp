@@ -7,7 +7,8 @@
 namespace tambrix {
 namespace {
 
-std::uint32_t packed(unsigned year, unsigned month, unsigned day, unsigned hour, unsigned minute, unsigned halfSeconds) {
+std::uint32_t packed(unsigned year, unsigned month, unsigned day, unsigned hour, unsigned minute,
+                     unsigned halfSeconds) {
     return ((((year - 1980) << 9) | (month << 5) | day) << 16) | (hour << 11) | (minute << 5) | halfSeconds;
 }
 

@@ -13,9 +13,9 @@ TEST(PathText, SplitsAtTheLastBackslash) {
     } cases[] = {
         {"C:\\APPS\\EDIT.EXE", "EDIT.EXE", "C:\\APPS"},
         {"C:\\EDIT.EXE", "EDIT.EXE", "C:"},
-        {"EDIT.EXE", "EDIT.EXE", ""},       // no backslash: the whole name, no directory
-        {"\\EDIT.EXE", "EDIT.EXE", ""},     // only a leading backslash: no directory
-        {"C:EDIT.EXE", "EDIT.EXE", ""},      // a drive without a backslash
+        {"EDIT.EXE", "EDIT.EXE", ""},   // no backslash: the whole name, no directory
+        {"\\EDIT.EXE", "EDIT.EXE", ""}, // only a leading backslash: no directory
+        {"C:EDIT.EXE", "EDIT.EXE", ""}, // a drive without a backslash
         {"C:\\APPS\\", "", "C:\\APPS"},
         {"", "", ""},
     };

@@ -31,7 +31,9 @@ const std::vector<std::uint8_t> kUsEnglish1252 = {0x09, 0x04, 0xE4, 0x04};
 
 // Values long enough that the table's length word has no zero byte (0x01xx).
 std::vector<std::pair<std::string, std::string>> longValues() {
-    return {{"CompanyName", std::string(150, 'c')}, {"FileVersion", "3.10"}, {"ProductName", "Sample"},
+    return {{"CompanyName", std::string(150, 'c')},
+            {"FileVersion", "3.10"},
+            {"ProductName", "Sample"},
             {"ProductVersion", "3.10.1"}};
 }
 
@@ -41,15 +43,17 @@ std::vector<std::pair<std::string, std::string>> shortValues() {
 
 class VersionReaderTest : public ::testing::Test {
 protected:
-    void put(const std::string& path, const VersionBlock& root) { put(path, platform::SerializeVersionBlock(root)); }
+    void put(const std::string& path, const VersionBlock& root) {
+        put(path, platform::SerializeVersionBlock(root));
+    }
     void put(const std::string& path, std::vector<std::uint8_t> data) {
         for (auto& file : services.world().files)
             if (file.path == path) {
                 file.version = std::move(data);
                 return;
             }
-        services.world().files.push_back({path, 100, testing::stamp(1992, 3, 10, 3, 10), false, false, false,
-                                          std::move(data)});
+        services.world().files.push_back(
+            {path, 100, testing::stamp(1992, 3, 10, 3, 10), false, false, false, std::move(data)});
     }
     std::vector<std::string> readThree(const std::string& path) {
         return {reader.ReadVersionValue(path, "FileVersion"), reader.ReadVersionValue(path, "ProductName"),
@@ -92,10 +96,12 @@ TEST_F(VersionReaderTest, KeyFromTheTranslationOrFromTheRawScan) {
          "04090000", kValues},
         {"no translation: GAGA, then the scan", tree("040904E4", {}, longValues()), "040904E4", kValues},
         {"GAGA occurring in the data stays the key",
-         tree("040904E4", {}, {{"CompanyName", std::string(150, 'c') + "GAGA"}, {"FileVersion", "3.10"}}), "GAGA",
+         tree("040904E4", {}, {{"CompanyName", std::string(150, 'c') + "GAGA"}, {"FileVersion", "3.10"}}),
+         "GAGA",
          {"", "", ""}},
         {"two translations make a sixteen-digit key that the scan replaces",
-         tree("040904E4", {0x09, 0x04, 0xE4, 0x04, 0x07, 0x04, 0xE4, 0x04}, longValues()), "040904E4", kValues},
+         tree("040904E4", {0x09, 0x04, 0xE4, 0x04, 0x07, 0x04, 0xE4, 0x04}, longValues()), "040904E4",
+         kValues},
     };
     for (const auto& c : cases) {
         reader.reset();
@@ -130,24 +136,28 @@ TEST_F(VersionReaderTest, KeyIsWorkedOutOncePerPathAndLetterCaseCounts) {
 
 TEST_F(VersionReaderTest, ValuesEndAtTheirZeroAndAreCutTo255) {
     put("C:\\A.DLL",
-        tree("040904E4", kUsEnglish1252, {{"FileVersion", std::string("3.1\0 beta", 9)}, {"ProductName", std::string(300, 'p')}}));
+        tree("040904E4", kUsEnglish1252,
+             {{"FileVersion", std::string("3.1\0 beta", 9)}, {"ProductName", std::string(300, 'p')}}));
     EXPECT_EQ(reader.ReadVersionValue("C:\\A.DLL", "FileVersion"), "3.1");
     EXPECT_EQ(reader.ReadVersionValue("C:\\A.DLL", "ProductName"), std::string(255, 'p'));
-    EXPECT_EQ(reader.ReadVersionValue("C:\\A.DLL", "productname"), std::string(255, 'p')); // names ignore case
+    EXPECT_EQ(reader.ReadVersionValue("C:\\A.DLL", "productname"),
+              std::string(255, 'p')); // names ignore case
     EXPECT_EQ(reader.ReadVersionValue("C:\\A.DLL", "Comments"), "");
 }
 
 TEST_F(VersionReaderTest, DataAbove32767BytesRaisesTheRangeErrorForANewPath) {
-    put("C:\\BIG.DLL", tree("040904E4", kUsEnglish1252,
-                            {{"FileVersion", "1"}, {"Comments", std::string(33000, 'x')}}));
+    put("C:\\BIG.DLL",
+        tree("040904E4", kUsEnglish1252, {{"FileVersion", "1"}, {"Comments", std::string(33000, 'x')}}));
     EXPECT_THROW(reader.ReadVersionValue("C:\\BIG.DLL", "FileVersion"), RangeError);
 }
 
 TEST_F(VersionReaderTest, MalformedDataNeverReadsOutside) {
-    const std::vector<std::uint8_t> good = platform::SerializeVersionBlock(tree("040904E4", kUsEnglish1252, longValues()));
+    const std::vector<std::uint8_t> good =
+        platform::SerializeVersionBlock(tree("040904E4", kUsEnglish1252, longValues()));
     for (std::size_t length = 0; length <= good.size(); ++length) {
         reader.reset();
-        put("C:\\CUT.DLL", std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length)));
+        put("C:\\CUT.DLL",
+            std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length)));
         readThree("C:\\CUT.DLL");
     }
     std::mt19937 random(7);
@@ -163,7 +173,9 @@ TEST_F(VersionReaderTest, MalformedDataNeverReadsOutside) {
 }
 
 TEST(KeyOccurs, CountsOnlyMatchesAfterTheFirstChunk) {
-    const auto bytes = [](std::string_view text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
+    const auto bytes = [](std::string_view text) {
+        return std::vector<std::uint8_t>(text.begin(), text.end());
+    };
     const struct {
         std::string data;
         std::string key;
@@ -178,7 +190,8 @@ TEST(KeyOccurs, CountsOnlyMatchesAfterTheFirstChunk) {
     };
     for (const auto& c : cases) {
         const auto data = bytes(c.data);
-        EXPECT_EQ(KeyOccurs(data, static_cast<int>(data.size()), c.key), c.found) << c.key << " in " << c.data.size();
+        EXPECT_EQ(KeyOccurs(data, static_cast<int>(data.size()), c.key), c.found)
+            << c.key << " in " << c.data.size();
     }
     // Only the first `size` bytes count.
     const auto data = bytes(std::string("abc\0xKEYx", 9));
@@ -186,7 +199,9 @@ TEST(KeyOccurs, CountsOnlyMatchesAfterTheFirstChunk) {
 }
 
 TEST(FindStringTableKey, TakesTheFourthChunkAfterTheBlockName) {
-    const std::string data("\x10\x01StringFileInfo\0\0\x50\x01\0\0" "040904E4\0rest", 35);
+    const std::string data("\x10\x01StringFileInfo\0\0\x50\x01\0\0"
+                           "040904E4\0rest",
+                           35);
     const std::vector<std::uint8_t> bytes(data.begin(), data.end());
     EXPECT_EQ(FindStringTableKey(bytes, static_cast<int>(bytes.size())), "040904E4");
     const std::vector<std::uint8_t> none = {'a', 0, 'b'};

@@ -8,7 +8,9 @@ namespace tambrix::platform {
 namespace {
 
 // A file that cannot be read (missing, unreadable, a directory) reads as an empty profile.
-ProfileDocument load(const std::string& file) { return ProfileDocument(ReadFileContent(file).bytes); }
+ProfileDocument load(const std::string& file) {
+    return ProfileDocument(ReadFileContent(file).bytes);
+}
 
 } // namespace
 

@@ -23,8 +23,7 @@ struct PathRules {
 
 // A walk over the loaded modules, or over the running tasks. The first next() gives the first record.
 // A walk holds what it needs until it is destroyed; tables may change between two records.
-template <typename Entry>
-class Walk {
+template <typename Entry> class Walk {
 public:
     virtual ~Walk() = default;
     // Fills `entry` with the next record; false at the end of the walk.

@@ -9,14 +9,16 @@ namespace tambrix::platform {
 namespace {
 
 struct Block {
-    std::size_t end = 0;        // end of the block, within its parent
+    std::size_t end = 0; // end of the block, within its parent
     std::string_view key;
     std::size_t valueOffset = 0;
     std::size_t valueLength = 0;
     std::size_t childrenOffset = 0;
 };
 
-constexpr std::size_t align4(std::size_t offset) { return (offset + 3) & ~std::size_t{3}; }
+constexpr std::size_t align4(std::size_t offset) {
+    return (offset + 3) & ~std::size_t{3};
+}
 
 std::size_t word(std::span<const std::uint8_t> data, std::size_t at) {
     return static_cast<std::size_t>(data[at]) | (static_cast<std::size_t>(data[at + 1]) << 8);
@@ -44,7 +46,8 @@ std::optional<Block> readBlock(std::span<const std::uint8_t> data, std::size_t a
     return block;
 }
 
-std::optional<Block> findChild(std::span<const std::uint8_t> data, const Block& parent, std::string_view name) {
+std::optional<Block> findChild(std::span<const std::uint8_t> data, const Block& parent,
+                               std::string_view name) {
     std::size_t at = parent.childrenOffset;
     while (at + 4 <= parent.end) {
         const auto child = readBlock(data, at, parent.end);

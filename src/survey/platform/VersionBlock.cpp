@@ -70,10 +70,11 @@ VersionBlock MakeVersionInfo(const VersionStrings& strings) {
 
     const std::uint16_t language = hexWord(strings.tableKey.substr(0, 4));
     const std::uint16_t codePage = strings.tableKey.size() >= 8 ? hexWord(strings.tableKey.substr(4, 4)) : 0;
-    VersionBlock translation{"Translation",
-                             {static_cast<std::uint8_t>(language & 0xFF), static_cast<std::uint8_t>(language >> 8),
-                              static_cast<std::uint8_t>(codePage & 0xFF), static_cast<std::uint8_t>(codePage >> 8)},
-                             {}};
+    VersionBlock translation{
+        "Translation",
+        {static_cast<std::uint8_t>(language & 0xFF), static_cast<std::uint8_t>(language >> 8),
+         static_cast<std::uint8_t>(codePage & 0xFF), static_cast<std::uint8_t>(codePage >> 8)},
+        {}};
 
     VersionBlock root{"VS_VERSION_INFO", strings.fixedFileInfo, {}};
     root.children.push_back(VersionBlock{"StringFileInfo", {}, {std::move(table)}});

@@ -46,7 +46,8 @@ TEST(VerQueryValue, HostileLengthsStayInsideTheData) {
             bad[at] = byte;
             for (std::size_t cut : {bad.size(), bad.size() / 2, std::size_t{5}}) {
                 const std::span<const std::uint8_t> view(bad.data(), cut);
-                for (const char* query : {"\\StringFileInfo\\040904E4\\FileVersion", "\\VarFileInfo\\Translation", "\\"}) {
+                for (const char* query :
+                     {"\\StringFileInfo\\040904E4\\FileVersion", "\\VarFileInfo\\Translation", "\\"}) {
                     const auto value = VerQueryValue(view, query);
                     if (value) {
                         EXPECT_LE(value->offset + value->length, cut);
@@ -60,7 +61,8 @@ TEST(VerQueryValue, HostileLengthsStayInsideTheData) {
 TEST(SerializeVersionBlock, LengthsExcludeTrailingPaddingAndChildrenAlign) {
     const VersionBlock root{"R", {}, {VersionBlock::text("A", "xy"), VersionBlock::text("B", "z")}};
     const auto data = SerializeVersionBlock(root);
-    // Root header 4 + "R\0" 2 -> 8; child A: 4 + 2 + pad 2 + "xy\0" 3 = 11, padded to 12; child B: 4 + 2 + 2 + 2 = 10.
+    // Root header 4 + "R\0" 2 -> 8; child A: 4 + 2 + pad 2 + "xy\0" 3 = 11, padded to 12; child B: 4 + 2 + 2
+    // + 2 = 10.
     ASSERT_EQ(data.size(), 8u + 12u + 10u);
     EXPECT_EQ(data[0], 30);
     EXPECT_EQ(data[8], 11);

@@ -64,12 +64,12 @@ private:
 
 LinuxServices::LinuxServices(LinuxOptions options)
     : m_options(std::move(options)), m_table(ProcScanner(m_options.procRoot, m_options.processes),
-              [this](const MappedFile& file) {
-                  const ExecutableKind kind = ClassifyMappedFile(file);
-                  if (!file.deleted)
-                      m_kinds[file.path] = {file.device, file.inode, kind};
-                  return kind;
-              }),
+                                             [this](const MappedFile& file) {
+                                                 const ExecutableKind kind = ClassifyMappedFile(file);
+                                                 if (!file.deleted)
+                                                     m_kinds[file.path] = {file.device, file.inode, kind};
+                                                 return kind;
+                                             }),
       m_packages(m_options.dpkgRoot, m_options.fileSystemRoot, cacheDirectory(m_options.cacheDirectory)),
       m_profileDirectory(m_options.profileDirectory.empty() ? DefaultProfileDirectory()
                                                             : m_options.profileDirectory),
@@ -203,7 +203,8 @@ std::vector<std::uint8_t> LinuxServices::versionData(const std::string& path) {
         static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     if (cached.device != info.st_dev || cached.inode != info.st_ino || cached.modified != modified ||
         cached.size != info.st_size || cached.modified == 0) {
-        cached = {info.st_dev, info.st_ino, modified, info.st_size, readVersionData(path, info.st_dev, info.st_ino)};
+        cached = {info.st_dev, info.st_ino, modified, info.st_size,
+                  readVersionData(path, info.st_dev, info.st_ino)};
     }
     return cached.data;
 }
@@ -211,10 +212,13 @@ std::vector<std::uint8_t> LinuxServices::versionData(const std::string& path) {
 std::vector<std::uint8_t> LinuxServices::readVersionData(const std::string& path, std::uint64_t device,
                                                          std::uint64_t inode) {
     const auto judged = m_kinds.find(path);
-    const bool known = judged != m_kinds.end() && judged->second.device == device && judged->second.inode == inode;
+    const bool known =
+        judged != m_kinds.end() && judged->second.device == device && judged->second.inode == inode;
     switch (known ? judged->second.kind : ClassifyExecutable(path)) {
-    case ExecutableKind::Pe: return ReadPeVersionResource(ImageFile(path), m_userLanguage);
-    case ExecutableKind::Ne: return ReadNeVersionResource(ImageFile(path));
+    case ExecutableKind::Pe:
+        return ReadPeVersionResource(ImageFile(path), m_userLanguage);
+    case ExecutableKind::Ne:
+        return ReadNeVersionResource(ImageFile(path));
     case ExecutableKind::Elf:
         if (const auto facts = m_packages.ownerOf(path))
             return MakePackageVersionData(*facts);

@@ -80,7 +80,8 @@ private:
     ProcScan programViewScan();
     // Back to the live machine: the next walk is a before snapshot again.
     void endProgramView();
-    std::vector<std::uint8_t> readVersionData(const std::string& path, std::uint64_t device, std::uint64_t inode);
+    std::vector<std::uint8_t> readVersionData(const std::string& path, std::uint64_t device,
+                                              std::uint64_t inode);
 
     LinuxOptions m_options;
     ModuleTable m_table;

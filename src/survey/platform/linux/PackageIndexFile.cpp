@@ -111,8 +111,7 @@ std::optional<std::string_view> PackageIndex::text(StringRef ref) const {
 StringRef StringPool::add(std::string_view text) {
     if (m_bytes.size() + text.size() > UINT32_MAX)
         throw std::length_error("package index too large");
-    const StringRef ref{static_cast<std::uint32_t>(m_bytes.size()),
-                        static_cast<std::uint32_t>(text.size())};
+    const StringRef ref{static_cast<std::uint32_t>(m_bytes.size()), static_cast<std::uint32_t>(text.size())};
     m_bytes += text;
     return ref;
 }

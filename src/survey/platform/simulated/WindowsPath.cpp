@@ -9,15 +9,23 @@ namespace tambrix::platform::simulated {
 
 namespace {
 
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
-bool hasDrive(std::string_view path) { return path.size() >= 2 && isLetter(path[0]) && path[1] == ':'; }
+bool hasDrive(std::string_view path) {
+    return path.size() >= 2 && isLetter(path[0]) && path[1] == ':';
+}
 
 } // namespace
 
-bool WindowsPath::isAbsolute(std::string_view path) { return hasDrive(path) && path.size() >= 3 && path[2] == '\\'; }
+bool WindowsPath::isAbsolute(std::string_view path) {
+    return hasDrive(path) && path.size() >= 3 && path[2] == '\\';
+}
 
-bool WindowsPath::same(std::string_view a, std::string_view b) { return NamesEqualIgnoringCase(a, b); }
+bool WindowsPath::same(std::string_view a, std::string_view b) {
+    return NamesEqualIgnoringCase(a, b);
+}
 
 std::string WindowsPath::resolve(std::string_view path, std::string_view currentDirectory) {
     std::string drive = UpperAscii(currentDirectory.substr(0, 2));
