@@ -171,3 +171,14 @@ void BM_WindowCheckLongestDispatchGap(benchmark::State& state) {
 BENCHMARK(BM_WindowCheckLongestDispatchGap)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
+
+// The window's start-up launches its own executable once more with the argument SHELL, which here is this
+// benchmark: that instance ends at once, as Tambrix's own does.
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "SHELL") == 0)
+        return 0;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
