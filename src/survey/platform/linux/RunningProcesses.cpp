@@ -77,15 +77,15 @@ std::vector<int> processesNamed(const std::string& procRoot, const std::string& 
 } // namespace
 
 std::vector<RunningProcess> SelectProcesses(const std::string& procRoot,
-                                            const std::vector<std::string>& specs) {
+                                            const std::vector<std::string>& wanted) {
     std::vector<int> pids;
-    for (const std::string& spec : specs) {
-        if (const auto pid = pidOf(spec)) {
+    for (const std::string& given : wanted) {
+        if (const auto pid = pidOf(given)) {
             requireReadableMaps(procRoot, *pid);
             pids.push_back(*pid);
             continue;
         }
-        std::vector<int> named = processesNamed(procRoot, spec);
+        std::vector<int> named = processesNamed(procRoot, given);
         std::erase_if(named, [&procRoot](int pid) {
             try {
                 requireReadableMaps(procRoot, pid);
@@ -95,7 +95,7 @@ std::vector<RunningProcess> SelectProcesses(const std::string& procRoot,
             }
         });
         if (named.empty())
-            throw ProcessError("no process that can be read runs a program named " + spec);
+            throw ProcessError("no process that can be read runs a program named " + given);
         pids.insert(pids.end(), named.begin(), named.end());
     }
     std::sort(pids.begin(), pids.end());

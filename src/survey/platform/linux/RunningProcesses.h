@@ -27,6 +27,6 @@ struct RunningProcess {
 // once, by ascending pid. Throws ProcessError for a process id that does not exist or whose maps cannot be
 // read, and for a name that no readable process runs.
 std::vector<RunningProcess> SelectProcesses(const std::string& procRoot,
-                                            const std::vector<std::string>& specs);
+                                            const std::vector<std::string>& wanted);
 
 } // namespace tambrix::platform::linuxos
