@@ -4,6 +4,7 @@
 #include "BareMapsRead.h"
 #include "check/CheckRun.h"
 #include "check/FillResultGrid.h"
+#include "survey/platform/linux/KindCache.h"
 #include "survey/platform/linux/LinuxServices.h"
 
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <memory>
 #include <vector>
 
 #include <spawn.h>
@@ -67,16 +69,29 @@ double median(std::vector<double> values) {
 // reads every maps file once, right before the check in one round and right after it in the next, so that
 // the two meet the same conditions. The counter "ratio" is the median of the rounds' ratios, which a burst of
 // load on a busy machine moves far less than a ratio of sums; check_ms and bare_ms are medians as well.
-void BM_HeadlessCheckWithoutLaunch(benchmark::State& state) {
+// `cold`: every round has a back end of its own, as each `tambrix --check` does (its package index loaded
+// before the timing); otherwise one back end serves all rounds. `kindCache` false: the cache of judged file
+// kinds is removed before every round, so that each cold check reads the header of every mapped file.
+void HeadlessCheckRounds(benchmark::State& state, bool cold, bool kindCache) {
     using Clock = std::chrono::steady_clock;
+    using platform::linuxos::LinuxServices;
     const auto milliseconds = [](Clock::duration d) {
         return std::chrono::duration<double, std::milli>(d).count();
     };
     const std::string program = TAMBRIX_BENCH_IDLE;
     const Crowd crowd(state.range(0));
-    platform::linuxos::LinuxServices services;
-    ModuleSurvey survey(services, DateTimeFormats(services.intlSection()));
-    services.versionData("/usr/lib/x86_64-linux-gnu/libc.so.6"); // loads the package index
+    std::unique_ptr<LinuxServices> services;
+    std::unique_ptr<ModuleSurvey> survey;
+    const auto freshBackEnd = [&] {
+        survey.reset();
+        if (!kindCache)
+            ::unlink(
+                (platform::linuxos::CacheDirectory({}) + '/' + platform::linuxos::KindCacheFileName).c_str());
+        services = std::make_unique<LinuxServices>();
+        survey = std::make_unique<ModuleSurvey>(*services, DateTimeFormats(services->intlSection()));
+        services->versionData("/usr/lib/x86_64-linux-gnu/libc.so.6"); // loads the package index
+    };
+    freshBackEnd();
     std::vector<double> checkTimes, bareTimes, ratios;
     std::vector<char> buffer(64 * 1024);
     const auto bareRead = [&] {
@@ -87,25 +102,27 @@ void BM_HeadlessCheckWithoutLaunch(benchmark::State& state) {
     bool bareFirst = true;
     for (auto _ : state) {
         state.PauseTiming();
+        if (cold)
+            freshBackEnd();
         double bare = bareFirst ? bareRead() : 0;
         state.ResumeTiming();
 
         const auto checkStart = Clock::now();
-        benchmark::DoNotOptimize(services.moduleHandleOf(program)); // the test for a running copy
-        survey.TakeBeforeSnapshot(program);
+        benchmark::DoNotOptimize(services->moduleHandleOf(program)); // the test for a running copy
+        survey->TakeBeforeSnapshot(program);
         const auto beforeEnd = Clock::now();
         state.PauseTiming();
-        services.startProgram(program, platform::ShowCommand::Minimized);
+        services->startProgram(program, platform::ShowCommand::Minimized);
         state.ResumeTiming();
         const auto afterStart = Clock::now();
-        survey.TakeAfterSnapshot(program);
+        survey->TakeAfterSnapshot(program);
         ResultGrid grid;
-        FillResultGrid(survey, grid);
+        FillResultGrid(*survey, grid);
         benchmark::DoNotOptimize(grid.rowCount());
         const double check = milliseconds((beforeEnd - checkStart) + (Clock::now() - afterStart));
 
         state.PauseTiming();
-        if (const int pid = services.lastStartedPid(); pid > 0) {
+        if (const int pid = services->lastStartedPid(); pid > 0) {
             ::kill(pid, SIGKILL);
             // Wait until it has really ended, so that the next round does not find it still running.
             const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
@@ -121,11 +138,38 @@ void BM_HeadlessCheckWithoutLaunch(benchmark::State& state) {
         ratios.push_back(check / bare);
         state.ResumeTiming();
     }
+    survey.reset();
+    services.reset(); // writes the kind cache of the last round
     state.counters["check_ms"] = median(checkTimes);
     state.counters["bare_ms"] = median(bareTimes);
     state.counters["ratio"] = median(ratios);
     state.counters["processes"] = static_cast<double>(processCount());
 }
+
+// One back end for all rounds: the second and later checks of a session.
+void BM_HeadlessCheckWithoutLaunch(benchmark::State& state) {
+    HeadlessCheckRounds(state, false, true);
+}
 BENCHMARK(BM_HeadlessCheckWithoutLaunch)->Unit(benchmark::kMillisecond)->Iterations(60)->Arg(200)->Arg(1000);
+
+// A back end per round, as every `tambrix --check` starts: with the kind cache that earlier checks left...
+void BM_ColdHeadlessCheckWithoutLaunch(benchmark::State& state) {
+    HeadlessCheckRounds(state, true, true);
+}
+BENCHMARK(BM_ColdHeadlessCheckWithoutLaunch)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60)
+    ->Arg(200)
+    ->Arg(1000);
+
+// ... and without it, each check reading the header of every mapped file.
+void BM_ColdHeadlessCheckWithoutKindCache(benchmark::State& state) {
+    HeadlessCheckRounds(state, true, false);
+}
+BENCHMARK(BM_ColdHeadlessCheckWithoutKindCache)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60)
+    ->Arg(200)
+    ->Arg(1000);
 
 } // namespace

@@ -27,15 +27,6 @@ constexpr auto kUsagePace = std::chrono::milliseconds(50);
 // How old the scan of the test for a running copy may be for the before snapshot to walk it.
 constexpr auto kReuseAge = std::chrono::milliseconds(500);
 
-std::string cacheDirectory(const std::string& configured) {
-    if (!configured.empty())
-        return configured;
-    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
-        return std::string(cache) + "/tambrix";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.cache/tambrix";
-}
-
 std::uint16_t userLanguage() {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
         if (const char* value = std::getenv(name); value && *value)
@@ -62,18 +53,34 @@ private:
 
 } // namespace
 
+std::string CacheDirectory(const std::string& configured) {
+    if (!configured.empty())
+        return configured;
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
+        return std::string(cache) + "/tambrix";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.cache/tambrix";
+}
+
 LinuxServices::LinuxServices(LinuxOptions options)
-    : m_options(std::move(options)), m_table(ProcScanner(m_options.procRoot, m_options.processes),
-                                             [this](const MappedFile& file) {
-                                                 const ExecutableKind kind = ClassifyMappedFile(file);
-                                                 if (!file.deleted)
-                                                     m_kinds[file.path] = {file.device, file.inode, kind};
-                                                 return kind;
-                                             }),
-      m_packages(m_options.dpkgRoot, m_options.fileSystemRoot, cacheDirectory(m_options.cacheDirectory)),
+    : m_options(std::move(options)),
+      m_table(ProcScanner(m_options.procRoot, m_options.processes),
+              [this](const MappedFile& file) {
+                  const ExecutableKind kind = m_kindCache.kindOf(file, ClassifyMappedFile);
+                  if (!file.deleted)
+                      m_kinds[file.path] = {file.device, file.inode, kind};
+                  return kind;
+              }),
+      m_packages(m_options.dpkgRoot, m_options.fileSystemRoot, CacheDirectory(m_options.cacheDirectory)),
+      m_kindCache(CacheDirectory(m_options.cacheDirectory),
+                  CacheDirectory(m_options.cacheDirectory) + '/' + KindCacheFileName),
       m_profileDirectory(m_options.profileDirectory.empty() ? DefaultProfileDirectory()
                                                             : m_options.profileDirectory),
       m_intl(ReadIntlSettings(m_profileDirectory)), m_userLanguage(userLanguage()) {}
+
+LinuxServices::~LinuxServices() {
+    m_kindCache.save();
+}
 
 void LinuxServices::scan(bool live) {
     if (live || !m_view)
@@ -151,6 +158,8 @@ std::uint16_t LinuxServices::moduleHandleOf(const std::string& path) {
     // A check begins here: from now on the walks look at the live machine again. The scan that answers is
     // also the one the before snapshot, which follows at once, walks (see walkModules).
     endProgramView();
+    // What the last check judged is kept for later processes; at most one write per check.
+    m_kindCache.save();
     scan(true);
     m_reuseScan = true;
     // Only a program that runs as some process's executable is waited for, not one that some process maps

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "survey/platform/SystemServices.h"
+#include "survey/platform/linux/KindCache.h"
 #include "survey/platform/linux/ModuleTable.h"
 #include "survey/platform/linux/PackageDatabase.h"
 #include "survey/platform/linux/ProgramLauncher.h"
@@ -25,11 +26,17 @@ struct LinuxOptions {
     LaunchOptions launch;
 };
 
+// The directory of the back end's cache files: `configured`, or when empty $XDG_CACHE_HOME/tambrix (default
+// ~/.cache/tambrix).
+std::string CacheDirectory(const std::string& configured);
+
 // This machine's services: modules and tasks from /proc, launches, file facts, version data from PE and NE
 // resources or from the Debian package that owns an ELF file, and the user's international settings.
 class LinuxServices final : public SystemServices {
 public:
     explicit LinuxServices(LinuxOptions options = {});
+    // Writes what the kind cache gained.
+    ~LinuxServices() override;
 
     TextEncoding textEncoding() const override { return TextEncoding::Utf8; }
     PathRules pathRules() const override { return {'/', false}; }
@@ -86,6 +93,7 @@ private:
     LinuxOptions m_options;
     ModuleTable m_table;
     PackageDatabase m_packages;
+    KindCache m_kindCache; // the kinds judged by earlier processes, for the module table's classifier
     std::string m_profileDirectory;
     IntlSection m_intl;
     std::uint16_t m_userLanguage;

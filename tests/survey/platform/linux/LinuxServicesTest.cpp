@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,42 @@ TEST_F(LinuxServicesTest, WalksTheModulesAndTasksOfTheFixture) {
     EXPECT_EQ(tasksOf(services),
               (std::vector<std::string>{editorHandle + " editor", editorHandle + " editor"}));
     EXPECT_EQ(modulesOf(services), modules) << "the order and the handles are stable";
+}
+
+// A later back end takes the kinds that an earlier one judged from the cache file, but only for files that
+// are still the same: one rewritten in place (same device and inode) is judged again.
+TEST_F(LinuxServicesTest, KindsJudgedByAnEarlierBackEndHoldOnlyForUnchangedFiles) {
+    proc.setProcess(100, FakeProcTree::line(editor) + FakeProcTree::line(libc), editor.path);
+    std::vector<std::string> first;
+    {
+        LinuxServices services(options());
+        first = modulesOf(services);
+    }
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_TRUE(fs::exists(options().cacheDirectory + "/" + KindCacheFileName));
+    {
+        LinuxServices services(options());
+        EXPECT_EQ(modulesOf(services), first);
+    }
+    std::ofstream(libc.path, std::ios::binary | std::ios::trunc) << "plain text now\n";
+    LinuxServices services(options());
+    EXPECT_EQ(modulesOf(services), std::vector<std::string>{first[0]});
+}
+
+TEST_F(LinuxServicesTest, AnUnwritableCacheDirectoryChangesNoResult) {
+    proc.setProcess(100, FakeProcTree::line(editor) + FakeProcTree::line(owned), editor.path);
+    LinuxOptions blocked = options();
+    blocked.cacheDirectory = editor.path + "/cache"; // below a regular file: never made
+    std::vector<std::string> modules;
+    {
+        LinuxServices services(blocked);
+        modules = modulesOf(services);
+        EXPECT_EQ(services.moduleHandleOf(editor.path), 1);
+        EXPECT_EQ(modulesOf(services), modules);
+        EXPECT_FALSE(services.versionData(owned.path).empty());
+    }
+    LinuxServices services(options());
+    EXPECT_EQ(modulesOf(services), modules);
 }
 
 TEST_F(LinuxServicesTest, HandleAndUsageLookAtTheLiveFixture) {
