@@ -5,6 +5,7 @@
 #include "support/LittleEndianBytes.h"
 #include "support/TestWorld.h"
 #include "survey/FileContent.h"
+#include "survey/platform/linux/KindCache.h"
 #include "survey/platform/linux/PackageDatabase.h"
 
 #include <filesystem>
@@ -86,6 +87,17 @@ int main(int argc, char** argv) {
         (void)database.ownerOf("/usr/lib/libc.so.6");
         for (const auto& entry : fs::directory_iterator(top / "cache"))
             writeFile(out / "package_index" / "libc6.index", readFile(entry.path()));
+    }
+
+    {
+        using tambrix::platform::linuxos::ExecutableKind;
+        using tambrix::platform::linuxos::KindCache;
+        writeFile(
+            out / "kind_cache" / "three-kinds",
+            KindCache::serialize(
+                {{{0x801, 1835034, 43416, 1700000000123456789, 1700000000123456789}, ExecutableKind::Elf},
+                 {{0xfd00, 917631, 1922136, 1690000000, 1695000000}, ExecutableKind::Pe},
+                 {{0x1f, 33, 7, 0, 0}, ExecutableKind::Other}}));
     }
 
     writeFile(out / "maps_line" / "maps",

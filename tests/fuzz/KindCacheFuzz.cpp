@@ -1,0 +1,35 @@
+// The cache of judged file kinds as a later process reads it: any bytes are either a cache of this format,
+// which writes back to the very same bytes, or nothing.
+#include "FuzzSupport.h"
+
+#include "survey/platform/linux/KindCache.h"
+
+#include <cstddef>
+#include <cstdlib>
+
+using tambrix::platform::linuxos::KindCache;
+
+namespace {
+
+void parseAndCompare(const std::string& bytes) {
+    const auto entries = KindCache::parse(bytes);
+    if (entries && KindCache::serialize(*entries) != bytes)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string bytes(tambrix::fuzz::text(data, size));
+    parseAndCompare(bytes);
+    // The same with a header that fits the size, so that mutations reach the entries.
+    if (bytes.size() >= 16) {
+        const std::size_t count = (bytes.size() - 16) / 48;
+        bytes.resize(16 + count * 48);
+        bytes.replace(0, 12, std::string("TBXKINDS\1\0\0\0", 12));
+        for (int index = 0; index < 4; ++index)
+            bytes[12 + index] = static_cast<char>((count >> (8 * index)) & 0xff);
+        parseAndCompare(bytes);
+    }
+    return 0;
+}
