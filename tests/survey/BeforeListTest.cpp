@@ -1,16 +1,13 @@
 #include "survey/BeforeList.h"
 
+#include "support/NamedRecord.h"
+
 #include <gtest/gtest.h>
 
 namespace tambrix {
 namespace {
 
-ModuleRecord named(const std::string& name, std::uint16_t handle) {
-    ModuleRecord record;
-    record.Name = name;
-    record.hModule = handle;
-    return record;
-}
+using testing::named;
 
 std::uint16_t handleFound(const BeforeList& list, std::string_view name) {
     const ModuleRecord* record = list.find(name);

@@ -1,16 +1,13 @@
 #include "survey/ResultList.h"
 
+#include "support/NamedRecord.h"
+
 #include <gtest/gtest.h>
 
 namespace tambrix {
 namespace {
 
-ModuleRecord named(const std::string& name, std::uint16_t handle) {
-    ModuleRecord record;
-    record.Name = name;
-    record.hModule = handle;
-    return record;
-}
+using testing::named;
 
 std::vector<std::uint16_t> handles(const ResultList& list) {
     std::vector<std::uint16_t> out;

@@ -324,22 +324,45 @@ std::string readLinkAt(int rootFd, const char* name) {
     return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
 }
 
+// The files of one process under the /proc directory `rootFd`, named without building a path each time.
+class ProcessFiles {
+public:
+    ProcessFiles(int rootFd, int pid)
+        : m_rootFd(rootFd), m_end(std::to_chars(m_name, m_name + 16, pid).ptr) {}
+
+    // Reads the whole maps file into `buffer`: its length, 0 or less when it cannot be read.
+    ssize_t readMaps(ReadBuffer& buffer) {
+        std::memcpy(m_end, "/maps", 6);
+        const FileDescriptor maps(::openat(m_rootFd, m_name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
+        return maps.valid() ? readWhole(maps.get(), buffer) : -1;
+    }
+    // The identity of the executable; false when it cannot be read.
+    bool statExe(struct stat& exe) {
+        std::memcpy(m_end, "/exe", 5);
+        return ::fstatat(m_rootFd, m_name, &exe, 0) == 0;
+    }
+    // The executable's path as the link shows it; empty when it cannot be read.
+    std::string exeLink() {
+        std::memcpy(m_end, "/exe", 5);
+        return readLinkAt(m_rootFd, m_name);
+    }
+
+private:
+    int m_rootFd;
+    char m_name[32];
+    char* m_end;
+};
+
 // Adds the process `pid` to `builder` as read now; false when its maps cannot be read or are empty.
 bool addLiveProcess(ProcScanBuilder& builder, int rootFd, int pid, ReadBuffer& buffer) {
-    char name[32];
-    char* const nameEnd = std::to_chars(name, name + 16, pid).ptr;
-    std::memcpy(nameEnd, "/maps", 6);
-    const FileDescriptor maps(::openat(rootFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (!maps.valid())
-        return false;
-    const ssize_t length = readWhole(maps.get(), buffer);
+    ProcessFiles files(rootFd, pid);
+    const ssize_t length = files.readMaps(buffer);
     if (length <= 0)
         return false;
-    std::memcpy(nameEnd, "/exe", 5);
     struct stat exe {};
-    const bool exeKnown = ::fstatat(rootFd, name, &exe, 0) == 0;
+    const bool exeKnown = files.statExe(exe);
     builder.add(pid, std::string_view(buffer.data(), static_cast<std::size_t>(length)), exeKnown, exe.st_dev,
-                exe.st_ino, [&] { return readLinkAt(rootFd, name); });
+                exe.st_ino, [&] { return files.exeLink(); });
     return true;
 }
 
@@ -349,25 +372,18 @@ bool CaptureProcess(const std::string& procRoot, int pid, ProcessCapture& captur
     const UniqueDir dir(::opendir(procRoot.c_str()));
     if (!dir)
         return false;
-    const int rootFd = ::dirfd(dir.get());
-    char name[32];
-    char* const nameEnd = std::to_chars(name, name + 16, pid).ptr;
-    std::memcpy(nameEnd, "/maps", 6);
-    const FileDescriptor maps(::openat(rootFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (!maps.valid())
-        return false;
+    ProcessFiles files(::dirfd(dir.get()), pid);
     ReadBuffer buffer;
-    const ssize_t length = readWhole(maps.get(), buffer);
+    const ssize_t length = files.readMaps(buffer);
     if (length <= 0)
         return false;
     capture.pid = pid;
     capture.maps.assign(buffer.data(), static_cast<std::size_t>(length));
-    std::memcpy(nameEnd, "/exe", 5);
     struct stat exe {};
-    capture.exeKnown = ::fstatat(rootFd, name, &exe, 0) == 0;
+    capture.exeKnown = files.statExe(exe);
     capture.exeDevice = capture.exeKnown ? exe.st_dev : 0;
     capture.exeInode = capture.exeKnown ? exe.st_ino : 0;
-    capture.exeLink = readLinkAt(rootFd, name);
+    capture.exeLink = files.exeLink();
     return true;
 }
 
