@@ -93,8 +93,10 @@ RunOutcome CheckRun::StartButtonClick() {
     m_view.setHourglass(true);
 
     // Wait for a running copy of the program to leave memory, so that its executable is new afterwards.
+    // Where every process maps its own modules, a running copy takes nothing from the new one's answer.
     const std::string waitPath = currentPath();
-    if (const std::uint16_t handle = services.moduleHandleOf(waitPath); handle != 0) {
+    if (const std::uint16_t handle = services.moduleHandleOf(waitPath);
+        handle != 0 && services.runningCopySharesModules()) {
         m_view.setHourglass(false);
         const int now = m_view.language();
         m_view.showMessage(CheckRunTexts::runningSessionText(now, ToUtf8(waitPath, encoding)),

@@ -83,6 +83,10 @@ public:
     }
     // The handle of a module loaded from the program file at `path`; 0 when none is in memory.
     virtual std::uint16_t moduleHandleOf(const std::string& path) = 0;
+    // True where a copy of a program that is running already makes a new start of it share that copy's
+    // modules, so that a check must wait until it has ended (Windows 3.1); false where every process maps
+    // its own modules and a check counts only the started program's processes (Linux).
+    virtual bool runningCopySharesModules() const { return true; }
     // The current usage count of the module; zero or less once it is gone.
     virtual int moduleUsage(std::uint16_t handle) = 0;
     // Starts the program file. Throws ProgramStartError when it cannot be started (then nothing runs).
@@ -92,6 +96,13 @@ public:
     virtual bool fileExists(const std::string& path) = 0;
     // Opens the file for reading only. Throws InOutError when it cannot be opened.
     virtual std::unique_ptr<OpenedFile> openForReading(const std::string& path) = 0;
+
+    // True when `path` is the path that the module walk gave a module whose file was deleted or replaced
+    // since it was mapped (its facts then come from the mapped file itself, where they can be read).
+    virtual bool isReplacedFile(const std::string& path) {
+        (void)path;
+        return false;
+    }
 
     // The version resource of the file in the 16-bit Windows 3.x layout; empty when it has none
     // (or does not exist, or cannot be read).

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -82,6 +84,22 @@ std::unique_ptr<LinuxFile> OpenLinuxFile(const std::string& path) {
 bool RegularFileExists(const std::string& path) {
     struct stat facts {};
     return !path.empty() && ::stat(path.c_str(), &facts) == 0 && S_ISREG(facts.st_mode);
+}
+
+std::string UsableDirectory(const std::string& path) {
+    // chdir() needs a directory it may search; root may search any.
+    const FileDescriptor directory(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    int error = directory.valid() ? 0 : errno;
+    if (error == 0 && ::faccessat(directory.get(), ".", X_OK, AT_EACCESS) != 0)
+        error = errno;
+    if (error != 0)
+        throw InOutError(error == ENOENT ? InOutError::InvalidFileName : InOutCodeForErrno(error));
+    if (!path.empty() && path.front() == '/')
+        return path;
+    const std::unique_ptr<char, decltype(&std::free)> here(::getcwd(nullptr, 0), &std::free);
+    if (!here)
+        throw InOutError(InOutCodeForErrno(errno));
+    return std::string(here.get()) + '/' + path;
 }
 
 void ChangeDirectory(const std::string& path) {

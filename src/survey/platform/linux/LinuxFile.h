@@ -41,6 +41,11 @@ bool RegularFileExists(const std::string& path);
 // not a directory, gives InOutError 3 ("Ungültiger Dateiname"); other failures their InOutCodeForErrno.
 void ChangeDirectory(const std::string& path);
 
+// The absolute form of a directory that the current process could make its current directory, taken
+// relative to the current directory when it is relative; nothing changes. Throws InOutError as
+// ChangeDirectory does when it could not.
+std::string UsableDirectory(const std::string& path);
+
 // The input/output error number for an errno value of a file operation:
 //   ENOENT                          2   file not found
 //   ENOTDIR, ENAMETOOLONG, ELOOP,

@@ -11,10 +11,12 @@
 #include "survey/platform/linux/PackageVersionData.h"
 #include "survey/platform/linux/PeVersionResource.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace tambrix::platform::linuxos {
 
@@ -90,28 +92,45 @@ void LinuxServices::scan(bool live) {
     m_lastScan = std::chrono::steady_clock::now();
     m_modules = m_table.sharedModules();
     m_tasks = m_table.sharedTasks();
-    m_deletedPaths.clear();
+    m_replaced.clear();
     for (const ModuleEntry& module : m_table.modules())
         if (const MappedFile* file = m_table.fileOf(module.handle); file && file->deleted)
-            m_deletedPaths.insert(file->path);
-    if (!m_deletedPaths.empty())
-        for (const ModuleEntry& module : m_table.modules())
-            if (const MappedFile* file = m_table.fileOf(module.handle); !file || !file->deleted)
-                m_deletedPaths.erase(module.path);
+            m_replaced.emplace(module.path, file->mapFile);
 }
 
 ProcScan LinuxServices::programViewScan() {
     ProgramView& view = *m_view;
-    if (view.watch && view.watch->ended())
-        view.exitCapture = view.watch->exitCapture();
-    // Only the program's own processes are read: its session, as it is now.
-    std::vector<int> members = m_table.scanner().sessionMembers(view.pid, view.before.processes);
-    if (view.exitCapture)
-        std::erase(members, view.pid);
+    // The program's processes: its session as it is now, and every process the watch followed, running or
+    // ended; each is added once, with what it maps now (while it runs) and every look the watch took of it.
+    std::vector<ExitWatch::Capture> captures;
+    std::vector<int> pids = m_table.scanner().sessionMembers(view.pid, view.before.processes);
+    if (view.watch) {
+        captures = view.watch->captures();
+        const std::vector<int> followed = view.watch->runningProcesses();
+        pids.insert(pids.end(), followed.begin(), followed.end());
+    }
+    std::vector<int> ended;
+    for (const ExitWatch::Capture& capture : captures) {
+        pids.push_back(capture.process.pid);
+        if (capture.atExit)
+            ended.push_back(capture.process.pid);
+    }
+    std::sort(pids.begin(), pids.end());
+    pids.erase(std::unique(pids.begin(), pids.end()), pids.end());
+    std::sort(ended.begin(), ended.end());
+
     ProcScanBuilder builder(m_options.procRoot, view.before);
-    m_table.scanner().scanInto(builder, members);
-    if (view.exitCapture)
-        builder.add(*view.exitCapture);
+    for (const int pid : pids) {
+        bool added = false;
+        // A process seen at its exit is gone (its pid may even be another's by now).
+        if (!std::binary_search(ended.begin(), ended.end(), pid))
+            added = !m_table.scanner().scanInto(builder, std::vector<int>{pid}, AddedAs{true, false}).empty();
+        for (const ExitWatch::Capture& capture : captures)
+            if (capture.process.pid == pid) {
+                builder.add(capture.process, AddedAs{true, added});
+                added = true;
+            }
+    }
     return builder.finish();
 }
 
@@ -188,22 +207,42 @@ void LinuxServices::startProgram(const std::string& path, ShowCommand) {
         scan(true); // no walk came first: the machine as it is now is the "before"
     ProcScan before = m_table.lastScan();
     m_lastPid = 0;
-    StartedProgram started = LaunchProgram(path, m_options.launch, [this] { dispatchMessages(); });
+    LaunchOptions launch = m_options.launch;
+    launch.workingDirectory = std::exchange(m_startDirectory, std::string());
+    StartedProgram started = LaunchProgram(path, launch, [this] { dispatchMessages(); });
     m_lastPid = started.pid;
     m_view = ProgramView{started.pid, std::move(started.exitWatch), std::move(before), std::nullopt};
 }
 
 bool LinuxServices::fileExists(const std::string& path) {
-    return !m_deletedPaths.contains(path) && RegularFileExists(path);
+    // A deleted file exists where its mapping can still be opened (that needs privileges).
+    if (const auto replaced = m_replaced.find(path); replaced != m_replaced.end())
+        return !replaced->second.empty() && RegularFileExists(replaced->second);
+    return RegularFileExists(path);
 }
 
 std::unique_ptr<OpenedFile> LinuxServices::openForReading(const std::string& path) {
+    if (const auto replaced = m_replaced.find(path); replaced != m_replaced.end())
+        return OpenLinuxFile(replaced->second);
     return OpenLinuxFile(path);
 }
 
 std::vector<std::uint8_t> LinuxServices::versionData(const std::string& path) {
-    if (m_deletedPaths.contains(path))
-        return {};
+    if (const auto replaced = m_replaced.find(path); replaced != m_replaced.end()) {
+        // A Windows image carries its own version; for an ELF file the package that owns the path now holds
+        // a newer version than the one that was mapped, so it says nothing of this file.
+        const std::string& mapped = replaced->second;
+        if (mapped.empty() || !RegularFileExists(mapped))
+            return {};
+        switch (ClassifyExecutable(mapped)) {
+        case ExecutableKind::Pe:
+            return ReadPeVersionResource(ImageFile(mapped), m_userLanguage);
+        case ExecutableKind::Ne:
+            return ReadNeVersionResource(ImageFile(mapped));
+        default:
+            return {};
+        }
+    }
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return {};
@@ -243,7 +282,7 @@ void LinuxServices::today(int& year, int& month, int& day) {
 }
 
 void LinuxServices::changeDirectory(const std::string& path) {
-    ChangeDirectory(path);
+    m_startDirectory = UsableDirectory(path);
 }
 
 } // namespace tambrix::platform::linuxos

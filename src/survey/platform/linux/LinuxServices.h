@@ -45,9 +45,13 @@ public:
     std::unique_ptr<TaskWalk> walkTasks() override;
     std::vector<TaskEntry> tasksOfModule(std::uint16_t handle) override;
     std::uint16_t moduleHandleOf(const std::string& path) override;
+    // Every process maps its own libraries, and a check counts only the started program's processes: a
+    // running copy elsewhere leaves the answer whole, so it is not waited for.
+    bool runningCopySharesModules() const override { return false; }
     int moduleUsage(std::uint16_t handle) override;
     void startProgram(const std::string& path, ShowCommand show) override;
 
+    bool isReplacedFile(const std::string& path) override { return m_replaced.contains(path); }
     bool fileExists(const std::string& path) override;
     std::unique_ptr<OpenedFile> openForReading(const std::string& path) override;
     std::vector<std::uint8_t> versionData(const std::string& path) override;
@@ -56,6 +60,9 @@ public:
     void today(int& year, int& month, int& day) override;
     char currentDrive() override { return 0; }
     void selectDrive(char) override {}
+    // Checks that the directory could be made current and keeps it as the next started program's current
+    // directory; this process's own current directory never changes, so relative paths given to it (the
+    // program's, a report's) keep meaning what they meant where the user started it.
     void changeDirectory(const std::string& path) override;
     std::string profileDirectory() override { return m_profileDirectory; }
 
@@ -64,10 +71,11 @@ public:
 
     // From a start until the next check begins (its test for a running copy, moduleHandleOf, or the next
     // start), the module and task walks show the machine as the last walk before the start saw it, plus
-    // the processes of the started program's session (their mappings added to the usage counts), so that
-    // other programs starting or ending meanwhile never change a result. A started program that ended is
-    // counted with the mappings it had at its exit. The first walk in that view also lets the program go
-    // from its exit watch. moduleHandleOf and moduleUsage always look at the live machine.
+    // the started program's own processes: those of its session and every descendant that the exit watch
+    // followed (their mappings added to the usage counts), so that other programs starting or ending
+    // meanwhile never change a result. A process of the program that ended is counted with the mappings it
+    // had at its exit, and with each image it executed. The first walk in that view also lets the program's
+    // processes go from the watch. moduleHandleOf and moduleUsage always look at the live machine.
 
     // The pid of the last program started, 0 when nothing started.
     int lastStartedPid() const { return m_lastPid; }
@@ -99,7 +107,10 @@ private:
     std::uint16_t m_userLanguage;
     std::shared_ptr<const std::vector<ModuleEntry>> m_modules; // the last scan's records
     std::shared_ptr<const std::vector<TaskEntry>> m_tasks;
-    std::set<std::string> m_deletedPaths; // paths whose only mapped files were deleted, as of the last scan
+    // The modules of the last scan whose files were deleted since they were mapped: by the path the walk
+    // gave them, the map_files entry through which the mapped file itself may be read.
+    std::map<std::string, std::string> m_replaced;
+    std::string m_startDirectory; // the next started program's current directory; empty: ours
     std::chrono::steady_clock::time_point m_lastScan{};
     int m_lastPid = 0;
     std::optional<ProgramView> m_view;

@@ -19,6 +19,11 @@ constexpr std::size_t HandleCount = std::numeric_limits<std::uint16_t>::max(); /
 // classified again should they come back).
 constexpr std::size_t KnownLimit = 4 * HandleCount;
 
+// Module names are cut to 255 bytes by the survey; a unique name must stay unique after that.
+constexpr std::size_t NameLimit = 255;
+
+constexpr std::string_view DeletedMark = " (deleted)";
+
 bool isModuleKind(ExecutableKind kind) {
     return kind == ExecutableKind::Elf || kind == ExecutableKind::Pe;
 }
@@ -57,7 +62,8 @@ ModuleTable::ModuleTable(ProcScanner scanner, Classifier classify)
     : m_scanner(std::move(scanner)),
       m_classify(classify ? std::move(classify) : Classifier(ClassifyMappedFile)),
       m_modules(std::make_shared<const std::vector<ModuleEntry>>()),
-      m_tasks(std::make_shared<const std::vector<TaskEntry>>()), m_slots(1) {}
+      m_tasks(std::make_shared<const std::vector<TaskEntry>>()), m_slots(1), m_names(NameLimit),
+      m_deletedPaths(std::string::npos) {}
 
 void ModuleTable::refresh() {
     refresh(m_scanner.scan());
@@ -86,6 +92,7 @@ void ModuleTable::refresh(ProcScan scan) {
     }
 
     std::vector<std::uint16_t> taskModules;
+    std::vector<std::uint16_t> programImages;
     taskModules.reserve(m_scan.processes.size());
     for (const ProcessInfo& process : m_scan.processes) {
         if (process.exeInode == 0)
@@ -95,6 +102,14 @@ void ModuleTable::refresh(ProcScan scan) {
             continue;
         m_slots[it->second.handle].executableOf = m_refresh;
         taskModules.push_back(it->second.handle);
+        if (process.program)
+            programImages.push_back(it->second.handle);
+    }
+    if (!programImages.empty()) {
+        std::sort(programImages.begin(), programImages.end());
+        std::erase_if(taskModules, [&programImages](std::uint16_t handle) {
+            return std::binary_search(programImages.begin(), programImages.end(), handle);
+        });
     }
 
     std::sort(loaded.begin(), loaded.end(), [this](std::uint16_t a, std::uint16_t b) {
@@ -105,13 +120,12 @@ void ModuleTable::refresh(ProcScan scan) {
     for (const std::uint16_t handle : loaded) {
         Slot& slot = m_slots[handle];
         const MappedFile& file = m_scan.files[slot.fileIndex];
-        std::string_view name = baseName(file.path);
-        if (slot.executableOf == m_refresh)
-            name = executableName(name);
+        if (!slot.named || slot.namedDeleted != file.deleted)
+            nameSlot(handle, file, slot.executableOf == m_refresh);
         slot.moduleIndex = modules->size();
-        modules->push_back(ModuleEntry{handle, std::string(name),
+        modules->push_back(ModuleEntry{handle, slot.name,
                                        static_cast<std::uint16_t>(std::min(file.processes, 65535)),
-                                       file.path});
+                                       file.deleted ? slot.path : file.path});
     }
 
     auto tasks = std::make_shared<std::vector<TaskEntry>>();
@@ -148,6 +162,7 @@ std::uint16_t ModuleTable::handleFor(const Identity& id, Known& known, std::size
             const auto previous = m_known.find(m_slots[handle].id);
             if (previous != m_known.end())
                 previous->second.handle = 0;
+            forgetName(handle);
         }
         Slot& slot = m_slots[handle];
         slot.id = id;
@@ -160,6 +175,41 @@ std::uint16_t ModuleTable::handleFor(const Identity& id, Known& known, std::size
     slot.fileIndex = fileIndex;
     markSeen(handle);
     return handle;
+}
+
+void ModuleTable::nameSlot(std::uint16_t handle, const MappedFile& file, bool executable) {
+    forgetName(handle);
+    Slot& slot = m_slots[handle];
+    std::string wanted(baseName(file.path));
+    if (executable)
+        wanted = std::string(executableName(wanted));
+    if (file.deleted)
+        wanted += DeletedMark;
+    const auto inUse = [this](std::uint16_t holder) { return loadedNow(holder); };
+    std::uint16_t displaced = 0;
+    slot.name = m_names.claim(handle, wanted, inUse, displaced);
+    if (displaced != 0)
+        forgetName(displaced);
+    if (file.deleted) {
+        // Two deleted files of one path (a library upgraded twice under a running process) need two paths.
+        slot.path = m_deletedPaths.claim(handle, file.path + std::string(DeletedMark), inUse, displaced);
+        if (displaced != 0)
+            forgetName(displaced);
+    }
+    slot.named = true;
+    slot.namedDeleted = file.deleted;
+}
+
+void ModuleTable::forgetName(std::uint16_t handle) {
+    Slot& slot = m_slots[handle];
+    if (!slot.named)
+        return;
+    m_names.release(handle, slot.name);
+    if (slot.namedDeleted)
+        m_deletedPaths.release(handle, slot.path);
+    slot.named = false;
+    slot.name.clear();
+    slot.path.clear();
 }
 
 void ModuleTable::markSeen(std::uint16_t handle) {

@@ -3,6 +3,7 @@
 #include "survey/platform/ModuleEntry.h"
 #include "survey/platform/linux/ExecutableKind.h"
 #include "survey/platform/linux/ProcScanner.h"
+#include "survey/platform/linux/UniqueNames.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,10 +22,11 @@ ExecutableKind ClassifyMappedFile(const MappedFile& file);
 
 // The Windows module and task tables, mapped onto this machine's processes. A module is a distinct mapped
 // file (device and inode) that some process maps executable and that is an ELF or a Windows PE image; its
-// usage is the number of processes that map it. Handles are 16-bit, never 0, given on first sight and kept
-// for the table's life; when all 65535 are in use, the handle of the module seen least recently is given
-// again (a module that is loaded while every handle belongs to a loaded module is left out of the walk).
-// Not safe for use from several threads at once.
+// usage is the number of processes that map it. Its name and path tell it from every other file, so that
+// a survey that matches modules by name sees one module per file (see modules()). Handles are 16-bit, never
+// 0, given on first sight and kept for the table's life; when all 65535 are in use, the handle of the module
+// seen least recently is given again (a module that is loaded while every handle belongs to a loaded module
+// is left out of the walk). Not safe for use from several threads at once.
 class ModuleTable {
 public:
     using Classifier = std::function<ExecutableKind(const MappedFile&)>;
@@ -44,11 +46,18 @@ public:
     const ProcScanner& scanner() const { return m_scanner; }
 
     // The modules of the last scan, in the order of their first sighting over the table's life. The name is
-    // the file's base name; for a module that is some process's executable, the base name up to its first
-    // dot ("python3.11" -> "python3").
+    // the file's base name; for a module that was some process's executable when it was first seen, the base
+    // name up to its first dot ("python3.11" -> "python3"); for a file that was deleted (or replaced by
+    // another) since it was mapped, that name followed by " (deleted)", and its path likewise. A name that
+    // another file has already (letter case of a to z aside) gets " (2)", " (3)" ... after it. A module keeps
+    // its name and path while it stays loaded, so a namesake that turns up later never renames it; its name
+    // is made anew when it is seen deleted after it was seen whole, and a name of a module that is no longer
+    // loaded may go to another file.
     const std::vector<ModuleEntry>& modules() const { return *m_modules; }
 
-    // One record per process of the last scan whose executable is a module, by ascending pid.
+    // One record per process of the last scan whose executable is a module, by ascending pid; except that no
+    // task is listed whose module is an executable that one of the started program's own processes ran
+    // (ProcessInfo::program): that module belongs to the program, whoever else runs it.
     const std::vector<TaskEntry>& tasks() const { return *m_tasks; }
 
     // The same records, shared: each refresh makes new ones, so a walk can hold those of its scan
@@ -95,6 +104,10 @@ private:
         std::uint64_t executableOf = 0; // the refresh in which it was some process's executable
         std::size_t fileIndex = 0;      // into m_scan.files, valid when lastSeen is the current refresh
         std::size_t moduleIndex = 0;    // into m_modules, likewise
+        bool named = false;
+        bool namedDeleted = false; // the name and path were made for a deleted file
+        std::string name;
+        std::string path;
         std::uint16_t older = 0;
         std::uint16_t newer = 0;
     };
@@ -104,6 +117,9 @@ private:
     // Links the slot `handle`, which is in no list, in as the newest.
     void linkAsNewest(std::uint16_t handle);
     bool loadedNow(std::uint16_t handle) const;
+    // Gives the slot a name (and a path) that no loaded module has.
+    void nameSlot(std::uint16_t handle, const MappedFile& file, bool executable);
+    void forgetName(std::uint16_t handle);
 
     ProcScanner m_scanner;
     Classifier m_classify;
@@ -116,6 +132,8 @@ private:
     std::vector<Slot> m_slots; // index = handle; [0] is the anchor of the sighting list
     std::uint64_t m_refresh = 0;
     std::uint64_t m_sightings = 0;
+    UniqueNames m_names;
+    UniqueNames m_deletedPaths;
 };
 
 } // namespace tambrix::platform::linuxos

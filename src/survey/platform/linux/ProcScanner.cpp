@@ -221,15 +221,18 @@ ProcScanBuilder::ProcScanBuilder(std::string procRoot, ProcScan base)
     m_lastProcess.assign(m_scan.files.size(), 0);
 }
 
-void ProcScanBuilder::add(const ProcessCapture& process) {
-    add(process.pid, process.maps, process.exeKnown, process.exeDevice, process.exeInode,
-        [&process] { return process.exeLink; });
+void ProcScanBuilder::add(const ProcessCapture& process, AddedAs how) {
+    add(
+        process.pid, process.maps, process.exeKnown, process.exeDevice, process.exeInode,
+        [&process] { return process.exeLink; }, how);
 }
 
 void ProcScanBuilder::add(int pid, std::string_view maps, bool exeKnown, std::uint64_t exeDevice,
-                          std::uint64_t exeInode, const std::function<std::string()>& exeLink) {
-    ++m_ordinal;
-    m_mine.clear();
+                          std::uint64_t exeInode, const std::function<std::string()>& exeLink, AddedAs how) {
+    if (!how.sameProcess || m_ordinal == 0) {
+        ++m_ordinal;
+        m_mine.clear();
+    }
     const char* at = maps.data();
     const char* const end = at + maps.size();
     Identity previous{0, 0};
@@ -275,6 +278,7 @@ void ProcScanBuilder::add(int pid, std::string_view maps, bool exeKnown, std::ui
 
     ProcessInfo process;
     process.pid = pid;
+    process.program = how.program;
     if (exeKnown) {
         const auto it = m_indexOf.find(Identity{exeDevice, exeInode});
         const MappedFile* match = nullptr;
@@ -354,15 +358,16 @@ private:
 };
 
 // Adds the process `pid` to `builder` as read now; false when its maps cannot be read or are empty.
-bool addLiveProcess(ProcScanBuilder& builder, int rootFd, int pid, ReadBuffer& buffer) {
+bool addLiveProcess(ProcScanBuilder& builder, int rootFd, int pid, ReadBuffer& buffer, AddedAs how = {}) {
     ProcessFiles files(rootFd, pid);
     const ssize_t length = files.readMaps(buffer);
     if (length <= 0)
         return false;
     struct stat exe {};
     const bool exeKnown = files.statExe(exe);
-    builder.add(pid, std::string_view(buffer.data(), static_cast<std::size_t>(length)), exeKnown, exe.st_dev,
-                exe.st_ino, [&] { return files.exeLink(); });
+    builder.add(
+        pid, std::string_view(buffer.data(), static_cast<std::size_t>(length)), exeKnown, exe.st_dev,
+        exe.st_ino, [&] { return files.exeLink(); }, how);
     return true;
 }
 
@@ -440,14 +445,18 @@ std::vector<int> ProcScanner::sessionMembers(int session, const std::vector<Proc
     return members;
 }
 
-void ProcScanner::scanInto(ProcScanBuilder& builder, const std::vector<int>& pids) const {
+std::vector<int> ProcScanner::scanInto(ProcScanBuilder& builder, const std::vector<int>& pids,
+                                       AddedAs how) const {
+    std::vector<int> added;
     // Nothing is listed, so the root is opened as a plain directory, without the buffer of a listing.
     const FileDescriptor root(::open(m_procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!root.valid())
-        return;
+        return added;
     ReadBuffer buffer;
     for (const int pid : pids)
-        addLiveProcess(builder, root.get(), pid, buffer);
+        if (addLiveProcess(builder, root.get(), pid, buffer, how))
+            added.push_back(pid);
+    return added;
 }
 
 ProcScan ProcScanner::scan() const {

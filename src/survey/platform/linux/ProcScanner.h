@@ -51,6 +51,7 @@ struct ProcessInfo {
     std::uint64_t exeDevice = 0;
     std::uint64_t exeInode = 0;
     std::string exePath;
+    bool program = false; // one of the started program's own processes, or one image such a process ran
 };
 
 struct ProcScan {
@@ -73,6 +74,14 @@ struct ProcessCapture {
 // or are empty (the process is gone or a zombie).
 bool CaptureProcess(const std::string& procRoot, int pid, ProcessCapture& capture);
 
+// How a process is added to a scan: `program` marks it as one of the started program's own processes;
+// `sameProcess` adds another look at the process added last (an image it ran before, or its maps at an
+// earlier moment), so that its files still count that process once.
+struct AddedAs {
+    bool program = false;
+    bool sameProcess = false;
+};
+
 // Adds processes, one at a time, to a scan: each file counts each process once, as ProcScanner::scan counts
 // them. Started from an earlier scan, it adds to that scan's counts.
 class ProcScanBuilder {
@@ -82,8 +91,8 @@ public:
 
     // Adds one process. `exeLink` is asked only when the exe identity is not among the files the maps show.
     void add(int pid, std::string_view maps, bool exeKnown, std::uint64_t exeDevice, std::uint64_t exeInode,
-             const std::function<std::string()>& exeLink);
-    void add(const ProcessCapture& process);
+             const std::function<std::string()>& exeLink, AddedAs how = {});
+    void add(const ProcessCapture& process, AddedAs how = {});
 
     // The scan, processes by ascending pid. The builder is empty afterwards.
     ProcScan finish();
@@ -132,9 +141,9 @@ public:
     // cannot have joined it. (A process made with a chosen pid, as checkpoint tools do, can be missed.)
     std::vector<int> sessionMembers(int session, const std::vector<ProcessInfo>& known = {}) const;
 
-    // Adds the processes `pids` to `builder`, each read as scan() reads it; those that cannot be read are
-    // left out.
-    void scanInto(ProcScanBuilder& builder, const std::vector<int>& pids) const;
+    // Adds the processes `pids` to `builder`, each read as scan() reads it and added `how`; those that cannot
+    // be read are left out. Returns the pids that were added.
+    std::vector<int> scanInto(ProcScanBuilder& builder, const std::vector<int>& pids, AddedAs how = {}) const;
 
 private:
     std::string m_procRoot;

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -38,6 +39,7 @@ FileDescriptor aboveStandardStreams(FileDescriptor descriptor) {
 // Everything the new processes need, made before fork: after fork only async-signal-safe calls are made.
 struct ChildPlan {
     const char* program = nullptr;
+    const char* directory = nullptr; // the program's current directory; null: ours
     std::vector<char*> argv;
     int nullDevice = -1;
     int reportPipe = -1;
@@ -87,7 +89,8 @@ void waitForGo(int goReader) {
     // The pid first, then, only when exec fails, its errno; a successful exec closes the pipe.
     writeInt(plan.reportPipe, static_cast<int>(::getpid()));
     waitForGo(plan.goReader);
-    ::execv(plan.program, plan.argv.data());
+    if (plan.directory == nullptr || ::chdir(plan.directory) == 0)
+        ::execv(plan.program, plan.argv.data());
     writeInt(plan.reportPipe, errno);
     ::_exit(127);
 }
@@ -197,23 +200,39 @@ std::string lowerAscii(std::string text) {
     return text;
 }
 
-// Waits until the program's mappings have stayed the same for the settle time, the program has ended
-// (its maps are gone or empty, as a zombie's are, or the exit watch saw it end) or the limit is reached.
-// When `imageName` is not empty (a Windows program, lower case), changes count only once the maps name a
-// file of that name: the program's own image, or the built-in image that wine maps in its place for
-// programs it brings itself (notepad.exe in a prefix's system32 is only a placeholder for it). Until then
-// wine is still coming up.
+// What tells whether the program's processes are still busy: the maps of the started process and of every
+// other watched process that runs, and the watch's count of processes made, executed and ended. Empty when
+// nothing of the program runs any more (the started process's maps are gone or empty, as a zombie's are,
+// and no watched process runs).
+std::string activityOf(int pid, const LaunchOptions& options, const ExitWatch* watch) {
+    std::string activity;
+    std::string maps;
+    if (!(watch && watch->ended()) &&
+        readProcFile(options.procRoot + "/" + std::to_string(pid) + "/maps", maps))
+        activity = maps;
+    if (!watch)
+        return activity;
+    for (const int other : watch->runningProcesses())
+        if (other != pid && readProcFile(options.procRoot + "/" + std::to_string(other) + "/maps", maps))
+            activity += maps;
+    if (activity.empty() && watch->allEnded())
+        return activity;
+    return activity + "#" + std::to_string(watch->events());
+}
+
+// Waits until the program's activity has stayed the same for the settle time, everything of the program has
+// ended or the limit is reached. When `imageName` is not empty (a Windows program, lower case), changes count
+// only once the maps name a file of that name: the program's own image, or the built-in image that wine maps
+// in its place for programs it brings itself (notepad.exe in a prefix's system32 is only a placeholder for
+// it). Until then wine is still coming up.
 void waitUntilSettled(int pid, const LaunchOptions& options, const std::function<void()>& dispatch,
                       Clock::time_point deadline, const std::string& imageName, const ExitWatch* watch) {
-    const std::string mapsPath = options.procRoot + "/" + std::to_string(pid) + "/maps";
     const std::string imageLine = imageName.empty() ? std::string() : "/" + imageName + "\n";
     const auto executed = [&](const std::string& maps) {
         return imageLine.empty() || lowerAscii(maps).find(imageLine) != std::string::npos;
     };
-    const auto ended = [&] { return watch && watch->ended(); };
-    std::string last;
-    std::string current;
-    if (!readProcFile(mapsPath, last) || last.empty() || ended())
+    std::string last = activityOf(pid, options, watch);
+    if (last.empty())
         return;
     bool imageSeen = executed(last);
     Clock::time_point lastChange = Clock::now();
@@ -226,7 +245,8 @@ void waitUntilSettled(int pid, const LaunchOptions& options, const std::function
         std::this_thread::sleep_for(std::min<Clock::duration>(
             {PollInterval, deadline - now,
              std::max<Clock::duration>(lastChange + options.settle - now, Clock::duration::zero())}));
-        if (!readProcFile(mapsPath, current) || current.empty() || ended())
+        std::string current = activityOf(pid, options, watch);
+        if (current.empty())
             return;
         if (current != last) {
             last.swap(current);
@@ -234,6 +254,16 @@ void waitUntilSettled(int pid, const LaunchOptions& options, const std::function
             imageSeen = imageSeen || executed(last);
         }
     }
+}
+
+// `path` as an absolute path, taken from our current directory when it is relative.
+std::string absolutePath(const std::string& path) {
+    if (path.empty() || path.front() == '/')
+        return path;
+    const std::unique_ptr<char, decltype(&std::free)> here(::getcwd(nullptr, 0), &std::free);
+    if (!here)
+        throw systemError(errno);
+    return std::string(here.get()) + '/' + path;
 }
 
 bool isExecutableFile(const std::string& path) {
@@ -265,11 +295,13 @@ std::string FindOnPath(const std::string& name) {
     }
 }
 
-StartedProgram LaunchProgram(const std::string& path, const LaunchOptions& options,
+StartedProgram LaunchProgram(const std::string& given, const LaunchOptions& options,
                              const std::function<void()>& dispatch) {
     const Clock::time_point started = Clock::now();
-    if (path.empty())
+    if (given.empty())
         throw systemError(ENOENT);
+    // The program may start in another directory: every path it is given must not depend on ours.
+    const std::string path = absolutePath(given);
 
     // Windows programs go to wine with the file as its one argument; everything else runs as it is.
     std::string program = path;
@@ -281,6 +313,7 @@ StartedProgram LaunchProgram(const std::string& path, const LaunchOptions& optio
         program = FindOnPath("wine");
         if (program.empty())
             throw ProgramStartError::noWine();
+        program = absolutePath(program);
         arguments = {"wine", path};
         deadline = started + options.windowsLimit;
         // A 32-bit PE or 64-bit PE image is mapped from its file; a 16-bit NE program is read, not mapped.
@@ -292,6 +325,8 @@ StartedProgram LaunchProgram(const std::string& path, const LaunchOptions& optio
 
     ChildPlan plan;
     plan.program = program.c_str();
+    if (!options.workingDirectory.empty())
+        plan.directory = options.workingDirectory.c_str();
     for (std::string& argument : arguments)
         plan.argv.push_back(argument.data());
     plan.argv.push_back(nullptr);

@@ -20,8 +20,10 @@ struct LaunchOptions {
     std::chrono::milliseconds windowsLimit{20000};
     // Where the program's /proc/PID/maps is read.
     std::string procRoot = "/proc";
-    // Whether the program is watched for its exit (its last mappings are learnt when it ends at once).
+    // Whether the program and its descendants are watched (what each mapped is learnt when it ends).
     bool traceExit = true;
+    // The program's current directory; empty: ours.
+    std::string workingDirectory;
 };
 
 // A program that LaunchProgram started.
@@ -34,16 +36,18 @@ struct StartedProgram {
 
 // Starts the program file at `path` and waits until it has settled.
 //
-// The file is executed directly (no shell, no arguments, argv[0] = `path`); a Windows program (a PE or NE
-// image) is given to `wine` instead when `wine` is on PATH. The program runs in a session of its own, with
+// The file is executed directly (no shell, no arguments, argv[0] = `path`); a relative `path` is taken from
+// our current directory, whatever `options.workingDirectory` says. A Windows program (a PE or NE image) is
+// given to `wine` instead when `wine` is on PATH. The program runs in a session of its own, with
 // all three standard streams on /dev/null (so nothing of it mixes into what this process prints, and no
 // pipe that a caller reads our output from is held open by it), no other descriptor of ours and default
 // signal handling. It is not our child (a short-lived intermediate process forks it and is reaped at once),
 // so it never stays behind as our zombie. With `options.traceExit` it is watched for its exit (ExitWatch)
 // from just before its exec; set-user-ID and set-group-ID programs are not, unless we run as root.
 //
-// Once the program has executed, the call waits until its /proc/PID/maps has not changed for
-// `options.settle`, until the program has ended, or until `options.limit` has passed, whichever comes first;
+// Once the program has executed, the call waits until the maps of its processes have not changed for
+// `options.settle` (nor has any of them been made, executed an image or ended meanwhile, where they are
+// watched), until they have all ended, or until `options.limit` has passed, whichever comes first;
 // meanwhile it calls `dispatch` every few milliseconds (and sleeps in between). For a Windows program the
 // settle time starts only once wine has mapped the program's image, or the built-in image of the same name
 // that wine runs in place of its own placeholder programs, within `options.windowsLimit`.

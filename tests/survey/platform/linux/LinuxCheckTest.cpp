@@ -3,6 +3,7 @@
 #include "check/CheckRun.h"
 #include "support/ExecutableMappings.h"
 #include "support/FakeView.h"
+#include "support/LoaderAccount.h"
 #include "support/ProcessGuard.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDirectory.h"
@@ -14,6 +15,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -215,20 +218,201 @@ TEST_F(LinuxCheckTest, ALibraryOfARunningProgramCountsThroughItsUsage) {
     EXPECT_FALSE(rows.contains(copy.string())); // another program's executable is never listed
 }
 
-TEST_F(LinuxCheckTest, ARunningCopyIsWaitedForUntilItEnds) {
+TEST_F(LinuxCheckTest, ARunningCopyDoesNotHoldUpTheCheck) {
+    // Every process maps its own libraries, so the new copy's answer is whole: nothing to wait for.
     ProcessGuard running{LaunchProgram(TAMBRIX_PROBE, {}, [] {}).pid};
     ASSERT_GT(running.pid, 0);
-    // The user closes the running copy while the check waits.
-    view.onDispatch = [&](int count) {
-        if (count == 8)
-            ::kill(running.pid, SIGKILL);
-    };
     LinuxServices services(options);
     const auto rows = check(services);
-    ASSERT_EQ(view.messages.size(), 1u);
-    EXPECT_EQ(view.messages[0].text, std::string("Please end the running session of ") + TAMBRIX_PROBE);
-    EXPECT_TRUE(rows.contains(std::filesystem::canonical(TAMBRIX_PROBE).string()));
-    EXPECT_GE(view.dispatches, 8);
+    EXPECT_TRUE(view.messages.empty());
+    EXPECT_EQ(paths(rows), executableMappings(probe.pid));
+    EXPECT_EQ(usage[std::filesystem::canonical(TAMBRIX_PROBE).string()], 2);
+}
+
+// Processes that other programs keep running while a check runs: each ends with the object.
+class RunningPrograms {
+public:
+    RunningPrograms() = default;
+    RunningPrograms(const RunningPrograms&) = delete;
+    RunningPrograms& operator=(const RunningPrograms&) = delete;
+    ~RunningPrograms() {
+        for (const int pid : m_pids)
+            ::kill(pid, SIGKILL);
+    }
+    // Starts `path` with `preload` (when not empty) loaded into it, and waits until it maps that.
+    void start(const std::string& path, const std::string& preload = {}) {
+        std::optional<testing::ScopedEnvironment> environment;
+        if (!preload.empty())
+            environment.emplace("LD_PRELOAD", preload);
+        LaunchOptions options;
+        options.traceExit = false;
+        const int pid = LaunchProgram(path, options, [] {}).pid;
+        m_pids.push_back(pid);
+        const std::string canonical =
+            preload.empty() ? std::string() : std::filesystem::canonical(preload).string();
+        for (int wait = 0; wait < 250 && !canonical.empty() && !executableMappings(pid).contains(canonical);
+             ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(canonical.empty() || executableMappings(pid).contains(canonical)) << path << " " << preload;
+    }
+
+private:
+    std::vector<int> m_pids;
+};
+
+// Copies `from` to `to` (replacing it by a new file, as a package upgrade does: the old one stays mapped
+// as a deleted file by those that map it).
+void installCopy(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::filesystem::create_directories(to.parent_path());
+    const std::filesystem::path staged = to.string() + ".new";
+    std::filesystem::copy_file(from, staged, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::rename(staged, to);
+}
+
+TEST_F(LinuxCheckTest, NamesakesOfOtherRunningProgramsNeitherHideNorAddAModule) {
+    const std::filesystem::path other = directory.path() / "other";
+    const std::string library = std::filesystem::canonical(TAMBRIX_PROBE_LIBRARY).string();
+    const std::string program = std::filesystem::canonical(TAMBRIX_PROBE).string();
+    // A long-lived program that maps what LD_PRELOAD names.
+    const std::string sleeper = directory.write("sleeper", "#!/bin/sh\nexec sleep 60\n");
+    std::filesystem::permissions(sleeper, std::filesystem::perms::owner_all);
+    struct Case {
+        const char* what;
+        std::function<void(RunningPrograms&)> setUp;
+    };
+    const Case cases[] = {
+        {"three processes map a namesake of the probe's library from another directory",
+         [&](RunningPrograms& running) {
+             installCopy(library, other / "a" / std::filesystem::path(library).filename());
+             for (int i = 0; i < 3; ++i)
+                 running.start(sleeper, (other / "a" / std::filesystem::path(library).filename()).string());
+         }},
+        {"a copy of the probe of the same name runs from another directory",
+         [&](RunningPrograms& running) {
+             installCopy(program, other / "b" / std::filesystem::path(program).filename());
+             std::filesystem::permissions(other / "b" / std::filesystem::path(program).filename(),
+                                          std::filesystem::perms::owner_all);
+             running.start((other / "b" / std::filesystem::path(program).filename()).string());
+         }},
+        {"a library was upgraded: one process maps the deleted copy, two the new file",
+         [&](RunningPrograms& running) {
+             const auto upgraded = other / "c" / "libupgraded.so";
+             installCopy(TAMBRIX_PROBE_PLUGIN, upgraded);
+             running.start(sleeper, upgraded.string());
+             installCopy(TAMBRIX_PROBE_PLUGIN, upgraded);
+             running.start(sleeper, upgraded.string());
+             running.start(sleeper, upgraded.string());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunningPrograms running;
+        c.setUp(running);
+        LinuxServices services(options);
+        const auto rows = check(services);
+        EXPECT_EQ(paths(rows), executableMappings(probe.pid));
+        for (const auto& [path, row] : rows)
+            EXPECT_EQ(path.find(other.string()), std::string::npos) << path;
+        ::kill(probe.pid, SIGKILL);
+        waitUntilGone(probe.pid);
+    }
+}
+
+// A script file with execute permission.
+std::string writeScript(const testing::TempDirectory& directory, const std::string& name,
+                        const std::string& text) {
+    const std::string path = directory.write(name, text);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
+}
+
+TEST_F(LinuxCheckTest, EveryExecutableThatTheProgramsProcessesRunIsListed) {
+    const std::string probeFile = std::filesystem::canonical(TAMBRIX_PROBE).string();
+    const std::string shell = std::filesystem::canonical("/bin/sh").string();
+    const std::string link = (directory.path() / "alias").string();
+    std::filesystem::create_symlink(TAMBRIX_PROBE, link);
+    struct Case {
+        const char* what;
+        std::string path;
+        std::set<std::string> executables;
+    };
+    const Case cases[] = {
+        {"a link of another name to the program", link, {probeFile}},
+        {"a script run by the program as its interpreter",
+         writeScript(directory, "interpreted", std::string("#!") + TAMBRIX_PROBE + "\n"),
+         {probeFile}},
+        {"a shell wrapper that executes the program",
+         writeScript(directory, "exec-wrapper", std::string("#!/bin/sh\nexec ") + TAMBRIX_PROBE + "\n"),
+         {shell, probeFile}},
+        {"a shell wrapper that starts the program",
+         writeScript(directory, "start-wrapper", std::string("#!/bin/sh\n") + TAMBRIX_PROBE + "\nexit 0\n"),
+         {shell, probeFile}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view.path = c.path;
+        LinuxServices services(options);
+        const std::set<std::string> listed = paths(check(services));
+        for (const std::string& executable : c.executables)
+            EXPECT_TRUE(listed.contains(executable)) << executable;
+        EXPECT_TRUE(listed.contains(std::filesystem::canonical(TAMBRIX_PROBE_LIBRARY).string()));
+        ::kill(-probe.pid, SIGKILL);
+        waitUntilGone(probe.pid);
+    }
+}
+
+TEST_F(LinuxCheckTest, ChildrenThatEndAtOnceAreListedWithWhatTheLoaderLoadedForThem) {
+    const testing::ScopedEnvironment quick("TAMBRIX_PROBE_QUICK", "1");
+    const testing::ScopedEnvironment plugin("TAMBRIX_PROBE_PLUGIN",
+                                            std::filesystem::canonical(TAMBRIX_PROBE_PLUGIN).string());
+    const std::string wrapper =
+        writeScript(directory, "wrapper",
+                    std::string("#!/bin/sh\n") + TAMBRIX_PROBE + "\n" + TAMBRIX_PROBE + "\nexit 0\n");
+    std::set<std::string> expected = testing::LoaderAccount(wrapper);
+    ASSERT_TRUE(expected.contains(std::filesystem::canonical(TAMBRIX_PROBE_PLUGIN).string()));
+    expected.insert(std::filesystem::canonical("/bin/sh").string());
+    expected.insert(std::filesystem::canonical(TAMBRIX_PROBE).string());
+    view.path = wrapper;
+    for (int run = 0; run < 10; ++run) {
+        LinuxServices services(options);
+        ASSERT_EQ(paths(check(services)), expected) << "run " << run;
+    }
+}
+
+// Makes a directory current for the object's life.
+class CurrentDirectory {
+public:
+    explicit CurrentDirectory(const std::filesystem::path& directory)
+        : m_previous(std::filesystem::current_path()) {
+        std::filesystem::current_path(directory);
+    }
+    ~CurrentDirectory() { std::filesystem::current_path(m_previous); }
+    CurrentDirectory(const CurrentDirectory&) = delete;
+    CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+private:
+    std::filesystem::path m_previous;
+};
+
+TEST_F(LinuxCheckTest, ARelativePathIsTakenFromWhereTheCheckBegan) {
+    const std::filesystem::path app = directory.path() / "bin" / "app";
+    std::filesystem::create_directories(app.parent_path());
+    std::filesystem::copy_file(TAMBRIX_PROBE, app);
+    const CurrentDirectory here(directory.path());
+    for (const char* path : {"bin/app", "./bin/app"}) {
+        SCOPED_TRACE(path);
+        view.path = path;
+        LinuxServices services(options);
+        const auto rows = check(services);
+        EXPECT_TRUE(view.messages.empty());
+        EXPECT_TRUE(rows.contains(app.string()));
+        EXPECT_EQ(std::filesystem::current_path(), directory.path()) << "our own directory stays";
+        // The program itself runs in its own directory.
+        EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(probe.pid) + "/cwd"),
+                  app.parent_path());
+        ::kill(probe.pid, SIGKILL);
+        waitUntilGone(probe.pid);
+    }
 }
 
 TEST_F(LinuxCheckTest, ALibraryOpenedOnDemandNeedsTheExtendedSearch) {

@@ -178,22 +178,39 @@ TEST_F(LinuxServicesTest, VersionDataAndExistenceFollowTheFile) {
     EXPECT_FALSE(services.fileExists(fs::path(owned.path).parent_path().string()));
 }
 
-TEST_F(LinuxServicesTest, AModuleWhoseFileWasDeletedHasNeitherFileNorVersionData) {
-    // The process maps a file that was deleted; another file of the package now lies at its path.
+TEST_F(LinuxServicesTest, ADeletedFileIsItsOwnModuleWithTheFactsOfTheMappedFile) {
+    // Two processes map a deleted copy of libui (one that can still be read through map_files, one that
+    // cannot), a third the file of the package that now lies at its path.
     const std::uint64_t device = makedev(8, 1);
+    const FakeProcTree::File oldCopy = proc.addFile("libui.so.2.old", FakeProcTree::ElfHeader + "old copy");
     proc.setProcess(100,
-                    FakeProcTree::line(editor) + FakeProcTree::line(device, 4242, owned.path + " (deleted)"),
+                    FakeProcTree::line(editor) + FakeProcTree::line(oldCopy.device, oldCopy.inode,
+                                                                    owned.path + " (deleted)", "r-xp",
+                                                                    0x10000),
                     editor.path);
+    proc.addMapFile(100, "10000-11000", oldCopy.path);
+    proc.setProcess(101,
+                    FakeProcTree::line(editor) + FakeProcTree::line(device, 4242, libc.path + " (deleted)"),
+                    editor.path);
+    proc.setProcess(102, FakeProcTree::line(editor) + FakeProcTree::line(owned), editor.path);
     LinuxServices services(options());
     const std::vector<std::string> modules = modulesOf(services);
-    ASSERT_EQ(modules.size(), 2u);
-    EXPECT_NE(modules[1].find(" libui.so.2 1 " + owned.path), std::string::npos) << modules[1];
-    EXPECT_FALSE(services.fileExists(owned.path));
-    EXPECT_TRUE(services.versionData(owned.path).empty());
+    ASSERT_EQ(modules.size(), 4u);
+    const std::string replaced = owned.path + " (deleted)";
+    EXPECT_NE(modules[1].find(" libui.so.2 (deleted) 1 " + replaced), std::string::npos) << modules[1];
+    EXPECT_NE(modules[2].find(" libc.so.6 (deleted) 1 " + libc.path + " (deleted)"), std::string::npos)
+        << modules[2];
+    EXPECT_NE(modules[3].find(" libui.so.2 1 " + owned.path), std::string::npos) << modules[3];
 
-    // Once the file at the path is the one mapped, it answers again.
-    proc.setProcess(100, FakeProcTree::line(editor) + FakeProcTree::line(owned));
-    modulesOf(services);
+    // The deleted copy: its own size, no package version (the package's version is the new file's).
+    EXPECT_TRUE(services.isReplacedFile(replaced));
+    ASSERT_TRUE(services.fileExists(replaced));
+    EXPECT_EQ(services.openForReading(replaced)->length(),
+              static_cast<std::int64_t>(fs::file_size(oldCopy.path)));
+    EXPECT_TRUE(services.versionData(replaced).empty());
+    EXPECT_FALSE(services.fileExists(libc.path + " (deleted)")) << "its mapping cannot be opened";
+    // The new file answers as before.
+    EXPECT_FALSE(services.isReplacedFile(owned.path));
     EXPECT_TRUE(services.fileExists(owned.path));
     EXPECT_EQ(services.versionData(owned.path), MakePackageVersionData(LibUi));
 }

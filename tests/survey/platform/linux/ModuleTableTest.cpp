@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 
@@ -118,7 +119,7 @@ TEST(ModuleTableTest, UsageCountsProcessesAndTasksNameTheirExecutable) {
     EXPECT_EQ(table.tasks()[2].moduleName, "tool");
 }
 
-TEST(ModuleTableTest, LibraryIsNamedAsAnExecutableOnlyWhileSomeProcessRunsIt) {
+TEST(ModuleTableTest, AModuleKeepsTheNameItGotAtItsFirstSighting) {
     FakeProcTree proc;
     const auto lib = proc.addFile("libsolo.so.1");
     const auto host = proc.addFile(".hidden.bin");
@@ -126,14 +127,138 @@ TEST(ModuleTableTest, LibraryIsNamedAsAnExecutableOnlyWhileSomeProcessRunsIt) {
     ModuleTable table{ProcScanner(proc.procRoot())};
     table.refresh();
     ASSERT_EQ(table.modules().size(), 1u);
-    EXPECT_EQ(table.modules()[0].name, "libsolo");
+    EXPECT_EQ(table.modules()[0].name, "libsolo") << "run as an executable when first seen";
 
     proc.removeProcess(10);
     proc.setProcess(11, FakeProcTree::line(host) + FakeProcTree::line(lib), host.path);
     table.refresh();
-    EXPECT_EQ(moduleAt(table, lib.path)->name, "libsolo.so.1");
+    EXPECT_EQ(moduleAt(table, lib.path)->name, "libsolo") << "a name never changes while it is loaded";
     // Nothing before the first dot: the whole name stays.
     EXPECT_EQ(moduleAt(table, host.path)->name, ".hidden.bin");
+}
+
+// The names and paths that a walk gives each file, by the fixture file's key.
+struct Sighting {
+    std::string key;
+    std::string name;
+    std::string path; // empty: the file's own path
+};
+
+TEST(ModuleTableTest, EveryFileHasANameAndPathOfItsOwnThatANamesakeNeverTakes) {
+    struct Case {
+        const char* what;
+        // Per refresh: the processes as (pid, keys of the files it maps; the first is its executable).
+        std::vector<std::vector<std::pair<int, std::vector<std::string>>>> refreshes;
+        std::vector<Sighting> last; // what the last refresh shows
+    };
+    FakeProcTree proc;
+    fs::create_directories(fs::path(proc.procRoot()).parent_path() / "files/a");
+    fs::create_directories(fs::path(proc.procRoot()).parent_path() / "files/b");
+    std::map<std::string, FakeProcTree::File> files{
+        {"host", proc.addFile("host")},      {"a", proc.addFile("a/libzz.so.1")},
+        {"b", proc.addFile("b/libzz.so.1")}, {"upper", proc.addFile("a/LIBZZ.so.1")},
+        {"tool-a", proc.addFile("a/tool")},  {"tool-b", proc.addFile("b/tool.bin")},
+    };
+    // A deleted file keeps the path it was mapped from; two of them share one, as after two upgrades.
+    const std::uint64_t dev = makedev(8, 1);
+    files["old"] = {files["a"].path, dev, 5001};
+    files["older"] = {files["a"].path, dev, 5002};
+    const auto deleted = [](const std::string& key) { return key == "old" || key == "older"; };
+
+    const Case cases[] = {
+        {"a namesake in another directory comes later and gets a number",
+         {{{10, {"host", "a"}}, {11, {"host", "a"}}},
+          {{10, {"host", "a"}}, {11, {"host", "a"}}, {12, {"host", "b"}}}},
+         {{"host", "host", ""}, {"a", "libzz.so.1", ""}, {"b", "libzz.so.1 (2)", ""}}},
+        {"names differing only in letter case count as one",
+         {{{10, {"host", "a", "upper"}}}},
+         {{"host", "host", ""}, {"a", "libzz.so.1", ""}, {"upper", "LIBZZ.so.1 (2)", ""}}},
+        {"the deleted copy of an upgraded library says so in its name and path",
+         {{{10, {"host", "old"}}, {11, {"host", "a"}}}},
+         {{"host", "host", ""},
+          {"old", "libzz.so.1 (deleted)", files["a"].path + " (deleted)"},
+          {"a", "libzz.so.1", ""}}},
+        {"two deleted copies of one path have paths of their own",
+         {{{10, {"host", "old"}}, {11, {"host", "older"}}}},
+         {{"host", "host", ""},
+          {"old", "libzz.so.1 (deleted)", files["a"].path + " (deleted)"},
+          {"older", "libzz.so.1 (deleted) (2)", files["a"].path + " (deleted) (2)"}}},
+        {"executables are named without their extension, uniquely too",
+         {{{10, {"tool-a"}}, {11, {"tool-b"}}}},
+         {{"tool-a", "tool", ""}, {"tool-b", "tool (2)", ""}}},
+        {"the name of a file that is gone goes to the next namesake",
+         {{{10, {"host", "a"}}}, {{11, {"host", "b"}}}, {{11, {"host", "b"}}, {12, {"host", "a"}}}},
+         {{"host", "host", ""}, {"b", "libzz.so.1", ""}, {"a", "libzz.so.1 (2)", ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModuleTable table{ProcScanner(proc.procRoot()),
+                          [](const MappedFile&) { return ExecutableKind::Elf; }};
+        std::set<int> pids;
+        for (const auto& refresh : c.refreshes) {
+            for (const int pid : pids)
+                proc.removeProcess(pid);
+            pids.clear();
+            for (const auto& [pid, keys] : refresh) {
+                std::string maps;
+                std::uint64_t start = 0x10000;
+                for (const std::string& key : keys) {
+                    const FakeProcTree::File& file = files.at(key);
+                    maps += FakeProcTree::line(file.device, file.inode,
+                                               deleted(key) ? file.path + " (deleted)" : file.path, "r-xp",
+                                               start);
+                    start += 0x10000;
+                }
+                proc.setProcess(pid, maps, files.at(keys.front()).path);
+                pids.insert(pid);
+            }
+            table.refresh();
+        }
+        for (const int pid : pids)
+            proc.removeProcess(pid);
+        std::vector<Sighting> seen;
+        for (const Sighting& expected : c.last) {
+            const FakeProcTree::File& file = files.at(expected.key);
+            const MappedFile* mapped = table.fileOf(table.handleOf(file.device, file.inode));
+            ASSERT_TRUE(mapped) << expected.key;
+            for (const ModuleEntry& module : table.modules())
+                if (table.fileOf(module.handle) == mapped)
+                    seen.push_back({expected.key, module.name, module.path == file.path ? "" : module.path});
+        }
+        ASSERT_EQ(seen.size(), c.last.size());
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_EQ(seen[i].name, c.last[i].name) << c.last[i].key;
+            EXPECT_EQ(seen[i].path, c.last[i].path) << c.last[i].key;
+        }
+    }
+}
+
+TEST(ModuleTableTest, ExecutablesThatTheProgramRunsHaveNoTaskOfAnotherProgram) {
+    FakeProcTree proc;
+    const auto shell = proc.addFile("dash");
+    const auto python = proc.addFile("python3.11");
+    const auto libc = proc.addFile("libc.so.6");
+    // Another shell runs already; the program's wrapper runs the same shell and then python.
+    proc.setProcess(10, FakeProcTree::line(shell) + FakeProcTree::line(libc), shell.path);
+    ProcScanner scanner(proc.procRoot());
+    ModuleTable table{scanner};
+    table.refresh();
+    ASSERT_EQ(table.tasks().size(), 1u);
+
+    ProcScanBuilder builder(proc.procRoot(), table.lastScan());
+    ProcessCapture wrapper{20,          FakeProcTree::line(shell) + FakeProcTree::line(libc),
+                           true,        shell.device,
+                           shell.inode, shell.path};
+    ProcessCapture child{21,           FakeProcTree::line(python) + FakeProcTree::line(libc),
+                         true,         python.device,
+                         python.inode, python.path};
+    builder.add(wrapper, AddedAs{true, false});
+    builder.add(child, AddedAs{true, false});
+    table.refresh(builder.finish());
+    EXPECT_TRUE(table.tasks().empty()) << "both executables are the program's";
+    const std::uint16_t shellHandle = table.handleOf(shell.device, shell.inode);
+    EXPECT_EQ(table.fileOf(shellHandle)->processes, 2);
+    EXPECT_EQ(table.fileOf(table.handleOf(libc.device, libc.inode))->processes, 3);
 }
 
 TEST(ModuleTableTest, HandlesAndWalkOrderLastForTheTableLife) {
@@ -225,11 +350,13 @@ TEST(ModuleTableTest, DeletedFilesAreJudgedThroughMapFilesOrTheFileNowAtTheirPat
     ModuleTable table{ProcScanner(proc.procRoot())};
     table.refresh();
 
-    EXPECT_EQ(walkPaths(table), (std::vector<std::string>{tool.path, "/gone/libgone.so", replaced.path}));
+    EXPECT_EQ(walkPaths(table), (std::vector<std::string>{tool.path, "/gone/libgone.so (deleted)",
+                                                          replaced.path + " (deleted)"}));
     const std::uint16_t gone = table.handleOf(viaMapFiles.device, viaMapFiles.inode);
     ASSERT_TRUE(table.fileOf(gone));
     EXPECT_TRUE(table.fileOf(gone)->deleted);
-    EXPECT_EQ(moduleAt(table, "/gone/libgone.so")->name, "libgone.so");
+    ASSERT_TRUE(moduleAt(table, "/gone/libgone.so (deleted)"));
+    EXPECT_EQ(moduleAt(table, "/gone/libgone.so (deleted)")->name, "libgone.so (deleted)");
     // Once judged, the answer stays when the map_files entry is gone.
     fs::remove_all(proc.procRoot() + "/9/map_files");
     table.refresh();
