@@ -99,6 +99,14 @@ int RunHeadlessCheck(const CommandLine& line, std::ostream& out, std::ostream& e
     case RunOutcome::Finished:
         break;
     }
+    const platform::StartCaveats caveats = services->lastStartCaveats();
+    if (caveats.untraced)
+        err << "tambrix: the program's processes could not be traced (is Tambrix itself run under a tracer?): what "
+               "they mapped before they ended is missing from the result\n";
+    if (caveats.unsettled)
+        err << "tambrix: the program's mappings were still changing when the wait for them ran out: the "
+               "result "
+               "may be incomplete\n";
     const int status = printer.print({survey, grid, language, program, {}}, out);
     if (status == ResultPrinter::kNotWritten)
         return 1;

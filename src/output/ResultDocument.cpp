@@ -55,6 +55,7 @@ ResultDocument MakeResultDocument(ModuleSurvey& survey, const ResultGrid& grid, 
         module.check = grid.cell(7, row);
         if (packages)
             module.package = packages(record.Path);
+        module.replaced = survey.services().isReplacedFile(record.Path);
         document.modules.push_back(std::move(module));
     }
     return document;
@@ -88,6 +89,8 @@ std::string ResultJson(const ResultDocument& document) {
         entry["check"] = module.check;
         entry["usage"] = module.usage;
         entry["handle"] = module.handle;
+        if (module.replaced)
+            entry["replaced"] = true;
         if (document.hasPackages) {
             entry["package"] = module.package ? ordered_json(module.package->name) : ordered_json(nullptr);
             entry["architecture"] =

@@ -34,6 +34,7 @@ struct ModuleDocument {
     std::optional<std::string> modified; // ISO 8601 local time; nullopt for a missing file
     std::string check;
     std::optional<PackageNote> package;
+    bool replaced = false; // the file was deleted or replaced since it was mapped
 };
 
 // A running process whose modules were listed.
@@ -58,7 +59,8 @@ struct ResultDocument {
 ResultDocument MakeResultDocument(ModuleSurvey& survey, const ResultGrid& grid, int language,
                                   const PackageLookup& packages);
 
-// The document as JSON (two-space indents, a line feed at the end). Texts are escaped as JSON escapes
+// The document as JSON (two-space indents, a line feed at the end); "replaced": true only on a module whose
+// file was deleted or replaced since it was mapped. Texts are escaped as JSON escapes
 // them, a tab as \t and a line feed as \n; bytes that are no valid UTF-8 become U+FFFD.
 std::string ResultJson(const ResultDocument& document);
 

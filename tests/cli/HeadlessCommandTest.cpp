@@ -162,6 +162,23 @@ TEST_F(HeadlessCommandTest, TheStartedProgramDoesNotHoldOurOutputOpen) {
         ::kill(pid, SIGKILL);
 }
 
+TEST_F(HeadlessCommandTest, AResultThatMayBeIncompleteSaysSoOnStandardError) {
+    // This program maps and unmaps a library all the time: its mappings never settle.
+    const std::string marker = (directory.path() / "pid").string();
+    const std::string program =
+        executable("busy", "#!/bin/sh\necho $$ > '" + marker + "'\nexec " TAMBRIX_NOISE_MAPPER "\n");
+    Command command({"--check", program});
+    ASSERT_TRUE(command.readToEnd(60s));
+    EXPECT_EQ(command.wait(5s), 0);
+    EXPECT_NE(command.err.find("were still changing when the wait for them ran out"), std::string::npos)
+        << command.err;
+    EXPECT_NE(command.out.find("\r\n"), std::string::npos);
+    int pid = 0;
+    std::ifstream(marker) >> pid;
+    if (pid > 0)
+        ::kill(pid, SIGKILL);
+}
+
 TEST_F(HeadlessCommandTest, AResultThatCannotBeWrittenEndsWithStatusOne) {
     Command command({"--world", world(), "--check", "C:\\APPS\\EDIT.EXE"}, "/dev/full");
     ASSERT_TRUE(command.readToEnd(20s));

@@ -15,6 +15,12 @@ namespace tambrix::platform {
 // How the check run shows a started program: in its normal window or minimised.
 enum class ShowCommand { Normal = 1, Minimized = 2 };
 
+// What is known against the completeness of the last start's result.
+struct StartCaveats {
+    bool untraced = false;  // the program's processes could not be followed: what ended early is missing
+    bool unsettled = false; // its mappings were still changing when the wait for them ran out
+};
+
 // The rules of the back end's paths: the directory separator and whether paths may begin with a drive.
 struct PathRules {
     char separator = '\\';
@@ -91,6 +97,8 @@ public:
     virtual int moduleUsage(std::uint16_t handle) = 0;
     // Starts the program file. Throws ProgramStartError when it cannot be started (then nothing runs).
     virtual void startProgram(const std::string& path, ShowCommand show) = 0;
+    // What may make the result of the last startProgram incomplete; nothing by default.
+    virtual StartCaveats lastStartCaveats() const { return {}; }
 
     // True when `path` names an ordinary file (not hidden, not a system file, not a directory).
     virtual bool fileExists(const std::string& path) = 0;

@@ -221,11 +221,11 @@ std::string activityOf(int pid, const LaunchOptions& options, const ExitWatch* w
 }
 
 // Waits until the program's activity has stayed the same for the settle time, everything of the program has
-// ended or the limit is reached. When `imageName` is not empty (a Windows program, lower case), changes count
-// only once the maps name a file of that name: the program's own image, or the built-in image that wine maps
-// in its place for programs it brings itself (notepad.exe in a prefix's system32 is only a placeholder for
-// it). Until then wine is still coming up.
-void waitUntilSettled(int pid, const LaunchOptions& options, const std::function<void()>& dispatch,
+// ended or the limit is reached; false in the last case. When `imageName` is not empty (a Windows program,
+// lower case), changes count only once the maps name a file of that name: the program's own image, or the
+// built-in image that wine maps in its place for programs it brings itself (notepad.exe in a prefix's
+// system32 is only a placeholder for it). Until then wine is still coming up.
+bool waitUntilSettled(int pid, const LaunchOptions& options, const std::function<void()>& dispatch,
                       Clock::time_point deadline, const std::string& imageName, const ExitWatch* watch) {
     const std::string imageLine = imageName.empty() ? std::string() : "/" + imageName + "\n";
     const auto executed = [&](const std::string& maps) {
@@ -233,21 +233,23 @@ void waitUntilSettled(int pid, const LaunchOptions& options, const std::function
     };
     std::string last = activityOf(pid, options, watch);
     if (last.empty())
-        return;
+        return true;
     bool imageSeen = executed(last);
     Clock::time_point lastChange = Clock::now();
     for (;;) {
         if (dispatch)
             dispatch();
         const Clock::time_point now = Clock::now();
-        if ((imageSeen && now - lastChange >= options.settle) || now >= deadline)
-            return;
+        if (imageSeen && now - lastChange >= options.settle)
+            return true;
+        if (now >= deadline)
+            return false;
         std::this_thread::sleep_for(std::min<Clock::duration>(
             {PollInterval, deadline - now,
              std::max<Clock::duration>(lastChange + options.settle - now, Clock::duration::zero())}));
         std::string current = activityOf(pid, options, watch);
         if (current.empty())
-            return;
+            return true;
         if (current != last) {
             last.swap(current);
             lastChange = Clock::now();
@@ -355,7 +357,8 @@ StartedProgram LaunchProgram(const std::string& given, const LaunchOptions& opti
                 reason += " (" + interpreter + ")";
         throw ProgramStartError::system(reason);
     }
-    waitUntilSettled(result.pid, options, dispatch, deadline, imageName, result.exitWatch.get());
+    result.settled =
+        waitUntilSettled(result.pid, options, dispatch, deadline, imageName, result.exitWatch.get());
     return result;
 }
 

@@ -32,6 +32,8 @@ struct StartedProgram {
     // Follows the program to its exit and keeps its last mappings; null when it could not be traced (it
     // then runs all the same). Destroying it lets the program go.
     std::unique_ptr<ExitWatch> exitWatch;
+    // False when the wait ended at its limit while the program's mappings were still changing.
+    bool settled = true;
 };
 
 // Starts the program file at `path` and waits until it has settled.

@@ -265,8 +265,8 @@ int tracerOf(int pid) {
 
 TEST_F(ProgramLauncherTest, AWatchedProgramGetsItsSignalsAndGoesOnUntracedOnceReleased) {
     const std::string marker = (m_directory / "signalled").string();
-    StartedProgram program = start(script("trapper", "trap \"echo usr1 > '" + marker +
-                                                         "'; exit 0\" USR1\nwhile :; do sleep 0.05; done"));
+    StartedProgram program =
+        start(script("trapper", "trap \"echo usr1 > '" + marker + "'; exit 0\" USR1\nsleep 30 &\nwait"));
     const ProcessGuard guard(program.pid);
     ASSERT_TRUE(program.exitWatch);
     EXPECT_NE(tracerOf(program.pid), 0);
@@ -309,18 +309,20 @@ TEST_F(ProgramLauncherTest, WindowsProgramsGoToWineFromPath) {
     const fs::path bin = m_directory / "bin";
     fs::create_directory(bin);
     const std::string marker = (m_directory / "wine-args").string();
-    writeFile("bin/wine", "#!/bin/sh\necho \"$#|$1\" > '" + marker + "'\nexec sleep 30\n",
+    // This wine runs a program whose image has the Windows program's name, as wine maps the program's image:
+    // the wait ends once that has settled, however long the machine takes to get there.
+    fs::copy_file("/bin/sleep", bin / "edit.exe");
+    writeFile("bin/wine",
+              "#!/bin/sh\necho \"$#|$1\" > '" + marker + "'\nexec " + (bin / "edit.exe").string() + " 30\n",
               fs::perms::owner_all);
     const std::string program =
         writeFile("EDIT.EXE", peImage(), fs::perms::owner_read | fs::perms::owner_write);
     const testing::ScopedEnvironment path("PATH", bin.string() + ":/usr/bin:/bin");
-    // This wine never maps the program's image, so the wait for it runs to the limit for Windows programs.
-    m_options.windowsLimit = std::chrono::milliseconds(600);
 
-    const int pid = launch(program);
-    const ProcessGuard guard(pid);
-    ASSERT_GT(pid, 0);
-    ASSERT_TRUE(eventually([&] { return !readText("wine-args").empty(); }));
+    StartedProgram started = start(program);
+    const ProcessGuard guard(started.pid);
+    ASSERT_GT(started.pid, 0);
+    EXPECT_TRUE(started.settled);
     EXPECT_EQ(readText("wine-args"), "1|" + program + "\n");
     EXPECT_GT(m_dispatches, 0);
 }
