@@ -4,8 +4,8 @@
 #include "BareMapsRead.h"
 #include "check/CheckRun.h"
 #include "check/FillResultGrid.h"
-#include "survey/platform/linux/KindCache.h"
-#include "survey/platform/linux/LinuxServices.h"
+#include "platform/linux/LinuxServices.h"
+#include "platform/linux/proc/KindCache.h"
 
 #include <benchmark/benchmark.h>
 

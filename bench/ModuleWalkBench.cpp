@@ -2,7 +2,7 @@
 // (parsing, identities, handles, names, the task walk) should cost little on top of it.
 
 #include "BareMapsRead.h"
-#include "survey/platform/linux/ModuleTable.h"
+#include "platform/linux/proc/ModuleTable.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // dpkg database. The lookup with a current index (construction included) is meant to cost at most half of
 // the one dpkg call; the rebuild after a database change is measured as well.
 
-#include "survey/platform/linux/PackageDatabase.h"
+#include "platform/linux/packages/PackageDatabase.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,8 @@
 // "ratio" (wall clock; "cpu_ratio" the same
 // in processor time, steadier on a busy machine) is meant to stay within 1.2.
 #include "cli/ProcessListing.h"
-#include "survey/platform/linux/PackageDatabase.h"
-#include "survey/platform/linux/ProcScanner.h"
+#include "platform/linux/packages/PackageDatabase.h"
+#include "platform/linux/proc/ProcScanner.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,10 +2,10 @@
 // writing, on a settings file as a user's machine holds it, in a temporary directory of this machine.
 // "unchanged": the window closes as it opened, so nothing needs writing; "moved": the window was moved,
 // so closing replaces the file (written, flushed to the disk, renamed).
+#include "platform/linux/AtomicProfileStore.h"
 #include "shell/startup/FakeStartupWindow.h"
 #include "shell/startup/StartupShutdown.h"
 #include "support/TempDirectory.h"
-#include "survey/platform/linux/AtomicProfileStore.h"
 
 #include <benchmark/benchmark.h>
 

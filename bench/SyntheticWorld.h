@@ -1,6 +1,6 @@
 #pragma once
 
-#include "survey/platform/VersionBlock.h"
+#include "platform/VersionBlock.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -4,9 +4,9 @@
 // dispatch while the window checks a program on this machine.
 //
 // Both run on the display in DISPLAY (or WAYLAND_DISPLAY), and on Qt's offscreen platform without one.
+#include "platform/linux/LinuxServices.h"
 #include "shell/MainWindow.h"
 #include "support/TempDirectory.h"
-#include "survey/platform/linux/LinuxServices.h"
 
 #include <QApplication>
 #include <QLineEdit>

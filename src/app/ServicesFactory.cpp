@@ -1,8 +1,8 @@
 #include "app/ServicesFactory.h"
 
-#include "survey/platform/linux/LinuxServices.h"
-#include "survey/platform/simulated/SimulatedServices.h"
-#include "survey/platform/simulated/WorldFile.h"
+#include "platform/linux/LinuxServices.h"
+#include "platform/simulated/SimulatedServices.h"
+#include "platform/simulated/WorldFile.h"
 
 namespace tambrix::app {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "survey/platform/SystemServices.h"
+#include "platform/SystemServices.h"
 
 #include <memory>
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/SettingsTable.h"
-#include "survey/platform/ProfileDocument.h"
-#include "survey/platform/ProfileStore.h"
+#include "platform/ProfileDocument.h"
+#include "platform/ProfileStore.h"
 
 #include <cstdint>
 #include <string>

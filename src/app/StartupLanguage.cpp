@@ -1,7 +1,7 @@
 #include "app/StartupLanguage.h"
 
 #include "app/SettingsFile.h"
-#include "survey/platform/linux/AtomicProfileStore.h"
+#include "platform/linux/AtomicProfileStore.h"
 
 namespace tambrix::app {
 

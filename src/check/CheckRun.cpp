@@ -1,10 +1,10 @@
 #include "check/CheckRun.h"
 
+#include "base/AsciiCase.h"
+#include "base/PathText.h"
+#include "base/RunTimeError.h"
 #include "check/CheckRunTexts.h"
 #include "check/FillResultGrid.h"
-#include "survey/AsciiCase.h"
-#include "survey/PathText.h"
-#include "survey/RunTimeError.h"
 
 namespace tambrix {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "survey/platform/ProgramStartError.h"
+#include "platform/ProgramStartError.h"
 
 #include <string>
 

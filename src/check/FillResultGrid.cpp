@@ -1,7 +1,7 @@
 #include "check/FillResultGrid.h"
 
+#include "base/RunTimeError.h"
 #include "survey/CheckValue.h"
-#include "survey/RunTimeError.h"
 
 namespace tambrix {
 

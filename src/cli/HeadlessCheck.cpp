@@ -2,15 +2,15 @@
 
 #include "app/ServicesFactory.h"
 #include "app/StartupLanguage.h"
+#include "base/RunTimeError.h"
 #include "check/CheckRun.h"
 #include "check/FillResultGrid.h"
 #include "cli/ConsoleView.h"
 #include "cli/ResultPrinter.h"
 #include "output/qt/ReportFileError.h"
 #include "output/qt/ReportPdf.h"
-#include "survey/RunTimeError.h"
-#include "survey/platform/linux/ProgramOnPath.h"
-#include "survey/platform/simulated/WorldFile.h"
+#include "platform/linux/launch/ProgramOnPath.h"
+#include "platform/simulated/WorldFile.h"
 
 #include <ostream>
 
@@ -101,7 +101,8 @@ int RunHeadlessCheck(const CommandLine& line, std::ostream& out, std::ostream& e
     }
     const platform::StartCaveats caveats = services->lastStartCaveats();
     if (caveats.untraced)
-        err << "tambrix: the program's processes could not be traced (is Tambrix itself run under a tracer?): what "
+        err << "tambrix: the program's processes could not be traced (is Tambrix itself run under a "
+               "tracer?): what "
                "they mapped before they ended is missing from the result\n";
     if (caveats.unsettled)
         err << "tambrix: the program's mappings were still changing when the wait for them ran out: the "

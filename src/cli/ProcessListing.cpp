@@ -1,11 +1,11 @@
 #include "cli/ProcessListing.h"
 
 #include "app/StartupLanguage.h"
+#include "base/RunTimeError.h"
 #include "check/FillResultGrid.h"
 #include "cli/ResultPrinter.h"
-#include "survey/RunTimeError.h"
-#include "survey/platform/linux/LinuxServices.h"
-#include "survey/platform/linux/RunningProcesses.h"
+#include "platform/linux/LinuxServices.h"
+#include "platform/linux/proc/RunningProcesses.h"
 
 #include <ostream>
 

@@ -3,7 +3,7 @@
 #include "compare/ResultComparison.h"
 #include "output/TableText.h"
 #include "output/TsvText.h"
-#include "survey/platform/linux/LinuxServices.h"
+#include "platform/linux/LinuxServices.h"
 
 #include <cerrno>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "cli/CommandLine.h"
 #include "compare/SavedResult.h"
 #include "output/ResultDocument.h"
-#include "survey/platform/SystemServices.h"
+#include "platform/SystemServices.h"
 
 #include <iosfwd>
 #include <optional>

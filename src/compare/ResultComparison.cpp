@@ -1,6 +1,6 @@
 #include "compare/ResultComparison.h"
 
-#include "survey/Collation.h"
+#include "base/Collation.h"
 #include "survey/ModuleRecord.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "compare/SavedResult.h"
 
-#include "survey/FileContent.h"
+#include "base/FileContent.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 #include "output/PrintReport.h"
 
+#include "base/RunTimeError.h"
 #include "output/ReportScale.h"
-#include "survey/RunTimeError.h"
 
 #include <algorithm>
 #include <array>

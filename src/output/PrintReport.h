@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/TextEncoding.h"
 #include "check/ResultGrid.h"
 #include "output/ReportCanvas.h"
 #include "output/ReportTitle.h"
 #include "survey/DateTimeFormats.h"
-#include "survey/TextEncoding.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "output/ReportScale.h"
 
-#include "survey/RunTimeError.h"
+#include "base/RunTimeError.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "survey/CalendarDate.h"
+#include "base/CalendarDate.h"
+#include "base/TextEncoding.h"
 #include "survey/DateTimeFormats.h"
-#include "survey/TextEncoding.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "output/ResultDocument.h"
 
+#include "base/DosStamp.h"
+#include "base/RunTimeError.h"
 #include "output/IsoTime.h"
-#include "survey/DosStamp.h"
-#include "survey/RunTimeError.h"
 
 #include <nlohmann/json.hpp>
 

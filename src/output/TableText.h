@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/TextEncoding.h"
 #include "check/ResultGrid.h"
-#include "survey/TextEncoding.h"
 
 #include <string>
 

@@ -1,5 +1,6 @@
 #include "shell/MainWindow.h"
 
+#include "base/RunTimeError.h"
 #include "check/CheckRunTexts.h"
 #include "check/FillResultGrid.h"
 #include "output/ClipboardText.h"
@@ -12,7 +13,6 @@
 #include "shell/SecondInstance.h"
 #include "shell/ShellTexts.h"
 #include "survey/DateTimeFormats.h"
-#include "survey/RunTimeError.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/TextEncoding.h"
 #include "check/ResultGrid.h"
 #include "output/ReportCanvas.h"
-#include "survey/TextEncoding.h"
-#include "survey/platform/SystemServices.h"
+#include "platform/SystemServices.h"
 
 #include <string>
 

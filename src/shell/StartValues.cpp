@@ -1,10 +1,10 @@
 #include "shell/StartValues.h"
 
 #include "app/SettingsFile.h"
+#include "platform/SystemServices.h"
+#include "platform/linux/AtomicProfileStore.h"
 #include "shell/startup/ScreenPlacement.h"
 #include "shell/startup/StartupShutdown.h"
-#include "survey/platform/SystemServices.h"
-#include "survey/platform/linux/AtomicProfileStore.h"
 
 #include <QGuiApplication>
 #include <QScreen>

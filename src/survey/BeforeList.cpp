@@ -1,6 +1,6 @@
 #include "survey/BeforeList.h"
 
-#include "survey/AsciiCase.h"
+#include "base/AsciiCase.h"
 
 namespace tambrix {
 

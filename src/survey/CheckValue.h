@@ -1,6 +1,6 @@
 #pragma once
 
-#include "survey/CalendarDate.h"
+#include "base/CalendarDate.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #include "survey/DateTimeFormats.h"
 
-#include "survey/AsciiCase.h"
-#include "survey/Collation.h"
+#include "base/AsciiCase.h"
+#include "base/Collation.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "survey/CalendarDate.h"
-#include "survey/platform/IntlSection.h"
+#include "base/CalendarDate.h"
+#include "platform/IntlSection.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "survey/ModuleRecord.h"
 
-#include "survey/RunTimeError.h"
+#include "base/RunTimeError.h"
 
 namespace tambrix {
 

@@ -1,9 +1,9 @@
 #include "survey/ModuleSurvey.h"
 
-#include "survey/AsciiCase.h"
-#include "survey/DosStamp.h"
-#include "survey/PathText.h"
-#include "survey/RunTimeError.h"
+#include "base/AsciiCase.h"
+#include "base/DosStamp.h"
+#include "base/PathText.h"
+#include "base/RunTimeError.h"
 
 #include <limits>
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/SystemServices.h"
 #include "survey/BeforeList.h"
 #include "survey/DateTimeFormats.h"
 #include "survey/ResultList.h"
 #include "survey/VersionReader.h"
-#include "survey/platform/SystemServices.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "survey/ResultList.h"
 
-#include "survey/Collation.h"
+#include "base/Collation.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "survey/VersionReader.h"
 
-#include "survey/RunTimeError.h"
-#include "survey/platform/VerQueryValue.h"
+#include "base/RunTimeError.h"
+#include "platform/VerQueryValue.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "app/SettingsFile.h"
 
+#include "base/FileContent.h"
+#include "base/RunTimeError.h"
+#include "platform/linux/AtomicProfileStore.h"
 #include "support/TempDirectory.h"
-#include "survey/FileContent.h"
-#include "survey/RunTimeError.h"
-#include "survey/platform/linux/AtomicProfileStore.h"
 
 #include <gtest/gtest.h>
 

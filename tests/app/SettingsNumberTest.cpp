@@ -1,6 +1,6 @@
 #include "app/SettingsNumber.h"
 
-#include "survey/RunTimeError.h"
+#include "base/RunTimeError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "app/StartupLanguage.h"
 
+#include "base/RunTimeError.h"
 #include "support/TempDirectory.h"
-#include "survey/RunTimeError.h"
 
 #include <gtest/gtest.h>
 

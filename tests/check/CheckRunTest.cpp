@@ -1,10 +1,10 @@
 #include "check/CheckRun.h"
 
+#include "base/RunTimeError.h"
 #include "check/FillResultGrid.h"
+#include "platform/simulated/SimulatedServices.h"
 #include "support/FakeView.h"
 #include "support/TestWorld.h"
-#include "survey/RunTimeError.h"
-#include "survey/platform/simulated/SimulatedServices.h"
 
 #include <gtest/gtest.h>
 

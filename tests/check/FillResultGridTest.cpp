@@ -1,9 +1,9 @@
 #include "check/FillResultGrid.h"
 
+#include "base/RunTimeError.h"
+#include "platform/simulated/SimulatedServices.h"
 #include "support/TestWorld.h"
 #include "survey/CheckValue.h"
-#include "survey/RunTimeError.h"
-#include "survey/platform/simulated/SimulatedServices.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // --pid on a running probe program, compared with what its own /proc/PID/maps shows; and the PATH lookup of
 // a bare program name.
 #include "cli/ProcessListing.h"
+#include "platform/linux/launch/ProgramOnPath.h"
 #include "support/ExecutableMappings.h"
 #include "support/ProcessGuard.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDirectory.h"
-#include "survey/platform/linux/ProgramOnPath.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

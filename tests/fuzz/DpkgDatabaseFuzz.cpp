@@ -3,8 +3,8 @@
 // cache, reads it back in a second database, and both answer the same owners.
 #include "FuzzSupport.h"
 
-#include "survey/platform/linux/DpkgStatusFile.h"
-#include "survey/platform/linux/PackageDatabase.h"
+#include "platform/linux/packages/DpkgStatusFile.h"
+#include "platform/linux/packages/PackageDatabase.h"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 // which writes back to the very same bytes, or nothing.
 #include "FuzzSupport.h"
 
-#include "survey/platform/linux/KindCache.h"
+#include "platform/linux/proc/KindCache.h"
 
 #include <cstddef>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // two designators, parted by line feeds.
 #include "FuzzSupport.h"
 
-#include "survey/platform/linux/LocaleIntl.h"
+#include "platform/linux/LocaleIntl.h"
 
 using namespace tambrix::platform::linuxos;
 

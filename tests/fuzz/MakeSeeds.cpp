@@ -2,11 +2,11 @@
 // and fixtures: `make_fuzz_seeds OUTPUT_DIRECTORY PE_FIXTURE_DIRECTORY EXAMPLES_DIRECTORY`. Run by hand when
 // a format changes; its output is checked in.
 #include "FuzzSupport.h"
+#include "base/FileContent.h"
+#include "platform/linux/packages/PackageDatabase.h"
+#include "platform/linux/proc/KindCache.h"
 #include "support/LittleEndianBytes.h"
 #include "support/TestWorld.h"
-#include "survey/FileContent.h"
-#include "survey/platform/linux/KindCache.h"
-#include "survey/platform/linux/PackageDatabase.h"
 
 #include <filesystem>
 #include <iostream>

@@ -1,7 +1,7 @@
 // The lines of a /proc/PID/maps file.
 #include "FuzzSupport.h"
 
-#include "survey/platform/linux/ProcScanner.h"
+#include "platform/linux/proc/ProcScanner.h"
 
 #include <cstdlib>
 

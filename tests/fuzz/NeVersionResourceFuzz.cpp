@@ -1,9 +1,9 @@
 // A 16-bit NE image, read from memory and from a file.
 #include "FuzzSupport.h"
 
-#include "survey/platform/VerQueryValue.h"
-#include "survey/platform/linux/ImageFile.h"
-#include "survey/platform/linux/NeVersionResource.h"
+#include "platform/VerQueryValue.h"
+#include "platform/linux/resources/ImageFile.h"
+#include "platform/linux/resources/NeVersionResource.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 // The package database's index file as the cache holds it: checked when loaded, then searched.
 #include "FuzzSupport.h"
 
-#include "survey/platform/linux/PackageIndexFile.h"
+#include "platform/linux/packages/PackageIndexFile.h"
 
 #include <cstddef>
 #include <cstring>

@@ -2,9 +2,9 @@
 // UTF-16 layout converted on their own.
 #include "FuzzSupport.h"
 
-#include "survey/platform/VerQueryValue.h"
-#include "survey/platform/linux/ImageFile.h"
-#include "survey/platform/linux/PeVersionResource.h"
+#include "platform/VerQueryValue.h"
+#include "platform/linux/resources/ImageFile.h"
+#include "platform/linux/resources/PeVersionResource.h"
 
 #include <cstdlib>
 

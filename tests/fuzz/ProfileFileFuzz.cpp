@@ -1,7 +1,7 @@
 // A profile file (TAMBRIX.INI, WIN.INI) as the settings and the international settings read it.
 #include "FuzzSupport.h"
 
-#include "survey/platform/ProfileFile.h"
+#include "platform/ProfileFile.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 // Runs a fuzz target once on each file named on the command line, or on each file inside a directory named
 // there: the checked-in seed corpora and the inputs that once made a target fail. Built without libFuzzer,
 // so the normal and the sanitizer test builds replay them with every compiler.
-#include "survey/FileContent.h"
+#include "base/FileContent.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,10 +2,10 @@
 // version reader's key search over the raw bytes.
 #include "FuzzSupport.h"
 
-#include "survey/RunTimeError.h"
+#include "base/RunTimeError.h"
+#include "platform/VerQueryValue.h"
+#include "platform/simulated/SimulatedServices.h"
 #include "survey/VersionReader.h"
-#include "survey/platform/VerQueryValue.h"
-#include "survey/platform/simulated/SimulatedServices.h"
 
 #include <algorithm>
 #include <cstdlib>

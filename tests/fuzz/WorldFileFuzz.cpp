@@ -1,10 +1,10 @@
 // A world file: parsed, and when it describes a world, both snapshots of a check of its first program.
 #include "FuzzSupport.h"
 
+#include "base/RunTimeError.h"
+#include "platform/simulated/SimulatedServices.h"
+#include "platform/simulated/WorldFile.h"
 #include "survey/ModuleSurvey.h"
-#include "survey/RunTimeError.h"
-#include "survey/platform/simulated/SimulatedServices.h"
-#include "survey/platform/simulated/WorldFile.h"
 
 using namespace tambrix;
 using namespace tambrix::platform::simulated;

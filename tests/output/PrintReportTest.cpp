@@ -1,12 +1,12 @@
 #include "output/PrintReport.h"
 
+#include "base/RunTimeError.h"
 #include "check/CheckRun.h"
 #include "output/ReportScale.h"
+#include "platform/simulated/SimulatedServices.h"
 #include "support/FakeView.h"
 #include "support/RecordingCanvas.h"
 #include "support/TestWorld.h"
-#include "survey/RunTimeError.h"
-#include "survey/platform/simulated/SimulatedServices.h"
 
 #include <gtest/gtest.h>
 

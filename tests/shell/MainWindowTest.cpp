@@ -1,9 +1,9 @@
 #include "shell/WindowFixture.h"
 
 #include "output/ClipboardText.h"
+#include "platform/linux/LinuxServices.h"
 #include "shell/Hourglass.h"
 #include "support/TestWorld.h"
-#include "survey/platform/linux/LinuxServices.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,9 +1,9 @@
 #include "shell/WindowFixture.h"
 
+#include "base/RunTimeError.h"
 #include "output/PrintReport.h"
 #include "support/ManyModulesWorld.h"
 #include "support/PrivateCupsServer.h"
-#include "survey/RunTimeError.h"
 
 #include <cups/cups.h>
 

@@ -1,11 +1,11 @@
+#include "base/RunTimeError.h"
+#include "platform/simulated/SimulatedServices.h"
 #include "shell/FormResize.h"
 #include "shell/MessageBoxes.h"
 #include "shell/ShellTexts.h"
 #include "shell/StartValues.h"
 #include "support/TempDirectory.h"
 #include "support/TestWorld.h"
-#include "survey/RunTimeError.h"
-#include "survey/platform/simulated/SimulatedServices.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
+#include "base/FileContent.h"
 #include "shell/SecondInstance.h"
 #include "shell/WindowFixture.h"
 #include "support/TestWorld.h"
-#include "survey/FileContent.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 #include "shell/WindowFixture.h"
 
 #include "cli/HeadlessCheck.h"
+#include "platform/simulated/WorldFile.h"
 #include "support/ScopedEnvironment.h"
-#include "survey/platform/simulated/WorldFile.h"
 
 #include <sstream>
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/simulated/SimulatedServices.h"
 #include "shell/MainWindow.h"
 #include "shell/ResultGridModel.h"
 #include "support/ModalAnswerer.h"
 #include "support/TempDirectory.h"
-#include "survey/platform/simulated/SimulatedServices.h"
 
 #include <QAction>
 #include <QLineEdit>

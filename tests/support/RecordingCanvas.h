@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/RunTimeError.h"
 #include "output/ReportCanvas.h"
-#include "survey/RunTimeError.h"
 
 #include <functional>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "survey/DosStamp.h"
-#include "survey/platform/VersionBlock.h"
-#include "survey/platform/simulated/World.h"
+#include "base/DosStamp.h"
+#include "platform/VersionBlock.h"
+#include "platform/simulated/World.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "survey/ModuleSurvey.h"
 
+#include "base/RunTimeError.h"
+#include "platform/simulated/SimulatedServices.h"
 #include "support/TestWorld.h"
-#include "survey/RunTimeError.h"
-#include "survey/platform/simulated/SimulatedServices.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "output/qt/DefaultPrinterCanvas.h"
 
-#include "survey/RunTimeError.h"
+#include "base/RunTimeError.h"
 
 #include <QDir>
 #include <QPrinterInfo>

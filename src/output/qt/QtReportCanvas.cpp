@@ -1,6 +1,6 @@
 #include "output/qt/QtReportCanvas.h"
 
-#include "survey/RunTimeError.h"
+#include "base/RunTimeError.h"
 
 #include <QFile>
 #include <QFontMetrics>

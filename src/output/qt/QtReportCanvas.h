@@ -1,7 +1,7 @@
 #pragma once
 
 #include "output/ReportCanvas.h"
-#include "survey/platform/SystemServices.h"
+#include "platform/SystemServices.h"
 
 #include <QFont>
 #include <QFontMetrics>

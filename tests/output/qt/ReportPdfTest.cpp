@@ -1,14 +1,14 @@
 #include "output/qt/ReportPdf.h"
 
+#include "base/RunTimeError.h"
 #include "check/CheckRun.h"
 #include "check/FillResultGrid.h"
 #include "output/qt/ReportFileError.h"
+#include "platform/simulated/SimulatedServices.h"
 #include "support/CommandOutput.h"
 #include "support/FakeView.h"
 #include "support/ManyModulesWorld.h"
 #include "support/TempDirectory.h"
-#include "survey/RunTimeError.h"
-#include "survey/platform/simulated/SimulatedServices.h"
 
 #include <gtest/gtest.h>
 

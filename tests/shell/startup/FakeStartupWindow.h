@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/RunTimeError.h"
 #include "shell/startup/StartupWindow.h"
-#include "survey/RunTimeError.h"
 
 #include <array>
 #include <string>

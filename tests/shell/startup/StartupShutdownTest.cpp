@@ -1,9 +1,9 @@
 #include "shell/startup/StartupShutdown.h"
 
+#include "base/FileContent.h"
+#include "platform/linux/AtomicProfileStore.h"
 #include "shell/startup/FakeStartupWindow.h"
 #include "support/TempDirectory.h"
-#include "survey/FileContent.h"
-#include "survey/platform/linux/AtomicProfileStore.h"
 
 #include <gtest/gtest.h>
 

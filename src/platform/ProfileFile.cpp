@@ -1,0 +1,26 @@
+#include "platform/ProfileFile.h"
+
+#include "base/FileContent.h"
+#include "platform/ProfileDocument.h"
+
+namespace tambrix::platform {
+
+namespace {
+
+// A file that cannot be read (missing, unreadable, a directory) reads as an empty profile.
+ProfileDocument load(const std::string& file) {
+    return ProfileDocument(ReadFileContent(file).bytes);
+}
+
+} // namespace
+
+std::string ReadProfileString(const std::string& file, const std::string& section, const std::string& key,
+                              const std::string& defaultValue) {
+    return load(file).readString(section, key, defaultValue);
+}
+
+std::optional<IntlSection> ReadProfileSection(const std::string& file, const std::string& section) {
+    return load(file).section(section);
+}
+
+} // namespace tambrix::platform

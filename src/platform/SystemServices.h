@@ -1,0 +1,151 @@
+#pragma once
+
+#include "base/TextEncoding.h"
+#include "platform/IntlSection.h"
+#include "platform/ModuleEntry.h"
+#include "platform/ProgramStartError.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tambrix::platform {
+
+// How the check run shows a started program: in its normal window or minimised.
+enum class ShowCommand { Normal = 1, Minimized = 2 };
+
+// What is known against the completeness of the last start's result.
+struct StartCaveats {
+    bool untraced = false;  // the program's processes could not be followed: what ended early is missing
+    bool unsettled = false; // its mappings were still changing when the wait for them ran out
+};
+
+// The rules of the back end's paths: the directory separator and whether paths may begin with a drive.
+struct PathRules {
+    char separator = '\\';
+    bool hasDrives = true;
+};
+
+// A walk over the loaded modules, or over the running tasks. The first next() gives the first record.
+// A walk holds what it needs until it is destroyed; tables may change between two records.
+template <typename Entry> class Walk {
+public:
+    virtual ~Walk() = default;
+    // Fills `entry` with the next record; false at the end of the walk.
+    virtual bool next(Entry& entry) = 0;
+};
+using ModuleWalk = Walk<ModuleEntry>;
+using TaskWalk = Walk<TaskEntry>;
+
+// A file opened for reading only; closed when the object is destroyed.
+class OpenedFile {
+public:
+    virtual ~OpenedFile() = default;
+    // Length in bytes. Throws InOutError when it cannot be read.
+    virtual std::int64_t length() = 0;
+    // The modification time as a packed DOS stamp: date in the high 16 bits (year - 1980, month, day),
+    // time in the low 16 bits (hours, minutes, seconds / 2). Throws InOutError when it cannot be read.
+    virtual std::uint32_t dosStamp() = 0;
+};
+
+// Something that handles the window messages waiting in the queue and returns without waiting:
+// the Qt window's event loop, or nothing for the console.
+class MessagePump {
+public:
+    virtual ~MessagePump() = default;
+    virtual void dispatchPending() = 0;
+};
+
+// The boundary to every operating-system service that the survey and the check run use. One object per
+// back end (simulated Windows 3.1 world, this Linux machine); the survey never sees which one it has.
+// Unless a method says otherwise it reports nothing: failures give the empty or zero answer stated.
+class SystemServices {
+public:
+    SystemServices() = default;
+    SystemServices(const SystemServices&) = delete;
+    SystemServices& operator=(const SystemServices&) = delete;
+    virtual ~SystemServices() = default;
+
+    // How texts of this back end are encoded and how its paths are written.
+    virtual TextEncoding textEncoding() const = 0;
+    virtual PathRules pathRules() const = 0;
+
+    // Every loaded module, executables and libraries alike, each once, in a stable order.
+    virtual std::unique_ptr<ModuleWalk> walkModules() = 0;
+    // Every running task with its executable's module handle and name.
+    virtual std::unique_ptr<TaskWalk> walkTasks() = 0;
+    // The running tasks whose executable is the module `handle`, in task-walk order: what a walk of the tasks
+    // started now would give for that handle. This one walks them; a back end that keeps an index of its
+    // task table may answer from it instead, with the same answer.
+    virtual std::vector<TaskEntry> tasksOfModule(std::uint16_t handle) {
+        std::vector<TaskEntry> found;
+        const auto tasks = walkTasks();
+        TaskEntry task;
+        while (tasks->next(task))
+            if (task.module == handle)
+                found.push_back(task);
+        return found;
+    }
+    // The handle of a module loaded from the program file at `path`; 0 when none is in memory.
+    virtual std::uint16_t moduleHandleOf(const std::string& path) = 0;
+    // True where a copy of a program that is running already makes a new start of it share that copy's
+    // modules, so that a check must wait until it has ended (Windows 3.1); false where every process maps
+    // its own modules and a check counts only the started program's processes (Linux).
+    virtual bool runningCopySharesModules() const { return true; }
+    // The current usage count of the module; zero or less once it is gone.
+    virtual int moduleUsage(std::uint16_t handle) = 0;
+    // Starts the program file. Throws ProgramStartError when it cannot be started (then nothing runs).
+    virtual void startProgram(const std::string& path, ShowCommand show) = 0;
+    // What may make the result of the last startProgram incomplete; nothing by default.
+    virtual StartCaveats lastStartCaveats() const { return {}; }
+
+    // True when `path` names an ordinary file (not hidden, not a system file, not a directory).
+    virtual bool fileExists(const std::string& path) = 0;
+    // Opens the file for reading only. Throws InOutError when it cannot be opened.
+    virtual std::unique_ptr<OpenedFile> openForReading(const std::string& path) = 0;
+
+    // True when `path` is the path that the module walk gave a module whose file was deleted or replaced
+    // since it was mapped (its facts then come from the mapped file itself, where they can be read).
+    virtual bool isReplacedFile(const std::string& path) {
+        (void)path;
+        return false;
+    }
+
+    // The version resource of the file in the 16-bit Windows 3.x layout; empty when it has none
+    // (or does not exist, or cannot be read).
+    virtual std::vector<std::uint8_t> versionData(const std::string& path) = 0;
+
+    // The keys and values of the Windows profile's international section, as strings, read once when
+    // the back end starts; keys that are not set are absent.
+    virtual IntlSection intlSection() = 0;
+    // Today's date (year, month, day), used where a date text has no year.
+    virtual void today(int& year, int& month, int& day) = 0;
+
+    // The current drive letter (upper case), or 0 where paths have no drives.
+    virtual char currentDrive() = 0;
+    // Makes the drive current when it exists; reports nothing (the caller compares currentDrive()).
+    virtual void selectDrive(char letter) = 0;
+    // Makes `path` the current directory. Throws InOutError with the system's error number on failure.
+    virtual void changeDirectory(const std::string& path) = 0;
+
+    // The directory of the settings files (TAMBRIX.INI, WIN.INI).
+    virtual std::string profileDirectory() = 0;
+
+    // Handles pending messages: the back end's own work first (a simulated world counts one round), then the
+    // installed pump. Returns without waiting.
+    void dispatchMessages() {
+        onDispatch();
+        if (m_pump)
+            m_pump->dispatchPending();
+    }
+    void setMessagePump(MessagePump* pump) { m_pump = pump; }
+
+protected:
+    virtual void onDispatch() {}
+
+private:
+    MessagePump* m_pump = nullptr;
+};
+
+} // namespace tambrix::platform

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/ProfileStore.h"
+
+#include <cstddef>
+
+namespace tambrix::platform::linuxos {
+
+// The settings files on this machine's disk.
+//
+// A read takes a regular file of at most MaxFileBytes whole; anything else (missing, a directory, a FIFO,
+// no permission, larger) reads as nothing, without waiting.
+//
+// An update writes a temporary file in the file's own directory, flushes it to the disk and renames it
+// over the old file, so the file is whole at every moment. The new file keeps the old one's permission
+// bits (0600 for a file made new, in a directory made with 0700 when missing). A symbolic link is
+// followed: the file it names is replaced, the link stays. Nothing is written, and false returned, when
+// the file exists but is no regular file, cannot be read, is larger than MaxFileBytes or lacks write
+// permission (a file made read-only stays unchanged, as with the Windows profile service).
+// Updates of one directory by several processes take turns (an advisory lock on the directory), so
+// each one starts from the file that the one before it left; a lock that is not given within about
+// two seconds is not waited for. Under the lock, temporary files that a writer killed in the middle of a
+// write left behind are removed.
+class AtomicProfileStore final : public ProfileStore {
+public:
+    // Larger files are left alone: tens of megabytes are far beyond any settings file.
+    static constexpr std::size_t MaxFileBytes = std::size_t{64} << 20;
+
+    std::optional<std::string> read(const std::string& path) override;
+    bool update(const std::string& path,
+                const std::function<std::optional<std::string>(const std::string& current)>& change) override;
+};
+
+} // namespace tambrix::platform::linuxos

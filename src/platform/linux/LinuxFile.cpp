@@ -1,0 +1,155 @@
+#include "platform/linux/LinuxFile.h"
+
+#include "base/RunTimeError.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tambrix::platform::linuxos {
+
+namespace {
+
+struct stat statOrThrow(int descriptor) {
+    struct stat facts {};
+    if (::fstat(descriptor, &facts) != 0)
+        throw InOutError(InOutCodeForErrno(errno));
+    return facts;
+}
+
+bool isNamedCode(int code) {
+    switch (code) {
+    case InOutError::FileNotFound:
+    case InOutError::InvalidFileName:
+    case InOutError::TooManyOpenFiles:
+    case InOutError::AccessDenied:
+    case InOutError::InvalidDrive:
+    case InOutError::ReadPastEnd:
+    case InOutError::DiskFull:
+    case 106: // invalid numeric input
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Packs a local date and time that already lie inside the DOS range.
+std::uint32_t pack(int year, int month, int day, int hour, int minute, int second) {
+    const std::uint32_t date = (static_cast<std::uint32_t>(year - 1980) << 9) |
+                               (static_cast<std::uint32_t>(month) << 5) | static_cast<std::uint32_t>(day);
+    const std::uint32_t time = (static_cast<std::uint32_t>(hour) << 11) |
+                               (static_cast<std::uint32_t>(minute) << 5) |
+                               static_cast<std::uint32_t>(second / 2);
+    return (date << 16) | time;
+}
+
+const std::uint32_t FirstDosStamp = pack(1980, 1, 1, 0, 0, 0);
+const std::uint32_t LastDosStamp = pack(2107, 12, 31, 23, 59, 58);
+
+} // namespace
+
+std::int64_t LinuxFile::length() {
+    return static_cast<std::int64_t>(statOrThrow(m_descriptor.get()).st_size);
+}
+
+std::uint32_t LinuxFile::dosStamp() {
+    return DosStampOf(statOrThrow(m_descriptor.get()).st_mtim.tv_sec);
+}
+
+std::unique_ptr<LinuxFile> OpenLinuxFile(const std::string& path) {
+    FileDescriptor descriptor;
+    do {
+        // O_NONBLOCK keeps the open of a FIFO without writer from waiting for ever; it is cleared below.
+        descriptor.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    } while (!descriptor.valid() && errno == EINTR);
+    if (!descriptor.valid())
+        throw InOutError(InOutCodeForErrno(errno));
+
+    // Linux opens a directory for reading; a file service must not.
+    const struct stat facts = statOrThrow(descriptor.get());
+    if (S_ISDIR(facts.st_mode))
+        throw InOutError(InOutCodeForErrno(EISDIR));
+
+    const int flags = ::fcntl(descriptor.get(), F_GETFL);
+    if (flags != -1)
+        ::fcntl(descriptor.get(), F_SETFL, flags & ~O_NONBLOCK);
+    return std::make_unique<LinuxFile>(std::move(descriptor));
+}
+
+bool RegularFileExists(const std::string& path) {
+    struct stat facts {};
+    return !path.empty() && ::stat(path.c_str(), &facts) == 0 && S_ISREG(facts.st_mode);
+}
+
+std::string UsableDirectory(const std::string& path) {
+    // chdir() needs a directory it may search; root may search any.
+    const FileDescriptor directory(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    int error = directory.valid() ? 0 : errno;
+    if (error == 0 && ::faccessat(directory.get(), ".", X_OK, AT_EACCESS) != 0)
+        error = errno;
+    if (error != 0)
+        throw InOutError(error == ENOENT ? InOutError::InvalidFileName : InOutCodeForErrno(error));
+    if (!path.empty() && path.front() == '/')
+        return path;
+    const std::unique_ptr<char, decltype(&std::free)> here(::getcwd(nullptr, 0), &std::free);
+    if (!here)
+        throw InOutError(InOutCodeForErrno(errno));
+    return std::string(here.get()) + '/' + path;
+}
+
+void ChangeDirectory(const std::string& path) {
+    if (::chdir(path.c_str()) == 0)
+        return;
+    // A directory that is not there is a bad name for the run-time library, not a missing file.
+    const int error = errno;
+    throw InOutError(error == ENOENT ? InOutError::InvalidFileName : InOutCodeForErrno(error));
+}
+
+int InOutCodeForErrno(int error) {
+    switch (error) {
+    case ENOENT:
+        return InOutError::FileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EINVAL:
+    case EILSEQ:
+        return InOutError::InvalidFileName;
+    case EMFILE:
+    case ENFILE:
+        return InOutError::TooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+    case EBUSY:
+        return InOutError::AccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+        return InOutError::DiskFull;
+    default:
+        return isNamedCode(error) ? 1000 + error : error;
+    }
+}
+
+std::uint32_t DosStampOf(std::time_t modified) {
+    struct tm local {};
+    if (::localtime_r(&modified, &local) == nullptr)
+        return modified < 0 ? FirstDosStamp : LastDosStamp; // beyond what struct tm can hold
+    const int year = local.tm_year + 1900;
+    if (year < 1980)
+        return FirstDosStamp;
+    if (year > 2107)
+        return LastDosStamp;
+    // A leap second (60) is shown as the last ordinary second of its minute.
+    return pack(year, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                std::min(local.tm_sec, 59));
+}
+
+} // namespace tambrix::platform::linuxos

@@ -1,0 +1,290 @@
+#include "platform/linux/LinuxServices.h"
+
+#include "platform/DefaultProfileDirectory.h"
+#include "platform/LocalToday.h"
+#include "platform/linux/LinuxFile.h"
+#include "platform/linux/LocaleIntl.h"
+#include "platform/linux/packages/PackageVersionData.h"
+#include "platform/linux/proc/ExecutableKind.h"
+#include "platform/linux/resources/ImageFile.h"
+#include "platform/linux/resources/LanguageId.h"
+#include "platform/linux/resources/NeVersionResource.h"
+#include "platform/linux/resources/PeVersionResource.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+namespace tambrix::platform::linuxos {
+
+namespace {
+
+// The wait for a running copy asks for its usage after every four dispatch rounds; each answer is a scan
+// of every process, so answers are paced to keep that wait from spinning.
+constexpr auto kUsagePace = std::chrono::milliseconds(50);
+
+// How old the scan of the test for a running copy may be for the before snapshot to walk it.
+constexpr auto kReuseAge = std::chrono::milliseconds(500);
+
+std::uint16_t userLanguage() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* value = std::getenv(name); value && *value)
+            return LanguageIdForLocale(value);
+    return LanguageIdForLocale("C");
+}
+
+// Walks the records of one scan; the walk shares them, so a task walk per module copies nothing.
+template <typename Entry> class SnapshotWalk final : public Walk<Entry> {
+public:
+    explicit SnapshotWalk(std::shared_ptr<const std::vector<Entry>> entries)
+        : m_entries(std::move(entries)) {}
+    bool next(Entry& entry) override {
+        if (m_next >= m_entries->size())
+            return false;
+        entry = (*m_entries)[m_next++];
+        return true;
+    }
+
+private:
+    std::shared_ptr<const std::vector<Entry>> m_entries;
+    std::size_t m_next = 0;
+};
+
+} // namespace
+
+std::string CacheDirectory(const std::string& configured) {
+    if (!configured.empty())
+        return configured;
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
+        return std::string(cache) + "/tambrix";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.cache/tambrix";
+}
+
+LinuxServices::LinuxServices(LinuxOptions options)
+    : m_options(std::move(options)),
+      m_table(ProcScanner(m_options.procRoot, m_options.processes),
+              [this](const MappedFile& file) {
+                  const ExecutableKind kind = m_kindCache.kindOf(file, ClassifyMappedFile);
+                  if (!file.deleted)
+                      m_kinds[file.path] = {file.device, file.inode, kind};
+                  return kind;
+              }),
+      m_packages(m_options.dpkgRoot, m_options.fileSystemRoot, CacheDirectory(m_options.cacheDirectory)),
+      m_kindCache(CacheDirectory(m_options.cacheDirectory),
+                  CacheDirectory(m_options.cacheDirectory) + '/' + KindCacheFileName),
+      m_profileDirectory(m_options.profileDirectory.empty() ? DefaultProfileDirectory()
+                                                            : m_options.profileDirectory),
+      m_intl(ReadIntlSettings(m_profileDirectory)), m_userLanguage(userLanguage()) {}
+
+LinuxServices::~LinuxServices() {
+    m_kindCache.save();
+}
+
+void LinuxServices::scan(bool live) {
+    if (live || !m_view)
+        m_table.refresh();
+    else
+        m_table.refresh(programViewScan());
+    m_lastScan = std::chrono::steady_clock::now();
+    m_modules = m_table.sharedModules();
+    m_tasks = m_table.sharedTasks();
+    m_replaced.clear();
+    for (const ModuleEntry& module : m_table.modules())
+        if (const MappedFile* file = m_table.fileOf(module.handle); file && file->deleted)
+            m_replaced.emplace(module.path, file->mapFile);
+}
+
+ProcScan LinuxServices::programViewScan() {
+    ProgramView& view = *m_view;
+    // The program's processes: its session as it is now, and every process the watch followed, running or
+    // ended; each is added once, with what it maps now (while it runs) and every look the watch took of it.
+    std::vector<ExitWatch::Capture> captures;
+    std::vector<int> pids = m_table.scanner().sessionMembers(view.pid, view.before.processes);
+    if (view.watch) {
+        captures = view.watch->captures();
+        const std::vector<int> followed = view.watch->runningProcesses();
+        pids.insert(pids.end(), followed.begin(), followed.end());
+    }
+    std::vector<int> ended;
+    for (const ExitWatch::Capture& capture : captures) {
+        pids.push_back(capture.process.pid);
+        if (capture.atExit)
+            ended.push_back(capture.process.pid);
+    }
+    std::sort(pids.begin(), pids.end());
+    pids.erase(std::unique(pids.begin(), pids.end()), pids.end());
+    std::sort(ended.begin(), ended.end());
+
+    ProcScanBuilder builder(m_options.procRoot, view.before);
+    for (const int pid : pids) {
+        bool added = false;
+        // A process seen at its exit is gone (its pid may even be another's by now).
+        if (!std::binary_search(ended.begin(), ended.end(), pid))
+            added = !m_table.scanner().scanInto(builder, std::vector<int>{pid}, AddedAs{true, false}).empty();
+        for (const ExitWatch::Capture& capture : captures)
+            if (capture.process.pid == pid) {
+                builder.add(capture.process, AddedAs{true, added});
+                added = true;
+            }
+    }
+    return builder.finish();
+}
+
+void LinuxServices::endProgramView() {
+    m_view.reset();
+}
+
+std::unique_ptr<ModuleWalk> LinuxServices::walkModules() {
+    // The test for a running copy has just read every process; its scan serves as the before snapshot, so
+    // that a check reads every maps file once. (Under the program view, what others start or end after it
+    // never counts anyway.)
+    const bool fresh = m_reuseScan && !m_view && std::chrono::steady_clock::now() - m_lastScan < kReuseAge;
+    m_reuseScan = false;
+    if (!fresh)
+        scan();
+    // The walk after the start has what it needs of the program: a program still running goes on
+    // untraced (the watch lets it go without holding up the check).
+    if (m_view && m_view->watch)
+        m_view->watch->requestRelease();
+    return std::make_unique<SnapshotWalk<ModuleEntry>>(m_modules);
+}
+
+std::unique_ptr<TaskWalk> LinuxServices::walkTasks() {
+    if (!m_options.processes.empty())
+        return std::make_unique<SnapshotWalk<TaskEntry>>(std::make_shared<const std::vector<TaskEntry>>());
+    // Served from the scan of the module walk in progress, so each walk reads every maps file once.
+    if (m_lastScan == std::chrono::steady_clock::time_point{})
+        scan();
+    return std::make_unique<SnapshotWalk<TaskEntry>>(m_tasks);
+}
+
+std::vector<TaskEntry> LinuxServices::tasksOfModule(std::uint16_t handle) {
+    // What walkTasks() would give for the handle, from the table's index of its tasks.
+    if (!m_options.processes.empty())
+        return {};
+    if (m_lastScan == std::chrono::steady_clock::time_point{})
+        scan();
+    return m_table.tasksOf(handle);
+}
+
+std::uint16_t LinuxServices::moduleHandleOf(const std::string& path) {
+    // A program that is in memory runs as some process's executable; only then is a whole scan needed to
+    // name its module. (A program mapped only as a library of another process is not waited for.)
+    // A check begins here: from now on the walks look at the live machine again. The scan that answers is
+    // also the one the before snapshot, which follows at once, walks (see walkModules).
+    endProgramView();
+    // What the last check judged is kept for later processes; at most one write per check.
+    m_kindCache.save();
+    scan(true);
+    m_reuseScan = true;
+    // Only a program that runs as some process's executable is waited for, not one that some process maps
+    // as a library.
+    const std::uint16_t handle = m_table.handleOfFile(path);
+    for (const TaskEntry& task : m_table.tasks())
+        if (handle != 0 && task.module == handle)
+            return handle;
+    return 0;
+}
+
+int LinuxServices::moduleUsage(std::uint16_t handle) {
+    const auto since = std::chrono::steady_clock::now() - m_lastScan;
+    if (since < kUsagePace)
+        std::this_thread::sleep_for(kUsagePace - since);
+    scan(true);
+    m_reuseScan = true;
+    const MappedFile* file = m_table.fileOf(handle);
+    return file ? file->processes : 0;
+}
+
+void LinuxServices::startProgram(const std::string& path, ShowCommand) {
+    endProgramView();
+    m_reuseScan = false;
+    if (m_lastScan == std::chrono::steady_clock::time_point{})
+        scan(true); // no walk came first: the machine as it is now is the "before"
+    ProcScan before = m_table.lastScan();
+    m_lastPid = 0;
+    m_caveats = {};
+    LaunchOptions launch = m_options.launch;
+    launch.workingDirectory = std::exchange(m_startDirectory, std::string());
+    StartedProgram started = LaunchProgram(path, launch, [this] { dispatchMessages(); });
+    m_lastPid = started.pid;
+    m_caveats = {!started.exitWatch, !started.settled};
+    m_view = ProgramView{started.pid, std::move(started.exitWatch), std::move(before), std::nullopt};
+}
+
+bool LinuxServices::fileExists(const std::string& path) {
+    // A deleted file exists where its mapping can still be opened (that needs privileges).
+    if (const auto replaced = m_replaced.find(path); replaced != m_replaced.end())
+        return !replaced->second.empty() && RegularFileExists(replaced->second);
+    return RegularFileExists(path);
+}
+
+std::unique_ptr<OpenedFile> LinuxServices::openForReading(const std::string& path) {
+    if (const auto replaced = m_replaced.find(path); replaced != m_replaced.end())
+        return OpenLinuxFile(replaced->second);
+    return OpenLinuxFile(path);
+}
+
+std::vector<std::uint8_t> LinuxServices::versionData(const std::string& path) {
+    if (const auto replaced = m_replaced.find(path); replaced != m_replaced.end()) {
+        // A Windows image carries its own version; for an ELF file the package that owns the path now holds
+        // a newer version than the one that was mapped, so it says nothing of this file.
+        const std::string& mapped = replaced->second;
+        if (mapped.empty() || !RegularFileExists(mapped))
+            return {};
+        switch (ClassifyExecutable(mapped)) {
+        case ExecutableKind::Pe:
+            return ReadPeVersionResource(ImageFile(mapped), m_userLanguage);
+        case ExecutableKind::Ne:
+            return ReadNeVersionResource(ImageFile(mapped));
+        default:
+            return {};
+        }
+    }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    CachedVersion& cached = m_versions[path];
+    const std::int64_t modified =
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    if (cached.device != info.st_dev || cached.inode != info.st_ino || cached.modified != modified ||
+        cached.size != info.st_size || cached.modified == 0) {
+        cached = {info.st_dev, info.st_ino, modified, info.st_size,
+                  readVersionData(path, info.st_dev, info.st_ino)};
+    }
+    return cached.data;
+}
+
+std::vector<std::uint8_t> LinuxServices::readVersionData(const std::string& path, std::uint64_t device,
+                                                         std::uint64_t inode) {
+    const auto judged = m_kinds.find(path);
+    const bool known =
+        judged != m_kinds.end() && judged->second.device == device && judged->second.inode == inode;
+    switch (known ? judged->second.kind : ClassifyExecutable(path)) {
+    case ExecutableKind::Pe:
+        return ReadPeVersionResource(ImageFile(path), m_userLanguage);
+    case ExecutableKind::Ne:
+        return ReadNeVersionResource(ImageFile(path));
+    case ExecutableKind::Elf:
+        if (const auto facts = m_packages.ownerOf(path))
+            return MakePackageVersionData(*facts);
+        return {};
+    case ExecutableKind::Other:
+        return {};
+    }
+    return {};
+}
+
+void LinuxServices::today(int& year, int& month, int& day) {
+    LocalToday(year, month, day);
+}
+
+void LinuxServices::changeDirectory(const std::string& path) {
+    m_startDirectory = UsableDirectory(path);
+}
+
+} // namespace tambrix::platform::linuxos

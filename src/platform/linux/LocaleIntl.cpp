@@ -1,0 +1,303 @@
+#include "platform/linux/LocaleIntl.h"
+
+#include "platform/ProfileFile.h"
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+
+namespace tambrix::platform::linuxos {
+
+namespace {
+
+// One piece of a strftime format: a conversion ("%-d" gives conversion 'd', flag '-') or a literal text.
+struct Piece {
+    char conversion = 0; // 0 for a literal
+    char flag = 0;
+    std::string text;
+};
+
+// How much a format may expand to. A real one writes out to a few dozen pieces; a locale whose %r format
+// names %r several times would otherwise grow with a power of that number at every level of nesting.
+constexpr std::size_t kMaxExpansion = 4096; // pieces, literal bytes and composites together
+
+// Splits a strftime format into literals and conversions, with the composite conversions (%D, %F, %T, %R,
+// %r) written out. Unknown conversions are kept for the caller to ignore; glibc's flags, field widths and
+// the E and O modifiers are read over. The expansion stops once `budget` (pieces and literal bytes) is
+// spent (each piece, literal byte and written-out composite costs one); what comes after is dropped.
+void splitFormat(std::string_view format, const std::string& amPmFormat, int depth, std::size_t& budget,
+                 std::vector<Piece>& pieces) {
+    auto addText = [&](std::string_view text) {
+        if (pieces.empty() || pieces.back().conversion != 0)
+            pieces.push_back({});
+        pieces.back().text.append(text);
+        budget -= std::min(budget, text.size());
+    };
+    std::size_t i = 0;
+    while (i < format.size() && budget > 0) {
+        if (format[i] != '%') {
+            addText(format.substr(i, 1));
+            ++i;
+            continue;
+        }
+        ++i;
+        char flag = 0;
+        while (i < format.size() && std::string_view("-_0^#").find(format[i]) != std::string_view::npos)
+            flag = format[i++];
+        while (i < format.size() && format[i] >= '0' && format[i] <= '9')
+            ++i;
+        if (i < format.size() && (format[i] == 'E' || format[i] == 'O'))
+            ++i;
+        if (i >= format.size()) {
+            addText("%"); // a format that ends in a lone '%'
+            break;
+        }
+        const char conversion = format[i++];
+        std::string_view composite;
+        switch (conversion) {
+        case '%':
+            addText("%");
+            continue;
+        case 'n':
+            addText("\n");
+            continue;
+        case 't':
+            addText("\t");
+            continue;
+        case 'D':
+            composite = "%m/%d/%y";
+            break;
+        case 'F':
+            composite = "%Y-%m-%d";
+            break;
+        case 'T':
+            composite = "%H:%M:%S";
+            break;
+        case 'R':
+            composite = "%H:%M";
+            break;
+        case 'r':
+            composite = amPmFormat.empty() ? std::string_view("%I:%M:%S %p") : amPmFormat;
+            break;
+        default:
+            pieces.push_back({conversion, flag, {}});
+            --budget;
+            continue;
+        }
+        // A locale whose %r format names %r again must not recurse for ever.
+        --budget;
+        if (depth < 3)
+            splitFormat(composite, amPmFormat, depth + 1, budget, pieces);
+    }
+}
+
+std::vector<Piece> splitFormat(std::string_view format, const std::string& amPmFormat) {
+    std::vector<Piece> pieces;
+    std::size_t budget = kMaxExpansion;
+    splitFormat(format, amPmFormat, 0, budget, pieces);
+    return pieces;
+}
+
+// Drops what the short-date pattern would read as a field letter (d, m, y in either case) or, when
+// `dropSlash`, as the date separator.
+std::string patternLiteral(const std::string& text, bool dropSlash) {
+    std::string literal;
+    for (char c : text) {
+        if (std::string_view("dDmMyY").find(c) != std::string_view::npos || (dropSlash && c == '/'))
+            continue;
+        literal += c;
+    }
+    return literal;
+}
+
+void setUsDate(IntlSection& intl) {
+    intl["sShortDate"] = "M/d/yy";
+    intl["sDate"] = "/";
+}
+
+void setUsTime(IntlSection& intl) {
+    intl["sTime"] = ":";
+    intl["iTime"] = "0";
+    intl["iTLZero"] = "0";
+}
+
+IntlSection usDefaults() {
+    IntlSection intl;
+    setUsDate(intl);
+    setUsTime(intl);
+    intl["s1159"] = "AM";
+    intl["s2359"] = "PM";
+    return intl;
+}
+
+// sShortDate and sDate from a D_FMT format.
+void setDate(IntlSection& intl, const LocaleTimeFormats& formats) {
+    // Fields and the literal texts before, between and after them (texts.size() == fields.size() + 1).
+    std::vector<std::string> fields;
+    std::vector<std::string> texts(1);
+    bool day = false, month = false, year = false;
+    for (const Piece& piece : splitFormat(formats.dateFormat, formats.timeFormatAmPm)) {
+        const bool padded = piece.flag != '-' && piece.flag != '_';
+        std::string field;
+        switch (piece.conversion) {
+        case 0:
+            texts.back() += piece.text;
+            continue;
+        case 'd':
+            field = padded ? "dd" : "d";
+            day = true;
+            break;
+        case 'e':
+            field = piece.flag == '0' ? "dd" : "d";
+            day = true;
+            break;
+        case 'm':
+            field = padded ? "MM" : "M";
+            month = true;
+            break;
+        // The short date has no month names: the month is shown as a number instead.
+        case 'b':
+        case 'B':
+        case 'h':
+            field = "MM";
+            month = true;
+            break;
+        case 'y':
+            field = "yy";
+            year = true;
+            break;
+        case 'Y':
+            field = "yyyy";
+            year = true;
+            break;
+        default:
+            continue; // weekday and the like: not part of a short date
+        }
+        fields.push_back(field);
+        texts.emplace_back();
+    }
+    if (!day || !month || !year) {
+        setUsDate(intl);
+        return;
+    }
+
+    bool oneSeparator = true;
+    for (std::size_t i = 2; i + 1 < texts.size(); ++i)
+        oneSeparator = oneSeparator && texts[i] == texts[1];
+    oneSeparator = oneSeparator && !texts[1].empty();
+
+    std::string pattern = patternLiteral(texts.front(), oneSeparator);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            pattern += oneSeparator ? std::string("/") : patternLiteral(texts[i], false);
+        pattern += fields[i];
+    }
+    pattern += patternLiteral(texts.back(), oneSeparator);
+    intl["sShortDate"] = pattern;
+    intl["sDate"] = oneSeparator ? texts[1] : std::string("/");
+}
+
+// sTime, iTime and iTLZero from a T_FMT format.
+void setTime(IntlSection& intl, const LocaleTimeFormats& formats) {
+    const std::vector<Piece> pieces = splitFormat(formats.timeFormat, formats.timeFormatAmPm);
+    auto isHour = [](char c) { return c == 'H' || c == 'k' || c == 'I' || c == 'l'; };
+    std::size_t hour = 0;
+    while (hour < pieces.size() && !isHour(pieces[hour].conversion))
+        ++hour;
+    if (hour == pieces.size()) {
+        setUsTime(intl);
+        return;
+    }
+    const Piece& piece = pieces[hour];
+    const bool zeroByDefault = piece.conversion == 'H' || piece.conversion == 'I';
+    const bool leadingZero = piece.flag == '0' || (zeroByDefault && piece.flag != '-' && piece.flag != '_');
+    intl["iTime"] = (piece.conversion == 'H' || piece.conversion == 'k') ? "1" : "0";
+    intl["iTLZero"] = leadingZero ? "1" : "0";
+
+    // The separator is the text up to the minutes; without minutes after the hour, the usual colon.
+    std::string separator;
+    std::size_t i = hour + 1;
+    for (; i < pieces.size() && pieces[i].conversion != 'M'; ++i)
+        separator += pieces[i].text;
+    intl["sTime"] = i < pieces.size() ? separator : std::string(":");
+}
+
+bool isCLocale(std::string_view name) {
+    return name == "C" || name == "POSIX" || name.starts_with("C.") || name.starts_with("C@");
+}
+
+struct LocaleFree {
+    void operator()(locale_t locale) const { ::freelocale(locale); }
+};
+using LocaleHandle = std::unique_ptr<std::remove_pointer_t<locale_t>, LocaleFree>;
+
+struct IconvClose {
+    void operator()(iconv_t converter) const { ::iconv_close(converter); }
+};
+
+// The text converted from the locale's character set to UTF-8; characters that do not convert are dropped
+// along with the rest of the text, so the answer is always valid UTF-8.
+std::string toUtf8(const std::string& text, const std::string& codeset) {
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+    if (ascii || codeset == "UTF-8")
+        return text;
+    const iconv_t opened = ::iconv_open("UTF-8", codeset.c_str());
+    if (opened == reinterpret_cast<iconv_t>(-1))
+        return {};
+    const std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvClose> converter(opened);
+    std::string input = text;
+    std::string output(text.size() * 4, '\0');
+    char* in = input.data();
+    std::size_t inLeft = input.size();
+    char* out = output.data();
+    std::size_t outLeft = output.size();
+    ::iconv(converter.get(), &in, &inLeft, &out, &outLeft); // stops at the first bad character
+    output.resize(output.size() - outLeft);
+    return output;
+}
+
+} // namespace
+
+IntlSection IntlFromTimeFormats(const LocaleTimeFormats& formats) {
+    IntlSection intl;
+    setDate(intl, formats);
+    setTime(intl, formats);
+    intl["s1159"] = formats.am;
+    intl["s2359"] = formats.pm;
+    return intl;
+}
+
+IntlSection IntlFromLocale() {
+    const LocaleHandle time(::newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr)));
+    if (!time)
+        return usDefaults(); // the named locale is not installed: the C library would use C as well
+    const std::string name = ::nl_langinfo_l(_NL_LOCALE_NAME(LC_TIME), time.get());
+    if (isCLocale(name))
+        return usDefaults();
+
+    // The LC_TIME texts are in the character set of that locale, which LC_CTYPE of the same name tells.
+    std::string codeset = "UTF-8";
+    if (const LocaleHandle ctype(::newlocale(LC_CTYPE_MASK, name.c_str(), static_cast<locale_t>(nullptr)));
+        ctype)
+        codeset = ::nl_langinfo_l(CODESET, ctype.get());
+    auto item = [&](nl_item what) { return toUtf8(::nl_langinfo_l(what, time.get()), codeset); };
+
+    return IntlFromTimeFormats({item(D_FMT), item(T_FMT), item(T_FMT_AMPM), item(AM_STR), item(PM_STR)});
+}
+
+IntlSection ReadIntlSettings(const std::string& profileDirectory) {
+    if (!profileDirectory.empty()) {
+        const std::string file = profileDirectory + (profileDirectory.back() == '/' ? "" : "/") + "WIN.INI";
+        if (std::optional<IntlSection> section = ReadProfileSection(file, "intl"))
+            return std::move(*section);
+    }
+    return IntlFromLocale();
+}
+
+} // namespace tambrix::platform::linuxos

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/IntlSection.h"
+
+#include <string>
+
+namespace tambrix::platform::linuxos {
+
+// The time-related texts of a locale, as nl_langinfo gives them (strftime formats and the designators).
+struct LocaleTimeFormats {
+    std::string dateFormat;     // D_FMT, e.g. "%d.%m.%Y"
+    std::string timeFormat;     // T_FMT, e.g. "%H:%M:%S"
+    std::string timeFormatAmPm; // T_FMT_AMPM, what %r stands for
+    std::string am;             // AM_STR
+    std::string pm;             // PM_STR
+};
+
+// The [intl] keys sShortDate, sDate, sTime, iTime, iTLZero, s1159 and s2359 that show dates and times as
+// the locale's formats do. The date pattern uses d, M and y; when the date fields are separated by one and
+// the same text, the pattern writes "/" there and sDate holds that text ("%d.%m.%Y" gives "dd/MM/yyyy" and
+// "."), otherwise the texts stand in the pattern as they are and sDate is "/". Texts around the fields are
+// kept (less any d, m, y or "/" in them, which the pattern would read as fields or separators). %H and %k
+// give the 24-hour clock, %I, %l and %r the 12-hour clock; %k, %l and the flags "-" and "_" give hours
+// without a leading zero. sTime is the text between the hour and the minutes. A date without day, month or
+// year, or a time without an hour, keeps the US defaults for its keys.
+IntlSection IntlFromTimeFormats(const LocaleTimeFormats& formats);
+
+// The international settings of the user's LC_TIME locale (LC_ALL, LC_TIME, LANG, as the C library reads
+// them now). The C and POSIX locales, and a locale that is not installed, give the US defaults:
+// sShortDate "M/d/yy", sDate "/", sTime ":", iTime "0", iTLZero "0", s1159 "AM", s2359 "PM".
+// Texts are UTF-8 whatever the locale's own character set.
+IntlSection IntlFromLocale();
+
+// The [intl] section of WIN.INI in `profileDirectory` when that file has one (as it stands, even empty);
+// otherwise IntlFromLocale().
+IntlSection ReadIntlSettings(const std::string& profileDirectory);
+
+} // namespace tambrix::platform::linuxos

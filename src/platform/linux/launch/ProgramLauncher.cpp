@@ -1,0 +1,365 @@
+#include "platform/linux/launch/ProgramLauncher.h"
+
+#include "platform/linux/FileDescriptor.h"
+#include "platform/linux/launch/ExitWatch.h"
+#include "platform/linux/proc/ExecutableKind.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tambrix::platform::linuxos {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often the settle wait dispatches messages and looks at the program's mappings.
+constexpr std::chrono::milliseconds PollInterval{10};
+
+// A close-on-exec copy of `descriptor` numbered 3 or above, so that putting /dev/null on standard input
+// and output in the program can never overwrite it (when this process runs with 0 or 1 closed).
+FileDescriptor aboveStandardStreams(FileDescriptor descriptor) {
+    if (!descriptor.valid() || descriptor.get() > STDERR_FILENO)
+        return descriptor;
+    return FileDescriptor(::fcntl(descriptor.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
+}
+
+// Everything the new processes need, made before fork: after fork only async-signal-safe calls are made.
+struct ChildPlan {
+    const char* program = nullptr;
+    const char* directory = nullptr; // the program's current directory; null: ours
+    std::vector<char*> argv;
+    int nullDevice = -1;
+    int reportPipe = -1;
+    int goReader = -1; // end of file here lets the new processes go on
+    int goWriter = -1;
+    struct sigaction defaultAction {};
+    sigset_t emptyMask{};
+};
+
+void writeInt(int descriptor, int value) {
+    while (::write(descriptor, &value, sizeof value) < 0 && errno == EINTR) {
+    }
+}
+
+// Blocks until the parent closes its end of the go pipe (end of file).
+void waitForGo(int goReader) {
+    char byte;
+    while (::read(goReader, &byte, 1) < 0 && errno == EINTR) {
+    }
+}
+
+// Runs in the intermediate process: forks the program and ends once the parent lets it, so that the program
+// is left to init (or the nearest subreaper) and its exit never leaves a zombie of ours. Until then the
+// program is a descendant of ours, which the exit watch needs to attach to it. Never returns.
+[[noreturn]] void runIntermediate(const ChildPlan& plan) {
+    ::close(plan.goWriter);
+    const pid_t program = ::fork();
+    if (program < 0)
+        ::_exit(1);
+    if (program > 0) {
+        waitForGo(plan.goReader);
+        ::_exit(0);
+    }
+
+    ::setsid();
+    ::dup2(plan.nullDevice, STDIN_FILENO);
+    ::dup2(plan.nullDevice, STDOUT_FILENO);
+    ::dup2(plan.nullDevice, STDERR_FILENO);
+    // Ignored signals and the blocked mask survive exec; the program gets the defaults.
+    for (int signal = 1; signal < NSIG; ++signal)
+        ::sigaction(signal, &plan.defaultAction, nullptr);
+    ::sigprocmask(SIG_SETMASK, &plan.emptyMask, nullptr);
+    // No descriptor of ours beyond the standard three reaches the program (kernels before 5.11 cannot
+    // do this; descriptors opened close-on-exec, as ours are, are closed by exec all the same).
+    ::close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
+
+    // The pid first, then, only when exec fails, its errno; a successful exec closes the pipe.
+    writeInt(plan.reportPipe, static_cast<int>(::getpid()));
+    waitForGo(plan.goReader);
+    if (plan.directory == nullptr || ::chdir(plan.directory) == 0)
+        ::execv(plan.program, plan.argv.data());
+    writeInt(plan.reportPipe, errno);
+    ::_exit(127);
+}
+
+// Reads up to `wanted` bytes into `buffer` until end of file; the number of bytes read.
+std::size_t readUntilEnd(int descriptor, std::array<char, 2 * sizeof(int)>& buffer, std::size_t wanted) {
+    std::size_t filled = 0;
+    while (filled < wanted) {
+        const ssize_t got = ::read(descriptor, buffer.data() + filled, wanted - filled);
+        if (got > 0)
+            filled += static_cast<std::size_t>(got);
+        else if (got == 0 || errno != EINTR)
+            break;
+    }
+    return filled;
+}
+
+ProgramStartError systemError(int code) {
+    return ProgramStartError::system(std::strerror(code));
+}
+
+// The exec in the new process failed with this errno.
+struct ExecFailed {
+    int code = 0;
+};
+
+// Starts the program as planned: its pid once exec has succeeded. `beforeExec` is called with the pid while
+// the program waits just before its exec (and is still our descendant). Throws ProgramStartError, or
+// ExecFailed when the exec itself failed.
+int spawn(ChildPlan& plan, const std::function<void(int)>& beforeExec) {
+    FileDescriptor nullDevice = aboveStandardStreams(FileDescriptor(::open("/dev/null", O_RDWR | O_CLOEXEC)));
+    if (!nullDevice.valid())
+        throw systemError(errno);
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        throw systemError(errno);
+    FileDescriptor reader = aboveStandardStreams(FileDescriptor(ends[0]));
+    FileDescriptor writer = aboveStandardStreams(FileDescriptor(ends[1]));
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        throw systemError(errno);
+    FileDescriptor goReader = aboveStandardStreams(FileDescriptor(ends[0]));
+    FileDescriptor goWriter = aboveStandardStreams(FileDescriptor(ends[1]));
+    if (!reader.valid() || !writer.valid() || !goReader.valid() || !goWriter.valid())
+        throw systemError(errno);
+    plan.nullDevice = nullDevice.get();
+    plan.reportPipe = writer.get();
+    plan.goReader = goReader.get();
+    plan.goWriter = goWriter.get();
+
+    const pid_t intermediate = ::fork();
+    if (intermediate < 0)
+        throw systemError(errno);
+    if (intermediate == 0)
+        runIntermediate(plan);
+
+    writer.reset(); // else the reads below would never see the end of the pipe
+    goReader.reset();
+    std::array<char, 2 * sizeof(int)> report{};
+    int pid = 0;
+    const bool forked = readUntilEnd(reader.get(), report, sizeof(int)) == sizeof(int);
+    if (forked) {
+        std::copy_n(report.data(), sizeof pid, reinterpret_cast<char*>(&pid));
+        if (beforeExec)
+            beforeExec(pid);
+    }
+    goWriter.reset(); // lets the intermediate end and the program go on to its exec
+    int status = 0;
+    while (::waitpid(intermediate, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!forked)
+        throw systemError(EAGAIN); // the intermediate process could not fork the program
+
+    std::array<char, 2 * sizeof(int)> rest{};
+    if (readUntilEnd(reader.get(), rest, sizeof(int)) == sizeof(int)) {
+        ExecFailed failure;
+        std::copy_n(rest.data(), sizeof failure.code, reinterpret_cast<char*>(&failure.code));
+        throw failure;
+    }
+    return pid;
+}
+
+// The whole content of a /proc file; false when it cannot be read.
+bool readProcFile(const std::string& path, std::string& content) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid())
+        return false;
+    content.clear();
+    std::array<char, 16384> chunk;
+    for (;;) {
+        const ssize_t got = ::read(file.get(), chunk.data(), chunk.size());
+        if (got > 0)
+            content.append(chunk.data(), static_cast<std::size_t>(got));
+        else if (got == 0)
+            return true;
+        else if (errno != EINTR)
+            return false;
+    }
+}
+
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string lowerAscii(std::string text) {
+    for (char& c : text)
+        c = lowerAscii(c);
+    return text;
+}
+
+// What tells whether the program's processes are still busy: the maps of the started process and of every
+// other watched process that runs, and the watch's count of processes made, executed and ended. Empty when
+// nothing of the program runs any more (the started process's maps are gone or empty, as a zombie's are,
+// and no watched process runs).
+std::string activityOf(int pid, const LaunchOptions& options, const ExitWatch* watch) {
+    std::string activity;
+    std::string maps;
+    if (!(watch && watch->ended()) &&
+        readProcFile(options.procRoot + "/" + std::to_string(pid) + "/maps", maps))
+        activity = maps;
+    if (!watch)
+        return activity;
+    for (const int other : watch->runningProcesses())
+        if (other != pid && readProcFile(options.procRoot + "/" + std::to_string(other) + "/maps", maps))
+            activity += maps;
+    if (activity.empty() && watch->allEnded())
+        return activity;
+    return activity + "#" + std::to_string(watch->events());
+}
+
+// Waits until the program's activity has stayed the same for the settle time, everything of the program has
+// ended or the limit is reached; false in the last case. When `imageName` is not empty (a Windows program,
+// lower case), changes count only once the maps name a file of that name: the program's own image, or the
+// built-in image that wine maps in its place for programs it brings itself (notepad.exe in a prefix's
+// system32 is only a placeholder for it). Until then wine is still coming up.
+bool waitUntilSettled(int pid, const LaunchOptions& options, const std::function<void()>& dispatch,
+                      Clock::time_point deadline, const std::string& imageName, const ExitWatch* watch) {
+    const std::string imageLine = imageName.empty() ? std::string() : "/" + imageName + "\n";
+    const auto executed = [&](const std::string& maps) {
+        return imageLine.empty() || lowerAscii(maps).find(imageLine) != std::string::npos;
+    };
+    std::string last = activityOf(pid, options, watch);
+    if (last.empty())
+        return true;
+    bool imageSeen = executed(last);
+    Clock::time_point lastChange = Clock::now();
+    for (;;) {
+        if (dispatch)
+            dispatch();
+        const Clock::time_point now = Clock::now();
+        if (imageSeen && now - lastChange >= options.settle)
+            return true;
+        if (now >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::min<Clock::duration>(
+            {PollInterval, deadline - now,
+             std::max<Clock::duration>(lastChange + options.settle - now, Clock::duration::zero())}));
+        std::string current = activityOf(pid, options, watch);
+        if (current.empty())
+            return true;
+        if (current != last) {
+            last.swap(current);
+            lastChange = Clock::now();
+            imageSeen = imageSeen || executed(last);
+        }
+    }
+}
+
+// `path` as an absolute path, taken from our current directory when it is relative.
+std::string absolutePath(const std::string& path) {
+    if (path.empty() || path.front() == '/')
+        return path;
+    const std::unique_ptr<char, decltype(&std::free)> here(::getcwd(nullptr, 0), &std::free);
+    if (!here)
+        throw systemError(errno);
+    return std::string(here.get()) + '/' + path;
+}
+
+bool isExecutableFile(const std::string& path) {
+    struct stat facts {};
+    return ::stat(path.c_str(), &facts) == 0 && S_ISREG(facts.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+} // namespace
+
+std::string FindOnPath(const std::string& name) {
+    std::string searchPath;
+    if (const char* path = std::getenv("PATH")) {
+        searchPath = path;
+    } else {
+        searchPath.resize(::confstr(_CS_PATH, nullptr, 0));
+        if (!searchPath.empty())
+            searchPath.resize(::confstr(_CS_PATH, searchPath.data(), searchPath.size()) - 1);
+    }
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t end = std::min(searchPath.find(':', begin), searchPath.size());
+        const std::string directory = searchPath.substr(begin, end - begin);
+        const std::string candidate = (directory.empty() ? std::string(".") : directory) + "/" + name;
+        if (isExecutableFile(candidate))
+            return candidate;
+        if (end == searchPath.size())
+            return {};
+        begin = end + 1;
+    }
+}
+
+StartedProgram LaunchProgram(const std::string& given, const LaunchOptions& options,
+                             const std::function<void()>& dispatch) {
+    const Clock::time_point started = Clock::now();
+    if (given.empty())
+        throw systemError(ENOENT);
+    // The program may start in another directory: every path it is given must not depend on ours.
+    const std::string path = absolutePath(given);
+
+    // Windows programs go to wine with the file as its one argument; everything else runs as it is.
+    std::string program = path;
+    std::vector<std::string> arguments{path};
+    Clock::time_point deadline = started + options.limit;
+    std::string imageName;
+    const ExecutableKind kind = ClassifyExecutable(path);
+    if (kind == ExecutableKind::Pe || kind == ExecutableKind::Ne) {
+        program = FindOnPath("wine");
+        if (program.empty())
+            throw ProgramStartError::noWine();
+        program = absolutePath(program);
+        arguments = {"wine", path};
+        deadline = started + options.windowsLimit;
+        // A 32-bit PE or 64-bit PE image is mapped from its file; a 16-bit NE program is read, not mapped.
+        if (kind == ExecutableKind::Pe) {
+            const auto slash = path.rfind('/');
+            imageName = lowerAscii(slash == std::string::npos ? path : path.substr(slash + 1));
+        }
+    }
+
+    ChildPlan plan;
+    plan.program = program.c_str();
+    if (!options.workingDirectory.empty())
+        plan.directory = options.workingDirectory.c_str();
+    for (std::string& argument : arguments)
+        plan.argv.push_back(argument.data());
+    plan.argv.push_back(nullptr);
+    plan.defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&plan.defaultAction.sa_mask);
+    sigemptyset(&plan.emptyMask);
+
+    // A set-user-ID or set-group-ID program would lose its privileges when traced, so it runs untraced
+    // (unless we are root, which keeps them).
+    struct stat facts {};
+    const bool setId = ::stat(program.c_str(), &facts) == 0 && (facts.st_mode & (S_ISUID | S_ISGID)) != 0;
+    const bool trace = options.traceExit && (!setId || ::geteuid() == 0);
+
+    StartedProgram result;
+    try {
+        result.pid = spawn(plan, [&](int pid) {
+            if (trace)
+                result.exitWatch = ExitWatch::start(pid, options.procRoot);
+        });
+    } catch (const ExecFailed& failure) {
+        result.exitWatch.reset();
+        std::string reason = std::strerror(failure.code);
+        // "No such file or directory" for a file that is there: it is the interpreter that is missing.
+        if (failure.code == ENOENT && kind != ExecutableKind::Pe && kind != ExecutableKind::Ne)
+            if (const std::string interpreter = InterpreterOf(path); !interpreter.empty())
+                reason += " (" + interpreter + ")";
+        throw ProgramStartError::system(reason);
+    }
+    result.settled =
+        waitUntilSettled(result.pid, options, dispatch, deadline, imageName, result.exitWatch.get());
+    return result;
+}
+
+} // namespace tambrix::platform::linuxos

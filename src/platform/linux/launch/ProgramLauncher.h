@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/ProgramStartError.h"
+#include "platform/linux/launch/ExitWatch.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tambrix::platform::linuxos {
+
+struct LaunchOptions {
+    // How long the program's mappings must stay unchanged before it counts as started.
+    std::chrono::milliseconds settle{150};
+    // The longest wait for that, counted from the call.
+    std::chrono::milliseconds limit{5000};
+    // The longest wait for a Windows program, which wine first has to bring up (its server and services
+    // start on the first use); its mappings count only once the program's own image is mapped.
+    std::chrono::milliseconds windowsLimit{20000};
+    // Where the program's /proc/PID/maps is read.
+    std::string procRoot = "/proc";
+    // Whether the program and its descendants are watched (what each mapped is learnt when it ends).
+    bool traceExit = true;
+    // The program's current directory; empty: ours.
+    std::string workingDirectory;
+};
+
+// A program that LaunchProgram started.
+struct StartedProgram {
+    int pid = 0;
+    // Follows the program to its exit and keeps its last mappings; null when it could not be traced (it
+    // then runs all the same). Destroying it lets the program go.
+    std::unique_ptr<ExitWatch> exitWatch;
+    // False when the wait ended at its limit while the program's mappings were still changing.
+    bool settled = true;
+};
+
+// Starts the program file at `path` and waits until it has settled.
+//
+// The file is executed directly (no shell, no arguments, argv[0] = `path`); a relative `path` is taken from
+// our current directory, whatever `options.workingDirectory` says. A Windows program (a PE or NE image) is
+// given to `wine` instead when `wine` is on PATH. The program runs in a session of its own, with
+// all three standard streams on /dev/null (so nothing of it mixes into what this process prints, and no
+// pipe that a caller reads our output from is held open by it), no other descriptor of ours and default
+// signal handling. It is not our child (a short-lived intermediate process forks it and is reaped at once),
+// so it never stays behind as our zombie. With `options.traceExit` it is watched for its exit (ExitWatch)
+// from just before its exec; set-user-ID and set-group-ID programs are not, unless we run as root.
+//
+// Once the program has executed, the call waits until the maps of its processes have not changed for
+// `options.settle` (nor has any of them been made, executed an image or ended meanwhile, where they are
+// watched), until they have all ended, or until `options.limit` has passed, whichever comes first;
+// meanwhile it calls `dispatch` every few milliseconds (and sleeps in between). For a Windows program the
+// settle time starts only once wine has mapped the program's image, or the built-in image of the same name
+// that wine runs in place of its own placeholder programs, within `options.windowsLimit`.
+//
+// Throws ProgramStartError when nothing started: the system's error text when the file cannot be executed
+// (with the missing interpreter named when that is what the system reports as missing), NoWine for a
+// Windows program without wine on PATH.
+StartedProgram LaunchProgram(const std::string& path, const LaunchOptions& options,
+                             const std::function<void()>& dispatch);
+
+// The first executable regular file called `name` in the directories of PATH (the C library's default
+// path when PATH is not set); empty when there is none. An empty PATH entry stands for the current directory.
+std::string FindOnPath(const std::string& name);
+
+} // namespace tambrix::platform::linuxos

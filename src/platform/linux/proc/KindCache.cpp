@@ -1,0 +1,148 @@
+#include "platform/linux/proc/KindCache.h"
+
+#include "platform/linux/DatabaseFileIo.h"
+
+#include <cstring>
+#include <exception>
+
+#include <sys/stat.h>
+
+namespace tambrix::platform::linuxos {
+
+namespace {
+
+// "TBXKINDS", the format version, the entry count; then per entry the five identity fields and the kind,
+// each as a little-endian 64-bit value.
+constexpr char Magic[8] = {'T', 'B', 'X', 'K', 'I', 'N', 'D', 'S'};
+constexpr std::uint32_t Version = 1;
+constexpr std::size_t HeaderSize = 16;
+constexpr std::size_t EntrySize = 6 * 8;
+
+std::uint64_t readValue(std::string_view bytes, std::size_t at, std::size_t width) {
+    std::uint64_t value = 0;
+    for (std::size_t index = 0; index < width; ++index)
+        value |= std::uint64_t{static_cast<unsigned char>(bytes[at + index])} << (8 * index);
+    return value;
+}
+
+void appendValue(std::string& out, std::uint64_t value, std::size_t width) {
+    for (std::size_t index = 0; index < width; ++index)
+        out.push_back(static_cast<char>((value >> (8 * index)) & 0xff));
+}
+
+std::int64_t nanoseconds(const struct timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+} // namespace
+
+std::optional<FileIdentity> IdentityOf(const MappedFile& file) {
+    struct stat info {};
+    if (file.deleted || ::stat(file.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_ino != file.inode)
+        return std::nullopt;
+    return FileIdentity{file.device, file.inode, static_cast<std::uint64_t>(info.st_size),
+                        nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
+}
+
+std::size_t KindCache::IdentityHash::operator()(const FileIdentity& id) const noexcept {
+    std::uint64_t hash = id.inode * 0x9e3779b97f4a7c15ull ^ id.device;
+    hash = (hash ^ static_cast<std::uint64_t>(id.changed)) * 0x9e3779b97f4a7c15ull;
+    return std::hash<std::uint64_t>{}(hash ^ id.size);
+}
+
+KindCache::KindCache(std::string directory, std::string path)
+    : m_directory(std::move(directory)), m_path(std::move(path)) {}
+
+void KindCache::load() {
+    m_loaded = true;
+    if (m_path.empty())
+        return;
+    const auto bytes = detail::readWholeFile(m_path, HeaderSize + MaxEntries * EntrySize);
+    if (!bytes)
+        return;
+    const auto entries = parse(*bytes);
+    if (!entries)
+        return;
+    for (const Entry& entry : *entries)
+        m_entries.emplace(entry.identity, Known{entry.kind, false});
+}
+
+ExecutableKind KindCache::kindOf(const MappedFile& file, const Classifier& classify) {
+    if (!m_loaded)
+        load();
+    const std::optional<FileIdentity> before = IdentityOf(file);
+    if (before) {
+        if (const auto found = m_entries.find(*before); found != m_entries.end()) {
+            found->second.used = true;
+            return found->second.kind;
+        }
+    }
+    const ExecutableKind kind = classify(file);
+    // A file that changed while its header was read is not remembered under either identity.
+    if (before && IdentityOf(file) == before) {
+        m_entries[*before] = Known{kind, true};
+        m_gained = true;
+    }
+    return kind;
+}
+
+bool KindCache::save() noexcept {
+    if (!m_gained || m_path.empty())
+        return true;
+    try {
+        std::vector<Entry> entries;
+        entries.reserve(m_entries.size());
+        const bool full = m_entries.size() > MaxEntries;
+        for (const auto& [identity, known] : m_entries)
+            if (!full || known.used)
+                entries.push_back({identity, known.kind});
+        if (entries.size() > MaxEntries)
+            entries.resize(MaxEntries);
+        if (!detail::writeAtomically(m_directory, m_path, serialize(entries)))
+            return false;
+        m_gained = false;
+        return true;
+    } catch (const std::exception&) {
+        return false; // out of memory: the cache only saves work, so it is simply not written
+    }
+}
+
+std::optional<std::vector<KindCache::Entry>> KindCache::parse(std::string_view bytes) {
+    if (bytes.size() < HeaderSize || std::memcmp(bytes.data(), Magic, sizeof Magic) != 0 ||
+        readValue(bytes, 8, 4) != Version)
+        return std::nullopt;
+    const std::uint64_t count = readValue(bytes, 12, 4);
+    if (count > MaxEntries || bytes.size() != HeaderSize + count * EntrySize)
+        return std::nullopt;
+    std::vector<Entry> entries;
+    entries.reserve(count);
+    for (std::size_t at = HeaderSize; at < bytes.size(); at += EntrySize) {
+        const std::uint64_t kind = readValue(bytes, at + 40, 8);
+        if (kind > static_cast<std::uint64_t>(ExecutableKind::Other))
+            return std::nullopt;
+        entries.push_back(
+            {FileIdentity{readValue(bytes, at, 8), readValue(bytes, at + 8, 8), readValue(bytes, at + 16, 8),
+                          static_cast<std::int64_t>(readValue(bytes, at + 24, 8)),
+                          static_cast<std::int64_t>(readValue(bytes, at + 32, 8))},
+             static_cast<ExecutableKind>(kind)});
+    }
+    return entries;
+}
+
+std::string KindCache::serialize(const std::vector<Entry>& entries) {
+    std::string out(Magic, sizeof Magic);
+    appendValue(out, Version, 4);
+    appendValue(out, entries.size(), 4);
+    for (const Entry& entry : entries) {
+        appendValue(out, entry.identity.device, 8);
+        appendValue(out, entry.identity.inode, 8);
+        appendValue(out, entry.identity.size, 8);
+        appendValue(out, static_cast<std::uint64_t>(entry.identity.modified), 8);
+        appendValue(out, static_cast<std::uint64_t>(entry.identity.changed), 8);
+        appendValue(out, static_cast<std::uint64_t>(entry.kind), 8);
+    }
+    return out;
+}
+
+} // namespace tambrix::platform::linuxos

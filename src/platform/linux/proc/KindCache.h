@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/linux/proc/ExecutableKind.h"
+#include "platform/linux/proc/ProcScanner.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tambrix::platform::linuxos {
+
+// The name of the kind cache's file in the back end's cache directory.
+inline constexpr const char* KindCacheFileName = "file-kinds";
+
+// What tells one version of a mapped file from another: the device and inode its maps line names, and the
+// size and the modification and status-change times (nanoseconds) that stat() gives for its path now.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;
+    std::int64_t changed = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of a mapped file now; nullopt for a deleted file, and when its path no longer leads to a
+// regular file with the inode of the maps line.
+std::optional<FileIdentity> IdentityOf(const MappedFile& file);
+
+// The kinds of mapped files judged by earlier processes, kept in one small file, so that a new process
+// need not read the header of every file that some process maps. An entry answers only for a file whose
+// identity is the same in every field; any other file is judged afresh. The file is read on the first
+// lookup; a file that is damaged, too large or of another format is ignored (and replaced at the next
+// save). Not safe for concurrent use from several threads.
+class KindCache {
+public:
+    using Classifier = std::function<ExecutableKind(const MappedFile&)>;
+
+    // `path`: the cache file, written into `directory` (created when missing); an empty path keeps nothing.
+    KindCache(std::string directory, std::string path);
+
+    // The kind of `file`: the cached one when its identity matches an entry, else `classify(file)`,
+    // remembered when the file kept the same identity while it was judged.
+    ExecutableKind kindOf(const MappedFile& file, const Classifier& classify);
+
+    // Writes the cache file when entries were added since it was read or last written. False when that
+    // write failed (the entries stay, to be written at the next save). Never throws.
+    bool save() noexcept;
+
+    // The file format: a header of a magic, a version and an entry count, then the entries. parse() gives
+    // nullopt for bytes that are not exactly such a file.
+    struct Entry {
+        FileIdentity identity;
+        ExecutableKind kind = ExecutableKind::Other;
+    };
+    static std::optional<std::vector<Entry>> parse(std::string_view bytes);
+    static std::string serialize(const std::vector<Entry>& entries);
+
+    // The most entries a file holds; beyond them, those not used by this process are left out when saving.
+    static constexpr std::size_t MaxEntries = 1 << 16;
+
+private:
+    struct IdentityHash {
+        std::size_t operator()(const FileIdentity& id) const noexcept;
+    };
+    struct Known {
+        ExecutableKind kind = ExecutableKind::Other;
+        bool used = false;
+    };
+    void load();
+
+    std::string m_directory;
+    std::string m_path;
+    bool m_loaded = false;
+    bool m_gained = false;
+    std::unordered_map<FileIdentity, Known, IdentityHash> m_entries;
+};
+
+} // namespace tambrix::platform::linuxos

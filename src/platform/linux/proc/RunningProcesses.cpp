@@ -1,0 +1,110 @@
+#include "platform/linux/proc/RunningProcesses.h"
+
+#include "platform/linux/FileDescriptor.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tambrix::platform::linuxos {
+
+namespace {
+
+constexpr std::string_view kDeletedSuffix = " (deleted)";
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+std::optional<int> pidOf(std::string_view text) {
+    int pid = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), pid);
+    if (error != std::errc{} || end != text.data() + text.size() || text.empty() || pid <= 0)
+        return std::nullopt;
+    return pid;
+}
+
+std::string executableOf(const std::string& procRoot, int pid) {
+    char target[PATH_MAX + 1];
+    const std::string link = procRoot + '/' + std::to_string(pid) + "/exe";
+    const ssize_t n = ::readlink(link.c_str(), target, PATH_MAX);
+    if (n <= 0)
+        return {};
+    std::string_view path(target, static_cast<std::size_t>(n));
+    if (path.ends_with(kDeletedSuffix))
+        path.remove_suffix(kDeletedSuffix.size());
+    return std::string(path);
+}
+
+// Opening the maps file is where the kernel decides whether we may read it; the text is read later.
+void requireReadableMaps(const std::string& procRoot, int pid) {
+    const std::string maps = procRoot + '/' + std::to_string(pid) + "/maps";
+    const FileDescriptor fd(::open(maps.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.valid())
+        return;
+    const int error = errno;
+    if (error == ENOENT || error == ESRCH)
+        throw ProcessError("no process with id " + std::to_string(pid));
+    throw ProcessError("cannot read the modules of process " + std::to_string(pid) + ": " +
+                       std::strerror(error));
+}
+
+std::vector<int> processesNamed(const std::string& procRoot, const std::string& name) {
+    std::vector<int> pids;
+    const std::unique_ptr<DIR, DirCloser> dir(::opendir(procRoot.c_str()));
+    if (!dir)
+        return pids;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const auto pid = pidOf(entry->d_name);
+        if (!pid)
+            continue;
+        const std::string executable = executableOf(procRoot, *pid);
+        const auto slash = executable.rfind('/');
+        if (!executable.empty() && executable.substr(slash + 1) == name)
+            pids.push_back(*pid);
+    }
+    return pids;
+}
+
+} // namespace
+
+std::vector<RunningProcess> SelectProcesses(const std::string& procRoot,
+                                            const std::vector<std::string>& wanted) {
+    std::vector<int> pids;
+    for (const std::string& given : wanted) {
+        if (const auto pid = pidOf(given)) {
+            requireReadableMaps(procRoot, *pid);
+            pids.push_back(*pid);
+            continue;
+        }
+        std::vector<int> named = processesNamed(procRoot, given);
+        std::erase_if(named, [&procRoot](int pid) {
+            try {
+                requireReadableMaps(procRoot, pid);
+                return false;
+            } catch (const ProcessError&) {
+                return true; // another user's process, or one that ended meanwhile
+            }
+        });
+        if (named.empty())
+            throw ProcessError("no process that can be read runs a program named " + given);
+        pids.insert(pids.end(), named.begin(), named.end());
+    }
+    std::sort(pids.begin(), pids.end());
+    pids.erase(std::unique(pids.begin(), pids.end()), pids.end());
+
+    std::vector<RunningProcess> processes;
+    for (const int pid : pids)
+        processes.push_back({pid, executableOf(procRoot, pid)});
+    return processes;
+}
+
+} // namespace tambrix::platform::linuxos

@@ -1,0 +1,14 @@
+#include "platform/linux/resources/ImageSource.h"
+
+#include "platform/linux/resources/ImageBytes.h"
+
+namespace tambrix::platform::linuxos {
+
+std::optional<std::vector<std::uint8_t>> MemoryImage::read(std::uint64_t at, std::uint64_t length) const {
+    if (!holds(m_bytes, at, length))
+        return std::nullopt;
+    const auto range = m_bytes.subspan(at, length);
+    return std::vector<std::uint8_t>(range.begin(), range.end());
+}
+
+} // namespace tambrix::platform::linuxos

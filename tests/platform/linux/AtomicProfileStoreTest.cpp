@@ -1,0 +1,197 @@
+#include "platform/linux/AtomicProfileStore.h"
+
+#include "base/FileContent.h"
+#include "support/ProcessGuard.h"
+#include "support/TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tambrix::platform::linuxos {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDirectory;
+
+std::string contentOf(const std::string& path) {
+    return ReadFileContent(path).bytes;
+}
+
+std::optional<std::string> replaceWith(std::string text) {
+    return text;
+}
+
+bool writeFile(AtomicProfileStore& store, const std::string& path, const std::string& text) {
+    return store.update(path, [&](const std::string&) { return replaceWith(text); });
+}
+
+// Runs `check` in a child process without root's powers (as nobody when the test runs as root, so that
+// permissions count) and tells whether it returned true.
+template <typename Check> bool inUnprivilegedChild(Check check) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        ::_exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(AtomicProfileStore, ReadsOnlyRegularFilesWithoutWaiting) {
+    TempDirectory directory;
+    AtomicProfileStore store;
+    const std::string file = directory.write("TAMBRIX.INI", "[Init]\r\nLanguage=1\r\n");
+    EXPECT_EQ(store.read(file), "[Init]\r\nLanguage=1\r\n");
+    EXPECT_EQ(store.read(directory.write("EMPTY.INI", "")), "");
+    EXPECT_EQ(store.read((directory.path() / "MISSING.INI").string()), std::nullopt);
+    EXPECT_EQ(store.read(directory.path().string()), std::nullopt);
+    const std::string fifo = (directory.path() / "FIFO.INI").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(store.read(fifo), std::nullopt);
+}
+
+TEST(AtomicProfileStore, ReplacesTheFileKeepingItsPermissions) {
+    TempDirectory directory;
+    AtomicProfileStore store;
+    const std::string file = directory.write("TAMBRIX.INI", "old");
+    ::chmod(file.c_str(), 0640);
+    const auto permissions = fs::status(file).permissions();
+    std::string seen;
+    EXPECT_TRUE(store.update(file, [&](const std::string& current) {
+        seen = current;
+        return replaceWith("new");
+    }));
+    EXPECT_EQ(seen, "old");
+    EXPECT_EQ(contentOf(file), "new");
+    EXPECT_EQ(fs::status(file).permissions(), permissions);
+    // Nothing to write leaves the file alone; no temporary file stays behind.
+    EXPECT_TRUE(store.update(file, [](const std::string&) { return std::optional<std::string>(); }));
+    EXPECT_EQ(contentOf(file), "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator(directory.path()), fs::directory_iterator()), 1);
+}
+
+TEST(AtomicProfileStore, MakesAMissingDirectoryAndFile) {
+    TempDirectory directory;
+    AtomicProfileStore store;
+    const std::string file = (directory.path() / "config" / "tambrix" / "TAMBRIX.INI").string();
+    EXPECT_TRUE(writeFile(store, file, "[Init]\n"));
+    EXPECT_EQ(contentOf(file), "[Init]\n");
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(directory.path() / "config" / "tambrix").permissions(), fs::perms::owner_all);
+}
+
+TEST(AtomicProfileStore, FollowsASymbolicLink) {
+    TempDirectory directory;
+    AtomicProfileStore store;
+    const std::string target = directory.write("dotfiles/TAMBRIX.INI", "old");
+    const std::string link = (directory.path() / "TAMBRIX.INI").string();
+    fs::create_symlink(target, link);
+    EXPECT_TRUE(writeFile(store, link, "new"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(contentOf(target), "new");
+}
+
+TEST(AtomicProfileStore, LeavesWhatItCannotWrite) {
+    TempDirectory directory;
+    AtomicProfileStore store;
+    // A directory where the file belongs, a path through a file, a file too large to take.
+    fs::create_directory(directory.path() / "TAMBRIX.INI");
+    EXPECT_FALSE(writeFile(store, (directory.path() / "TAMBRIX.INI").string(), "new"));
+    EXPECT_TRUE(fs::is_directory(directory.path() / "TAMBRIX.INI"));
+    const std::string plain = directory.write("plain", "x");
+    EXPECT_FALSE(writeFile(store, plain + "/TAMBRIX.INI", "new"));
+    const std::string large = directory.write("LARGE.INI", "");
+    fs::resize_file(large, AtomicProfileStore::MaxFileBytes + 1);
+    EXPECT_FALSE(writeFile(store, large, "new"));
+    EXPECT_EQ(fs::file_size(large), AtomicProfileStore::MaxFileBytes + 1);
+    EXPECT_EQ(store.read(large), std::nullopt);
+
+    // A read-only file, a file that cannot be read and a directory that cannot be written to.
+    ::chmod(directory.path().c_str(), 0777);
+    const std::string readOnly = directory.write("READONLY.INI", "old");
+    ::chmod(readOnly.c_str(), 0444);
+    const std::string unreadable = directory.write("UNREADABLE.INI", "old");
+    ::chmod(unreadable.c_str(), 0222);
+    const std::string locked = directory.write("locked/TAMBRIX.INI", "old");
+    ::chmod(locked.c_str(), 0666);
+    ::chmod((directory.path() / "locked").c_str(), 0555);
+    EXPECT_TRUE(inUnprivilegedChild([&] {
+        AtomicProfileStore unprivileged;
+        return !writeFile(unprivileged, readOnly, "new") && !unprivileged.read(unreadable) &&
+               !writeFile(unprivileged, unreadable, "new") && !writeFile(unprivileged, locked, "new");
+    }));
+    EXPECT_EQ(contentOf(readOnly), "old");
+    EXPECT_EQ(contentOf(locked), "old");
+    ::chmod(unreadable.c_str(), 0644);
+    EXPECT_EQ(contentOf(unreadable), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(directory.path() / "locked"), fs::directory_iterator()),
+              1);
+}
+
+TEST(AtomicProfileStore, AWriterKilledMidwayLeavesAWholeFile) {
+    TempDirectory directory;
+    const std::string file = (directory.path() / "TAMBRIX.INI").string();
+    // Large contents, so that a kill lands inside a write most of the time.
+    const std::string first(4 << 20, 'a');
+    const std::string second(3 << 20, 'b');
+    AtomicProfileStore store;
+    ASSERT_TRUE(writeFile(store, file, first));
+    int killedInAWrite = 0;
+    for (int round = 0; round < 10; ++round) {
+        testing::ProcessGuard writer(::fork());
+        if (writer.pid == 0) {
+            AtomicProfileStore childStore;
+            for (int i = 0;; ++i)
+                writeFile(childStore, file, i % 2 ? first : second);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + 7 * round));
+        ::kill(writer.pid, SIGKILL);
+        ::waitpid(writer.pid, nullptr, 0);
+        writer.pid = 0;
+        const std::string now = contentOf(file);
+        EXPECT_TRUE(now == first || now == second) << "round " << round << ": " << now.size() << " bytes";
+        killedInAWrite +=
+            std::distance(fs::directory_iterator(directory.path()), fs::directory_iterator()) > 1;
+    }
+    EXPECT_GT(killedInAWrite, 0) << "no kill landed inside a write";
+    // The next write clears what the killed writers left behind.
+    ASSERT_TRUE(writeFile(store, file, "[Init]\n"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(directory.path()), fs::directory_iterator()), 1);
+}
+
+TEST(AtomicProfileStore, TwoWritersAtOnceTakeTurns) {
+    TempDirectory directory;
+    const std::string file = directory.write("TAMBRIX.INI", "");
+    // Each writer appends its own line many times; taking turns, none of the lines is lost.
+    constexpr int Rounds = 50;
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = ::fork();
+        if (writers[w] == 0) {
+            AtomicProfileStore store;
+            for (int i = 0; i < Rounds; ++i)
+                store.update(file, [&](const std::string& current) {
+                    return replaceWith(current + std::to_string(w) + "\n");
+                });
+            ::_exit(0);
+        }
+    }
+    for (pid_t writer : writers)
+        ::waitpid(writer, nullptr, 0);
+    const std::string result = contentOf(file);
+    EXPECT_EQ(std::count(result.begin(), result.end(), '0'), Rounds);
+    EXPECT_EQ(std::count(result.begin(), result.end(), '1'), Rounds);
+}
+
+} // namespace
+} // namespace tambrix::platform::linuxos

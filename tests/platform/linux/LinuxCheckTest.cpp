@@ -1,0 +1,449 @@
+// Checks of a real program on this machine: the probe program, its own library and the library it opens on
+// demand, compared with what the probe's own /proc/PID/maps shows.
+#include "check/CheckRun.h"
+#include "platform/linux/LinuxServices.h"
+#include "support/ExecutableMappings.h"
+#include "support/FakeView.h"
+#include "support/LoaderAccount.h"
+#include "support/ProcessGuard.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+
+namespace tambrix::platform::linuxos {
+namespace {
+
+using testing::ProcessGuard;
+
+using testing::executableMappings;
+
+// Other activity on the machine while a check runs, as a busy machine has: a shell that keeps starting and
+// ending short programs (they map libc, which the probe maps too, and libraries the probe does not), and a
+// program that maps and unmaps a library of its own in a loop. Each runs in a process group of its own
+// and ends with the object.
+class Noise {
+public:
+    explicit Noise(const testing::TempDirectory& directory) {
+        LaunchOptions quiet;
+        quiet.traceExit = false;
+        quiet.settle = std::chrono::milliseconds(10);
+        const std::string loop = directory.write(
+            "noise-loop", "#!/bin/sh\nwhile :; do ls -l /usr/lib >/dev/null; sort --version >/dev/null; "
+                          "id >/dev/null; done\n");
+        std::filesystem::permissions(loop, std::filesystem::perms::owner_all);
+        m_groups[0] = LaunchProgram(loop, quiet, {}).pid;
+        m_groups[1] = LaunchProgram(TAMBRIX_NOISE_MAPPER, quiet, {}).pid;
+    }
+    ~Noise() {
+        for (const int group : m_groups)
+            if (group > 0)
+                ::kill(-group, SIGKILL);
+    }
+    Noise(const Noise&) = delete;
+    Noise& operator=(const Noise&) = delete;
+
+private:
+    int m_groups[2] = {0, 0};
+};
+
+// Waits (bounded) until the process has left memory, so that the next check does not wait for it.
+void waitUntilGone(int pid) {
+    for (int wait = 0; wait < 250 && !executableMappings(pid).empty(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+class LinuxCheckTest : public ::testing::Test {
+protected:
+    LinuxCheckTest() {
+        options.cacheDirectory = (directory.path() / "cache").string();
+        options.profileDirectory = (directory.path() / "profile").string();
+        view.path = TAMBRIX_PROBE;
+    }
+    // One check of the probe; returns the result rows by path.
+    std::map<std::string, std::array<std::string, 8>> check(LinuxServices& services) {
+        ModuleSurvey survey(services, DateTimeFormats(services.intlSection()));
+        ResultGrid grid;
+        services.setMessagePump(&view);
+        CheckRun run(survey, grid, view);
+        EXPECT_EQ(run.StartButtonClick(), RunOutcome::Finished);
+        probe.pid = services.lastStartedPid();
+        EXPECT_GT(probe.pid, 0);
+        std::map<std::string, std::array<std::string, 8>> rows;
+        for (int row = 1; row < grid.rowCount(); ++row)
+            rows[grid.cell(2, row)] = grid.row(row);
+        for (const ModuleRecord& record : survey.resultList().records())
+            usage[record.Path] = record.Usage;
+        return rows;
+    }
+    static std::set<std::string> paths(const std::map<std::string, std::array<std::string, 8>>& rows) {
+        std::set<std::string> out;
+        for (const auto& [path, row] : rows)
+            out.insert(path);
+        return out;
+    }
+
+    testing::TempDirectory directory;
+    Noise noise{directory};
+    LinuxOptions options;
+    testing::FakeView view;
+    ProcessGuard probe;
+    std::map<std::string, int> usage;
+};
+
+TEST_F(LinuxCheckTest, ListsExactlyTheFilesTheProgramMapped) {
+    LinuxServices services(options);
+    const auto rows = check(services);
+    const std::set<std::string> mapped = executableMappings(probe.pid);
+    EXPECT_EQ(paths(rows), mapped);
+
+    const std::string library = std::filesystem::canonical(TAMBRIX_PROBE_LIBRARY).string();
+    ASSERT_TRUE(rows.contains(library));
+    const auto& own = rows.at(library);
+    EXPECT_EQ(own[0], std::filesystem::path(library).filename().string());
+    EXPECT_EQ(own[1], ""); // no package owns it
+    struct stat info {};
+    ASSERT_EQ(::stat(library.c_str(), &info), 0);
+    EXPECT_EQ(own[4], std::to_string(info.st_size));
+    EXPECT_EQ(own[7].size(), 4u);
+
+    const std::string program = std::filesystem::canonical(TAMBRIX_PROBE).string();
+    ASSERT_TRUE(rows.contains(program));
+    EXPECT_EQ(rows.at(program)[0], std::filesystem::path(program).filename().string()); // no dot in it
+
+    // The C library comes from its Debian package, listed because the probe maps it once more.
+    bool libc = false;
+    for (const auto& [path, row] : rows)
+        if (row[0] == "libc.so.6") {
+            libc = true;
+            EXPECT_EQ(row[1], "libc6");
+            EXPECT_FALSE(row[3].empty());
+            EXPECT_GE(usage[path], 2);
+        }
+    EXPECT_TRUE(libc);
+}
+
+TEST_F(LinuxCheckTest, TheResultIsTheProgramsOwnMappingsInEveryRunOnABusyMachine) {
+    for (int run = 0; run < 50; ++run) {
+        LinuxServices services(options);
+        const auto rows = check(services);
+        ASSERT_EQ(paths(rows), executableMappings(probe.pid)) << "run " << run;
+        ::kill(probe.pid, SIGKILL);
+        waitUntilGone(probe.pid);
+        usage.clear();
+    }
+}
+
+TEST_F(LinuxCheckTest, AProgramThatEndsAtOnceIsListedWithWhatItMapped) {
+    const std::string program = std::filesystem::canonical("/bin/true").string();
+    view.path = "/bin/true";
+    for (int run = 0; run < 20; ++run) {
+        LinuxServices services(options);
+        const auto rows = check(services);
+        std::set<std::string> names;
+        for (const auto& [path, row] : rows)
+            names.insert(row[0]);
+        ASSERT_EQ(names, (std::set<std::string>{"ld-linux-x86-64.so.2", "libc.so.6", "true"}))
+            << "run " << run;
+        EXPECT_TRUE(rows.contains(program));
+    }
+}
+
+TEST_F(LinuxCheckTest, AFailedStartIsReportedAndKeepsThePreviousResult) {
+    LinuxServices services(options);
+    ModuleSurvey survey(services, DateTimeFormats(services.intlSection()));
+    ResultGrid grid;
+    services.setMessagePump(&view);
+    CheckRun run(survey, grid, view);
+    ASSERT_EQ(run.StartButtonClick(), RunOutcome::Finished);
+    const ProcessGuard first(services.lastStartedPid());
+    const int rows = grid.rowCount();
+    ASSERT_GT(rows, 2);
+    const std::vector<ModuleRecord> previous = survey.resultList().records();
+
+    const std::string text = directory.write("notes.txt", "just text\n");
+    std::filesystem::permissions(text, std::filesystem::perms::owner_all);
+    struct Case {
+        int language;
+        std::string text;
+        std::string caption;
+    };
+    const Case cases[] = {
+        {2, "Program '" + text + "' could not be started: Exec format error", "Program start failed"},
+        {1, "Programm '" + text + "' konnte nicht gestartet werden: Exec format error",
+         "Programmstart fehlgeschlagen"},
+    };
+    for (const Case& c : cases) {
+        view.path = text;
+        view.lang = c.language;
+        view.caption = c.language == 1 ? "&Tambrix" : "Check &Version";
+        view.messages.clear();
+        EXPECT_EQ(run.StartButtonClick(), RunOutcome::StartFailed);
+        ASSERT_EQ(view.messages.size(), 1u);
+        EXPECT_EQ(view.messages[0].text, c.text);
+        EXPECT_EQ(view.messages[0].caption, c.caption);
+        EXPECT_EQ(view.messages[0].icon, MessageIcon::Stop);
+        EXPECT_EQ(grid.rowCount(), rows) << "the previous result stays";
+        EXPECT_EQ(survey.resultList().records().size(), previous.size()) << "no second snapshot";
+        EXPECT_EQ(view.caption, view.lang == 1 ? "&Tambrix" : "Check &Version");
+        EXPECT_FALSE(view.hourglass);
+        EXPECT_TRUE(view.fileMenu);
+    }
+}
+
+TEST_F(LinuxCheckTest, ALibraryOfARunningProgramCountsThroughItsUsage) {
+    // A second copy of the probe under another file keeps the probe's library mapped before the check.
+    const auto copy = directory.path() / "other_probe";
+    std::filesystem::copy_file(TAMBRIX_PROBE, copy);
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+    ProcessGuard other{LaunchProgram(copy.string(), {}, [] {}).pid};
+    ASSERT_GT(other.pid, 0);
+
+    LinuxServices services(options);
+    const auto rows = check(services);
+    const std::string library = std::filesystem::canonical(TAMBRIX_PROBE_LIBRARY).string();
+    ASSERT_TRUE(rows.contains(library));
+    EXPECT_EQ(usage[library], 2);
+    EXPECT_FALSE(rows.contains(copy.string())); // another program's executable is never listed
+}
+
+TEST_F(LinuxCheckTest, ARunningCopyDoesNotHoldUpTheCheck) {
+    // Every process maps its own libraries, so the new copy's answer is whole: nothing to wait for.
+    ProcessGuard running{LaunchProgram(TAMBRIX_PROBE, {}, [] {}).pid};
+    ASSERT_GT(running.pid, 0);
+    LinuxServices services(options);
+    const auto rows = check(services);
+    EXPECT_TRUE(view.messages.empty());
+    EXPECT_EQ(paths(rows), executableMappings(probe.pid));
+    EXPECT_EQ(usage[std::filesystem::canonical(TAMBRIX_PROBE).string()], 2);
+}
+
+// Processes that other programs keep running while a check runs: each ends with the object.
+class RunningPrograms {
+public:
+    RunningPrograms() = default;
+    RunningPrograms(const RunningPrograms&) = delete;
+    RunningPrograms& operator=(const RunningPrograms&) = delete;
+    ~RunningPrograms() {
+        for (const int pid : m_pids)
+            ::kill(pid, SIGKILL);
+    }
+    // Starts `path` with `preload` (when not empty) loaded into it, and waits until it maps that.
+    void start(const std::string& path, const std::string& preload = {}) {
+        std::optional<testing::ScopedEnvironment> environment;
+        if (!preload.empty())
+            environment.emplace("LD_PRELOAD", preload);
+        LaunchOptions options;
+        options.traceExit = false;
+        const int pid = LaunchProgram(path, options, [] {}).pid;
+        m_pids.push_back(pid);
+        const std::string canonical =
+            preload.empty() ? std::string() : std::filesystem::canonical(preload).string();
+        for (int wait = 0; wait < 250 && !canonical.empty() && !executableMappings(pid).contains(canonical);
+             ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(canonical.empty() || executableMappings(pid).contains(canonical))
+            << path << " " << preload;
+    }
+
+private:
+    std::vector<int> m_pids;
+};
+
+// Copies `from` to `to` (replacing it by a new file, as a package upgrade does: the old one stays mapped
+// as a deleted file by those that map it).
+void installCopy(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::filesystem::create_directories(to.parent_path());
+    const std::filesystem::path staged = to.string() + ".new";
+    std::filesystem::copy_file(from, staged, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::rename(staged, to);
+}
+
+TEST_F(LinuxCheckTest, NamesakesOfOtherRunningProgramsNeitherHideNorAddAModule) {
+    const std::filesystem::path other = directory.path() / "other";
+    const std::string library = std::filesystem::canonical(TAMBRIX_PROBE_LIBRARY).string();
+    const std::string program = std::filesystem::canonical(TAMBRIX_PROBE).string();
+    // A long-lived program that maps what LD_PRELOAD names.
+    const std::string sleeper = directory.write("sleeper", "#!/bin/sh\nexec sleep 60\n");
+    std::filesystem::permissions(sleeper, std::filesystem::perms::owner_all);
+    struct Case {
+        const char* what;
+        std::function<void(RunningPrograms&)> setUp;
+    };
+    const Case cases[] = {
+        {"three processes map a namesake of the probe's library from another directory",
+         [&](RunningPrograms& running) {
+             installCopy(library, other / "a" / std::filesystem::path(library).filename());
+             for (int i = 0; i < 3; ++i)
+                 running.start(sleeper, (other / "a" / std::filesystem::path(library).filename()).string());
+         }},
+        {"a copy of the probe of the same name runs from another directory",
+         [&](RunningPrograms& running) {
+             installCopy(program, other / "b" / std::filesystem::path(program).filename());
+             std::filesystem::permissions(other / "b" / std::filesystem::path(program).filename(),
+                                          std::filesystem::perms::owner_all);
+             running.start((other / "b" / std::filesystem::path(program).filename()).string());
+         }},
+        {"a library was upgraded: one process maps the deleted copy, two the new file",
+         [&](RunningPrograms& running) {
+             const auto upgraded = other / "c" / "libupgraded.so";
+             installCopy(TAMBRIX_PROBE_PLUGIN, upgraded);
+             running.start(sleeper, upgraded.string());
+             installCopy(TAMBRIX_PROBE_PLUGIN, upgraded);
+             running.start(sleeper, upgraded.string());
+             running.start(sleeper, upgraded.string());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunningPrograms running;
+        c.setUp(running);
+        LinuxServices services(options);
+        const auto rows = check(services);
+        EXPECT_EQ(paths(rows), executableMappings(probe.pid));
+        for (const auto& [path, row] : rows)
+            EXPECT_EQ(path.find(other.string()), std::string::npos) << path;
+        ::kill(probe.pid, SIGKILL);
+        waitUntilGone(probe.pid);
+    }
+}
+
+// A script file with execute permission.
+std::string writeScript(const testing::TempDirectory& directory, const std::string& name,
+                        const std::string& text) {
+    const std::string path = directory.write(name, text);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
+}
+
+TEST_F(LinuxCheckTest, EveryExecutableThatTheProgramsProcessesRunIsListed) {
+    const std::string probeFile = std::filesystem::canonical(TAMBRIX_PROBE).string();
+    const std::string shell = std::filesystem::canonical("/bin/sh").string();
+    const std::string link = (directory.path() / "alias").string();
+    std::filesystem::create_symlink(TAMBRIX_PROBE, link);
+    struct Case {
+        const char* what;
+        std::string path;
+        std::set<std::string> executables;
+    };
+    const Case cases[] = {
+        {"a link of another name to the program", link, {probeFile}},
+        {"a script run by the program as its interpreter",
+         writeScript(directory, "interpreted", std::string("#!") + TAMBRIX_PROBE + "\n"),
+         {probeFile}},
+        {"a shell wrapper that executes the program",
+         writeScript(directory, "exec-wrapper", std::string("#!/bin/sh\nexec ") + TAMBRIX_PROBE + "\n"),
+         {shell, probeFile}},
+        {"a shell wrapper that starts the program",
+         writeScript(directory, "start-wrapper", std::string("#!/bin/sh\n") + TAMBRIX_PROBE + "\nexit 0\n"),
+         {shell, probeFile}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view.path = c.path;
+        LinuxServices services(options);
+        const std::set<std::string> listed = paths(check(services));
+        for (const std::string& executable : c.executables)
+            EXPECT_TRUE(listed.contains(executable)) << executable;
+        EXPECT_TRUE(listed.contains(std::filesystem::canonical(TAMBRIX_PROBE_LIBRARY).string()));
+        ::kill(-probe.pid, SIGKILL);
+        waitUntilGone(probe.pid);
+    }
+}
+
+TEST_F(LinuxCheckTest, ChildrenThatEndAtOnceAreListedWithWhatTheLoaderLoadedForThem) {
+    const testing::ScopedEnvironment quick("TAMBRIX_PROBE_QUICK", "1");
+    const testing::ScopedEnvironment plugin("TAMBRIX_PROBE_PLUGIN",
+                                            std::filesystem::canonical(TAMBRIX_PROBE_PLUGIN).string());
+    const std::string wrapper =
+        writeScript(directory, "wrapper",
+                    std::string("#!/bin/sh\n") + TAMBRIX_PROBE + "\n" + TAMBRIX_PROBE + "\nexit 0\n");
+    std::set<std::string> expected = testing::LoaderAccount(wrapper);
+    ASSERT_TRUE(expected.contains(std::filesystem::canonical(TAMBRIX_PROBE_PLUGIN).string()));
+    expected.insert(std::filesystem::canonical("/bin/sh").string());
+    expected.insert(std::filesystem::canonical(TAMBRIX_PROBE).string());
+    view.path = wrapper;
+    for (int run = 0; run < 10; ++run) {
+        LinuxServices services(options);
+        ASSERT_EQ(paths(check(services)), expected) << "run " << run;
+    }
+}
+
+// Makes a directory current for the object's life.
+class CurrentDirectory {
+public:
+    explicit CurrentDirectory(const std::filesystem::path& directory)
+        : m_previous(std::filesystem::current_path()) {
+        std::filesystem::current_path(directory);
+    }
+    ~CurrentDirectory() { std::filesystem::current_path(m_previous); }
+    CurrentDirectory(const CurrentDirectory&) = delete;
+    CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+private:
+    std::filesystem::path m_previous;
+};
+
+TEST_F(LinuxCheckTest, ARelativePathIsTakenFromWhereTheCheckBegan) {
+    const std::filesystem::path app = directory.path() / "bin" / "app";
+    std::filesystem::create_directories(app.parent_path());
+    std::filesystem::copy_file(TAMBRIX_PROBE, app);
+    const CurrentDirectory here(directory.path());
+    for (const char* path : {"bin/app", "./bin/app"}) {
+        SCOPED_TRACE(path);
+        view.path = path;
+        LinuxServices services(options);
+        const auto rows = check(services);
+        EXPECT_TRUE(view.messages.empty());
+        EXPECT_TRUE(rows.contains(app.string()));
+        EXPECT_EQ(std::filesystem::current_path(), directory.path()) << "our own directory stays";
+        // The program itself runs in its own directory.
+        EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(probe.pid) + "/cwd"),
+                  app.parent_path());
+        ::kill(probe.pid, SIGKILL);
+        waitUntilGone(probe.pid);
+    }
+}
+
+TEST_F(LinuxCheckTest, ALibraryOpenedOnDemandNeedsTheExtendedSearch) {
+    const std::string plugin = std::filesystem::canonical(TAMBRIX_PROBE_PLUGIN).string();
+    const testing::ScopedEnvironment environment("TAMBRIX_PROBE_PLUGIN", plugin);
+    {
+        LinuxServices services(options);
+        const auto rows = check(services);
+        EXPECT_FALSE(rows.contains(plugin));
+        ::kill(probe.pid, SIGKILL);
+    }
+    // The copy must be gone before the next check starts, or that check waits for it.
+    for (int wait = 0;
+         wait < 100 && std::filesystem::exists("/proc/" + std::to_string(probe.pid) + "/maps") &&
+         !executableMappings(probe.pid).empty();
+         ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    view.extended = true;
+    LinuxServices services(options);
+    view.beforeAnswer = [&] {
+        // The user works with the program until it has opened its library.
+        for (int wait = 0; wait < 100 && !executableMappings(services.lastStartedPid()).contains(plugin);
+             ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    };
+    const auto rows = check(services);
+    EXPECT_TRUE(rows.contains(plugin));
+    EXPECT_EQ(view.prompts.size(), 1u);
+}
+
+} // namespace
+} // namespace tambrix::platform::linuxos

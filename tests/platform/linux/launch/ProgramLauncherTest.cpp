@@ -1,0 +1,344 @@
+#include "platform/linux/launch/ProgramLauncher.h"
+
+#include "base/FileContent.h"
+#include "support/ProcessGuard.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tambrix::platform::linuxos {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+using testing::ProcessGuard;
+
+// The fields of /proc/PID/stat after the command name: state, ppid, process group, session.
+struct ProcStat {
+    char state = '?';
+    int parent = 0;
+    int group = 0;
+    int session = 0;
+};
+
+std::optional<ProcStat> statOf(int pid) {
+    const std::string text = ReadFileContent("/proc/" + std::to_string(pid) + "/stat").bytes;
+    const auto close = text.rfind(')');
+    if (close == std::string::npos)
+        return std::nullopt;
+    ProcStat stat;
+    std::istringstream fields(text.substr(close + 1));
+    fields >> stat.state >> stat.parent >> stat.group >> stat.session;
+    return fields ? std::optional<ProcStat>(stat) : std::nullopt;
+}
+
+bool running(int pid) {
+    const std::optional<ProcStat> stat = statOf(pid);
+    return stat && stat->state != 'Z' && stat->state != 'X';
+}
+
+std::string linkTarget(const std::string& path) {
+    std::error_code error;
+    return fs::read_symlink(path, error).string();
+}
+
+// Zombies whose parent is this test process.
+std::vector<int> ownZombies() {
+    std::vector<int> zombies;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::optional<ProcStat> stat = statOf(std::stoi(name));
+        if (stat && stat->parent == ::getpid() && stat->state == 'Z')
+            zombies.push_back(std::stoi(name));
+    }
+    return zombies;
+}
+
+// Waits (bounded) until `done` holds; the answer of the last try.
+// True as soon as the condition has held once within five seconds. It is not asked again afterwards: a traced
+// program passes through short tracing stops (each signal it gets, a SIGCHLD from its own children among
+// them), so a second look could catch one of those.
+template <typename Condition> bool eventually(Condition done) {
+    for (int i = 0; i < 500; ++i) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+class ProgramLauncherTest : public ::testing::Test {
+protected:
+    ProgramLauncherTest() {
+        m_options.settle = 100ms;
+        m_options.limit = 20s;
+    }
+
+    std::string writeFile(const std::string& name, const std::string& content, fs::perms mode) {
+        const fs::path path = m_directory / name;
+        std::ofstream(path, std::ios::binary) << content;
+        fs::permissions(path, mode);
+        return path.string();
+    }
+    std::string script(const std::string& name, const std::string& body) {
+        return writeFile(name, "#!/bin/sh\n" + body + "\n", fs::perms::owner_all);
+    }
+    std::string readText(const std::string& name) const { return ReadFileContent(m_directory / name).bytes; }
+    int launch(const std::string& path) { return start(path).pid; }
+    StartedProgram start(const std::string& path) {
+        return LaunchProgram(path, m_options, [this] { ++m_dispatches; });
+    }
+    // The reason a start failed; empty when the program started.
+    std::string failure(const std::string& path) {
+        try {
+            const ProcessGuard guard(launch(path));
+            return {};
+        } catch (const ProgramStartError& error) {
+            return error.cause() == ProgramStartError::Cause::NoWine ? "no wine" : error.systemText();
+        }
+    }
+
+    const testing::TempDirectory m_temporary;
+    const fs::path m_directory = m_temporary.path();
+    LaunchOptions m_options;
+    int m_dispatches = 0;
+};
+
+TEST_F(ProgramLauncherTest, StartsTheFileDetachedWithNullStreamsAndNoArguments) {
+    // A descriptor of ours without close-on-exec must still not reach the program.
+    const int leaked = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaked, 0);
+    const std::string marker = (m_directory / "started").string();
+    // The script notes how it was called; the marker appears whole (renamed into place).
+    const std::string note = "echo \"$0|$#\" > '" + marker + ".part'";
+    const std::string publish = "mv '" + marker + ".part' '" + marker + "'";
+    const std::string path = script("program", note + "\n" + publish + "\nexec sleep 30");
+    const int pid = launch(path);
+    ::close(leaked);
+    const ProcessGuard guard(pid);
+    ASSERT_GT(pid, 0);
+
+    EXPECT_TRUE(running(pid)) << "the program runs after the call";
+    const std::optional<ProcStat> stat = statOf(pid);
+    ASSERT_TRUE(stat);
+    EXPECT_EQ(stat->session, pid) << "a session of its own";
+    EXPECT_NE(stat->parent, ::getpid()) << "not our child";
+    EXPECT_EQ(linkTarget("/proc/" + std::to_string(pid) + "/fd/0"), "/dev/null");
+    EXPECT_EQ(linkTarget("/proc/" + std::to_string(pid) + "/fd/1"), "/dev/null");
+    EXPECT_EQ(linkTarget("/proc/" + std::to_string(pid) + "/fd/2"), "/dev/null") << "not our standard error";
+    EXPECT_FALSE(fs::exists("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(leaked)));
+    ASSERT_TRUE(eventually([&] { return fs::exists(marker); }));
+    EXPECT_EQ(readText("started"), path + "|0\n") << "run as the file itself, without arguments";
+}
+
+TEST_F(ProgramLauncherTest, ReturnsAfterTheSettleTimeDispatchingMeanwhile) {
+    const auto before = std::chrono::steady_clock::now();
+    const int pid = launch(script("sleeper", "exec sleep 30"));
+    const ProcessGuard guard(pid);
+    const auto elapsed = std::chrono::steady_clock::now() - before;
+    ASSERT_GT(pid, 0);
+    EXPECT_GE(elapsed, m_options.settle);
+    EXPECT_LT(elapsed, m_options.limit / 2) << "a settled program does not wait for the limit";
+    EXPECT_GE(m_dispatches, 2);
+}
+
+TEST_F(ProgramLauncherTest, TheLimitEndsTheWaitForAProgramThatDoesNotSettle) {
+    m_options.settle = 60s;
+    m_options.limit = 300ms;
+    const auto before = std::chrono::steady_clock::now();
+    const int pid = launch(script("sleeper", "exec sleep 30"));
+    const ProcessGuard guard(pid);
+    EXPECT_GT(pid, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 30s);
+    EXPECT_GE(m_dispatches, 2);
+}
+
+TEST_F(ProgramLauncherTest, NoZombieStaysWhenTheProgramEnds) {
+    const int pid = launch(script("quick", "exit 3"));
+    const ProcessGuard guard(pid);
+    ASSERT_GT(pid, 0);
+    // The program is left to init (or a subreaper), which reaps it; none of it stays with us.
+    EXPECT_TRUE(eventually([&] {
+        const std::optional<ProcStat> stat = statOf(pid);
+        return !stat || stat->parent != ::getpid();
+    }));
+    EXPECT_TRUE(ownZombies().empty());
+}
+
+// The first bytes of a 32-bit little-endian ELF executable for the given machine (e_machine), with no
+// program headers: enough for the kernel to judge it.
+std::string elfFor(std::uint16_t machine) {
+    std::string header(52, '\0');
+    header.replace(0, 7,
+                   "\x7f"
+                   "ELF\x01\x01\x01");
+    header[16] = 2; // ET_EXEC
+    header[18] = static_cast<char>(machine & 0xff);
+    header[19] = static_cast<char>(machine >> 8);
+    header[20] = 1;  // EV_CURRENT
+    header[40] = 52; // e_ehsize
+    return header;
+}
+
+// This machine's `true`, with its program interpreter renamed to one of the same length that does not exist.
+std::string withMissingLoader(std::string& missing) {
+    std::string image = ReadFileContent(fs::canonical("/bin/true")).bytes;
+    for (const std::string loader : {"/lib64/ld-linux-x86-64.so.2", "/lib/ld-linux-aarch64.so.1"})
+        if (const auto at = image.find(loader + '\0'); at != std::string::npos) {
+            missing = loader;
+            missing.replace(missing.rfind('/') + 1, 5, "nowhr");
+            image.replace(at, loader.size(), missing);
+            return image;
+        }
+    return {};
+}
+
+TEST_F(ProgramLauncherTest, FilesThatCannotBeExecutedAreReportedWithTheSystemsReason) {
+    std::string missingLoader;
+    const std::string loaderImage = withMissingLoader(missingLoader);
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {(m_directory / "missing").string(), "No such file or directory"},
+        // No execute bit at all: even root may not run it.
+        {writeFile("not-executable", "#!/bin/sh\nexec sleep 30\n",
+                   fs::perms::owner_read | fs::perms::owner_write),
+         "Permission denied"},
+        {writeFile("text-with-x-bit", "sleep 30\n", fs::perms::owner_all), "Exec format error"}, // no shell
+        {writeFile("empty", "", fs::perms::owner_all), "Exec format error"},
+        {writeFile("other-machine", elfFor(0x28 /* 32-bit ARM */), fs::perms::owner_all),
+         "Exec format error"},
+        {writeFile("bad-interpreter", "#!/nonexistent/shell\n", fs::perms::owner_all),
+         "No such file or directory (/nonexistent/shell)"},
+        {loaderImage.empty() ? std::string() : writeFile("missing-loader", loaderImage, fs::perms::owner_all),
+         loaderImage.empty() ? "No such file or directory"
+                             : "No such file or directory (" + missingLoader + ")"},
+        {m_directory.string(), "Permission denied"},
+        {"", "No such file or directory"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(failure(c.path), c.reason) << c.path;
+    EXPECT_EQ(m_dispatches, 0) << "nothing to wait for";
+    EXPECT_TRUE(ownZombies().empty());
+}
+
+TEST_F(ProgramLauncherTest, AProgramThatEndsAtOnceLeavesItsLastMappings) {
+    StartedProgram program = start("/bin/true");
+    ASSERT_GT(program.pid, 0);
+    ASSERT_TRUE(program.exitWatch) << "this machine does not let us trace the programs we start";
+    EXPECT_TRUE(eventually([&] { return program.exitWatch->ended(); }));
+    const std::optional<ProcessCapture> capture = program.exitWatch->exitCapture();
+    ASSERT_TRUE(capture);
+    EXPECT_EQ(capture->pid, program.pid);
+    EXPECT_NE(capture->maps.find("libc.so.6"), std::string::npos) << capture->maps;
+    EXPECT_NE(capture->maps.find("/ld-linux"), std::string::npos) << capture->maps;
+    EXPECT_NE(capture->maps.find(fs::canonical("/bin/true").string()), std::string::npos) << capture->maps;
+    EXPECT_EQ(fs::canonical(capture->exeLink), fs::canonical("/bin/true"));
+    EXPECT_TRUE(ownZombies().empty());
+}
+
+// The TracerPid line of /proc/PID/status: 0 when nobody traces the process.
+int tracerOf(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("TracerPid:", 0) == 0)
+            return std::stoi(line.substr(10));
+    return -1;
+}
+
+TEST_F(ProgramLauncherTest, AWatchedProgramGetsItsSignalsAndGoesOnUntracedOnceReleased) {
+    const std::string marker = (m_directory / "signalled").string();
+    StartedProgram program =
+        start(script("trapper", "trap \"echo usr1 > '" + marker + "'; exit 0\" USR1\nsleep 30 &\nwait"));
+    const ProcessGuard guard(program.pid);
+    ASSERT_TRUE(program.exitWatch);
+    EXPECT_NE(tracerOf(program.pid), 0);
+    // Stopped and continued by job control, and signalled, while traced: it behaves as untraced.
+    const auto stopped = [&] {
+        const std::optional<ProcStat> stat = statOf(program.pid);
+        return stat && (stat->state == 'T' || stat->state == 't');
+    };
+    ::kill(program.pid, SIGSTOP);
+    EXPECT_TRUE(eventually(stopped));
+    // A stop reaches a traced program through the watch, a moment later; job control by hand is slower.
+    std::this_thread::sleep_for(100ms);
+    ::kill(program.pid, SIGCONT);
+    EXPECT_TRUE(eventually([&] { return !stopped(); }));
+    program.exitWatch->release();
+    EXPECT_EQ(tracerOf(program.pid), 0);
+    EXPECT_TRUE(running(program.pid));
+    ::kill(program.pid, SIGUSR1);
+    EXPECT_TRUE(eventually([&] { return readText("signalled") == "usr1\n"; }));
+    EXPECT_FALSE(program.exitWatch->exitCapture()) << "released before its end";
+}
+
+TEST_F(ProgramLauncherTest, AProgramThatIsNotTracedRunsAsBefore) {
+    m_options.traceExit = false;
+    StartedProgram program = start("/bin/true");
+    EXPECT_GT(program.pid, 0);
+    EXPECT_FALSE(program.exitWatch);
+}
+
+// A Windows program: an MZ stub whose header offset points at a PE signature.
+std::string peImage() {
+    std::string image(64, '\0');
+    image[0] = 'M';
+    image[1] = 'Z';
+    image[0x3c] = 64;
+    return image + std::string("PE\0\0", 4) + std::string(64, '\0');
+}
+
+TEST_F(ProgramLauncherTest, WindowsProgramsGoToWineFromPath) {
+    const fs::path bin = m_directory / "bin";
+    fs::create_directory(bin);
+    const std::string marker = (m_directory / "wine-args").string();
+    // This wine runs a program whose image has the Windows program's name, as wine maps the program's image:
+    // the wait ends once that has settled, however long the machine takes to get there.
+    fs::copy_file("/bin/sleep", bin / "edit.exe");
+    writeFile("bin/wine",
+              "#!/bin/sh\necho \"$#|$1\" > '" + marker + "'\nexec " + (bin / "edit.exe").string() + " 30\n",
+              fs::perms::owner_all);
+    const std::string program =
+        writeFile("EDIT.EXE", peImage(), fs::perms::owner_read | fs::perms::owner_write);
+    const testing::ScopedEnvironment path("PATH", bin.string() + ":/usr/bin:/bin");
+
+    StartedProgram started = start(program);
+    const ProcessGuard guard(started.pid);
+    ASSERT_GT(started.pid, 0);
+    EXPECT_TRUE(started.settled);
+    EXPECT_EQ(readText("wine-args"), "1|" + program + "\n");
+    EXPECT_GT(m_dispatches, 0);
+}
+
+TEST_F(ProgramLauncherTest, WindowsProgramsWithoutWineStartNothing) {
+    const std::string program = writeFile("EDIT.EXE", peImage(), fs::perms::owner_all);
+    fs::create_directory(m_directory / "empty");
+    const testing::ScopedEnvironment path("PATH", (m_directory / "empty").string());
+    EXPECT_EQ(failure(program), "no wine");
+}
+
+TEST(FindOnPath, FindsTheFirstExecutableInPathOrder) {
+    const testing::ScopedEnvironment path("PATH", "/nonexistent:/bin:/usr/bin");
+    EXPECT_EQ(FindOnPath("sh"), "/bin/sh");
+    EXPECT_EQ(FindOnPath("no-such-program-here"), "");
+}
+
+} // namespace
+} // namespace tambrix::platform::linuxos

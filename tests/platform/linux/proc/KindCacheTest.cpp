@@ -1,0 +1,188 @@
+#include "platform/linux/proc/KindCache.h"
+
+#include "support/FakeProcTree.h"
+#include "support/TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace tambrix::platform::linuxos {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeProcTree;
+
+// A cache in a directory of its own, and a classifier that counts its calls and judges by the header.
+class KindCacheTest : public ::testing::Test {
+protected:
+    KindCache cache() const { return KindCache(directory(), cachePath()); }
+    std::string directory() const { return (m_files.path() / "cache").string(); }
+    std::string cachePath() const { return directory() + "/" + KindCacheFileName; }
+
+    MappedFile mapped(const FakeProcTree::File& file) const {
+        MappedFile mappedFile;
+        mappedFile.device = file.device;
+        mappedFile.inode = file.inode;
+        mappedFile.path = file.path;
+        mappedFile.executable = true;
+        return mappedFile;
+    }
+
+    // Rewrites the file in place (same inode), as a compiler or copy over an existing file does.
+    static void rewrite(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+
+    int judged = 0;
+    const KindCache::Classifier classify = [this](const MappedFile& file) {
+        ++judged;
+        return ClassifyExecutable(file.path);
+    };
+
+    FakeProcTree tree;
+    const FakeProcTree::File program = tree.addFile("program");
+
+private:
+    const testing::TempDirectory m_files;
+};
+
+TEST_F(KindCacheTest, AnUnchangedFileIsTakenFromTheCacheOfAnEarlierProcess) {
+    {
+        KindCache first = cache();
+        EXPECT_EQ(first.kindOf(mapped(program), classify), ExecutableKind::Elf);
+        EXPECT_EQ(first.kindOf(mapped(program), classify), ExecutableKind::Elf);
+        EXPECT_TRUE(first.save());
+    }
+    EXPECT_EQ(judged, 1);
+    KindCache second = cache();
+    EXPECT_EQ(second.kindOf(mapped(program), classify), ExecutableKind::Elf);
+    EXPECT_EQ(judged, 1);
+
+    // Nothing gained: no write (a removed file stays removed).
+    fs::remove(cachePath());
+    EXPECT_TRUE(second.save());
+    EXPECT_FALSE(fs::exists(cachePath()));
+}
+
+// Each change of the file makes the cached kind useless; the file is judged again.
+TEST_F(KindCacheTest, AChangedFileIsJudgedAgain) {
+    struct Change {
+        const char* name;
+        std::function<void(const std::string&)> apply;
+        ExecutableKind expected;
+    };
+    const Change changes[] = {
+        {"new content of another size", [](const std::string& path) { rewrite(path, "plain text\n"); },
+         ExecutableKind::Other},
+        {"same size, modification time put back",
+         [](const std::string& path) {
+             struct stat before {};
+             ::stat(path.c_str(), &before);
+             rewrite(path, std::string("MZ") + std::string(FakeProcTree::ElfHeader.size() - 2, '\0'));
+             const struct timespec times[2] = {before.st_atim, before.st_mtim};
+             ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+         },
+         ExecutableKind::Other},
+        {"only the status changed", [](const std::string& path) { ::chmod(path.c_str(), 0700); },
+         ExecutableKind::Elf},
+        {"another file now at the path",
+         [](const std::string& path) {
+             fs::remove(path);
+             std::ofstream(path, std::ios::binary) << FakeProcTree::ElfHeader;
+         },
+         ExecutableKind::Elf},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        const FakeProcTree::File file = tree.addFile(std::string("changing-") + change.name);
+        {
+            KindCache first = cache();
+            EXPECT_EQ(first.kindOf(mapped(file), classify), ExecutableKind::Elf);
+            EXPECT_TRUE(first.save());
+        }
+        // Let the clock move on, so that a coarse file system clock still tells the times apart.
+        struct timespec pause {
+            0, 20'000'000
+        };
+        ::nanosleep(&pause, nullptr);
+        change.apply(file.path);
+        judged = 0;
+        KindCache second = cache();
+        EXPECT_EQ(second.kindOf(mapped(file), classify), change.expected);
+        EXPECT_EQ(judged, 1);
+    }
+}
+
+// Whatever is in the cache file that is not a cache of this format is ignored, and replaced by the next
+// save.
+TEST_F(KindCacheTest, ADamagedOrForeignCacheFileIsIgnored) {
+    KindCache::Entry entry{{program.device, program.inode, 1, 2, 3}, ExecutableKind::Pe};
+    const std::string valid = KindCache::serialize({entry, entry});
+    ASSERT_TRUE(KindCache::parse(valid));
+    std::string badKind = valid;
+    badKind[16 + 40] = 9;
+    std::string otherVersion = valid;
+    otherVersion[8] = 2;
+    std::string hugeCount = valid;
+    hugeCount[15] = '\x7f';
+    const std::pair<const char*, std::string> files[] = {
+        {"empty", ""},
+        {"foreign text", "[intl]\nsDate=.\n"},
+        {"header only, cut", valid.substr(0, 10)},
+        {"last entry cut", valid.substr(0, valid.size() - 1)},
+        {"a byte too many", valid + '\0'},
+        {"unknown kind", badKind},
+        {"other version", otherVersion},
+        {"count beyond any cache", hugeCount},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(KindCache::parse(bytes));
+        fs::create_directories(directory());
+        std::ofstream(cachePath(), std::ios::binary | std::ios::trunc) << bytes;
+        judged = 0;
+        KindCache damaged = cache();
+        EXPECT_EQ(damaged.kindOf(mapped(program), classify), ExecutableKind::Elf);
+        EXPECT_EQ(judged, 1);
+        EXPECT_TRUE(damaged.save());
+        KindCache rewritten = cache();
+        EXPECT_EQ(rewritten.kindOf(mapped(program), classify), ExecutableKind::Elf);
+        EXPECT_EQ(judged, 1);
+    }
+}
+
+TEST_F(KindCacheTest, AnUnwritableCacheDirectoryChangesNoAnswer) {
+    // A directory below a regular file can never be made, not even by root.
+    const std::string blocked = program.path + "/cache";
+    KindCache unwritable(blocked, blocked + "/" + KindCacheFileName);
+    EXPECT_EQ(unwritable.kindOf(mapped(program), classify), ExecutableKind::Elf);
+    EXPECT_FALSE(unwritable.save());
+    EXPECT_EQ(unwritable.kindOf(mapped(program), classify), ExecutableKind::Elf);
+    EXPECT_EQ(judged, 1);
+    EXPECT_FALSE(unwritable.save()); // still unsaved, tried again
+}
+
+TEST_F(KindCacheTest, DeletedFilesAndFilesWhoseInodeMovedAreNeverCached) {
+    MappedFile deleted = mapped(program);
+    deleted.deleted = true;
+    MappedFile moved = mapped(program);
+    moved.inode += 1;
+    KindCache kinds = cache();
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(kinds.kindOf(deleted, classify), ExecutableKind::Elf);
+        EXPECT_EQ(kinds.kindOf(moved, classify), ExecutableKind::Elf);
+    }
+    EXPECT_EQ(judged, 4);
+    EXPECT_FALSE(IdentityOf(deleted));
+    EXPECT_FALSE(IdentityOf(moved));
+}
+
+} // namespace
+} // namespace tambrix::platform::linuxos

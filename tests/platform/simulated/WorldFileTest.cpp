@@ -1,0 +1,89 @@
+#include "platform/simulated/WorldFile.h"
+
+#include "support/TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+namespace tambrix::platform::simulated {
+namespace {
+
+TEST(WorldFile, ReadsEveryFieldAndConvertsTexts) {
+    const World world = ParseWorld(R"({
+        "intl": {"sShortDate": "dd.MM.yy", "s1159": "vorm."},
+        "currentDirectory": "C:\\WINDOWS", "drives": ["a", "C"], "directories": ["C:\\"],
+        "modules": [{"handle": 256, "name": "KERNEL", "usage": 31, "path": "C:\\WINDOWS\\SYSTEM\\KRNL386.EXE",
+                     "unloadAfterDispatches": 4}],
+        "tasks": [{"module": 512, "name": "PROGMAN"}],
+        "files": [{"path": "C:\\GRÖSSE.DLL", "size": 75490, "stamp": 406425600, "hidden": true,
+                   "version": "0a0B"}],
+        "programs": [{"path": "C:\\APPS\\EDIT.EXE", "onStart": {"load": [{"handle": 768, "name": "EDIT"}],
+                      "use": [{"handle": 256, "count": 2}], "tasks": [{"module": 768, "name": "EDIT"}]}}],
+        "today": "2026-12-22", "somethingNew": 1})",
+                                   "w.json");
+    EXPECT_EQ(world.intl.at("s1159"), "vorm.");
+    EXPECT_EQ(world.drives, (std::vector<char>{'A', 'C'}));
+    EXPECT_EQ(world.modules[0].usage, 31);
+    EXPECT_EQ(world.modules[0].unloadAfterDispatches, 4);
+    EXPECT_EQ(world.files[0].path, "C:\\GR\xD6SSE.DLL");
+    EXPECT_EQ(world.files[0].version, (std::vector<std::uint8_t>{0x0A, 0x0B}));
+    EXPECT_TRUE(world.files[0].hidden);
+    EXPECT_EQ(world.programs[0].use[0].count, 2);
+    EXPECT_EQ(world.programs[0].load[0].name, "EDIT");
+}
+
+TEST(WorldFile, EmptyObjectIsAnEmptyMachine) {
+    const World world = ParseWorld("{}", "w.json");
+    EXPECT_EQ(world.currentDirectory, "C:\\");
+    EXPECT_TRUE(world.modules.empty());
+}
+
+TEST(WorldFile, BadFieldsAreNamed) {
+    const struct {
+        const char* json;
+        const char* message;
+    } cases[] = {
+        {"{", "w.json: not valid JSON"},
+        {"[]", "w.json: top level: expected an object"},
+        {R"({"modules": [{"usage": 70000}]})",
+         "w.json: modules[0].usage: expected a whole number from 0 to 65535"},
+        {R"({"modules": [{"handle": -1}]})", "w.json: modules[0].handle:"},
+        {R"({"modules": {}})", "w.json: modules: expected an array"},
+        {R"({"files": [{"path": 5}]})", "w.json: files[0].path: expected a string"},
+        {R"({"files": [{"version": "abc"}]})", "w.json: files[0].version: expected an even number"},
+        {R"({"files": [{"version": "zz"}]})", "w.json: files[0].version: expected hexadecimal digits"},
+        {R"({"files": [{"hidden": 1}]})", "w.json: files[0].hidden: expected true or false"},
+        {R"({"files": [{"stamp": 1.5}]})", "w.json: files[0].stamp:"},
+        {R"({"tasks": [{"name": "日本"}]})", "w.json: tasks[0].name: holds a character that Windows-1252"},
+        {R"({"drives": ["CD"]})", "w.json: drives[0]: expected a drive letter"},
+        {R"({"currentDirectory": "WINDOWS"})", "w.json: currentDirectory:"},
+        {R"({"intl": {"iTime": 1}})", "w.json: intl.iTime: expected a string"},
+        {R"({"programs": [{"onStart": {"use": [{"count": "1"}]}}]})",
+         "w.json: programs[0].onStart.use[0].count:"},
+        {R"({"today": "22.12.2026"})", "w.json: today:"},
+        // Numbers beyond a double's range are valid JSON that the library refuses with another error.
+        {R"({"files":[{"path":"C:\\A.DLL","size":1e309}]})", "w.json: holds a number too large to read"},
+        {"6e744", "w.json: holds a number too large to read"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ParseWorld(c.json, "w.json");
+            ADD_FAILURE() << "accepted " << c.json;
+        } catch (const WorldFileError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+        }
+    }
+    EXPECT_THROW(LoadWorldFile("/nonexistent/world.json"), WorldFileError);
+}
+
+TEST(WorldFile, ADirectoryIsNamedAsOne) {
+    const testing::TempDirectory directory;
+    try {
+        LoadWorldFile(directory.path().string());
+        ADD_FAILURE() << "a directory was read as a world";
+    } catch (const WorldFileError& error) {
+        EXPECT_EQ(std::string(error.what()), directory.path().string() + ": cannot be read: Is a directory");
+    }
+}
+
+} // namespace
+} // namespace tambrix::platform::simulated
