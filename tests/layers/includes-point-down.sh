@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Every include of a project header in src/ points at the file's own folder or at a layer below it:
+# base, platform, survey, check, then app, output and compare, then shell and cli, then src/main.cpp.
+# The back ends (platform/simulated, platform/linux) are chosen by app/, so only app/ and the layers above
+# it include them; layers of one rank never include each other. Prints each include that breaks the rule.
+set -euo pipefail
+src=${1:?usage: includes-point-down.sh SOURCE_DIR}/src
+
+# What each folder may include besides itself. A folder's subfolders belong to it (platform/linux/proc is
+# platform/linux), except those named here on their own.
+backends="platform/simulated platform/linux"
+core="base platform survey check"
+declare -A may=(
+    [base]=""
+    [platform]="base"
+    [platform/simulated]="base platform"
+    [platform/linux]="base platform"
+    [survey]="base platform"
+    [check]="base platform survey"
+    [app]="$core $backends"
+    [output]="$core"
+    [output/qt]="$core output"
+    [compare]="$core"
+    [shell/startup]="$core $backends app"
+    [shell]="$core $backends app output output/qt compare shell/startup"
+    [cli]="$core $backends app output output/qt compare"
+    [.]="$core $backends app output output/qt compare shell shell/startup cli"
+)
+
+# The folder of `may` that a path relative to src/ belongs to: the longest key that is a prefix of it.
+folderOf() {
+    local path=$1 best="" key
+    for key in "${!may[@]}"; do
+        case "$path" in "$key"/*) [ ${#key} -gt ${#best} ] && best=$key ;; esac
+    done
+    echo "${best:-.}"
+}
+
+failures=0
+cd "$src"
+while IFS= read -r line; do
+    file=${line%%:*}
+    target=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"$line")
+    [[ $target == */* ]] || continue # a header beside the file, or one of a library
+    from=$(folderOf "$file")
+    to=$(folderOf "$target")
+    [ "$from" = "$to" ] && continue
+    case " ${may[$from]} " in *" $to "*) continue ;; esac
+    echo "src/$file includes $target: $from/ may not include $to/"
+    failures=$((failures + 1))
+done < <(grep -rn --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' . |
+    sed 's|^\./||')
+[ "$failures" -eq 0 ] || { echo "$failures include(s) point up a layer or across one" >&2; exit 1; }
+echo "every include points down the layers"
