@@ -72,7 +72,7 @@ void writePlainPdf(const QString& file, const ResultGrid& grid, const std::strin
         painter.drawText(printer.width() / 4, headingY / 2, qtitle);
         painter.setFont(headingFont);
         for (int column = 0; column < 8; ++column)
-            painter.drawText(column * columnWidth, headingY, ReportHeadingText(column, 2));
+            painter.drawText(column * columnWidth, headingY, ReportHeadingText(column, Language::English));
         painter.setFont(rowFont);
     };
     header();
@@ -95,7 +95,8 @@ void BM_ReportPdfAgainstPlainPdf(benchmark::State& state) {
         {{"sShortDate", "dd.MM.yy"}, {"sDate", "."}, {"iTime", "1"}, {"iTLZero", "1"}});
     const ReportSettings settings{formats, TextEncoding::Utf8, {{2026, 12, 22}, {8, 0, 0}}};
     const std::string path = "C:\\APPS\\BIGSUITE\\BIG.EXE";
-    const std::string title = ReportTitle(2, path, settings.moment, formats, settings.encoding);
+    const std::string title =
+        ReportTitle(Language::English, path, settings.moment, formats, settings.encoding);
     QTemporaryDir directory;
     const std::string reportFile = directory.filePath("report.pdf").toStdString();
     const QString plainFile = directory.filePath("plain.pdf");
@@ -104,7 +105,7 @@ void BM_ReportPdfAgainstPlainPdf(benchmark::State& state) {
     Clock::duration reportTime{}, plainTime{};
     for (auto _ : state) {
         const auto start = Clock::now();
-        qtoutput::WriteReportPdf(reportFile, 2, grid, path, settings);
+        qtoutput::WriteReportPdf(reportFile, Language::English, grid, path, settings);
         const auto middle = Clock::now();
         writePlainPdf(plainFile, grid, title);
         const auto end = Clock::now();

@@ -1,17 +1,15 @@
 #include "app/StartupLanguage.h"
 
+#include "app/LanguageSetting.h"
 #include "app/SettingsFile.h"
 #include "platform/linux/AtomicProfileStore.h"
 
 namespace tambrix::app {
 
-int NormalisedLanguage(int language) {
-    return language == 2 ? 2 : 1;
-}
-
-int StartupLanguage(const std::string& profileDirectory) {
+Language StartupLanguage(const std::string& profileDirectory) {
     platform::linuxos::AtomicProfileStore store;
-    return NormalisedLanguage(SettingsFile(store, profileDirectory).number(settings::Language));
+    const LanguageSetting saved(SettingsFile(store, profileDirectory).number(settings::Language));
+    return saved.normalised().language();
 }
 
 } // namespace tambrix::app

@@ -3,7 +3,7 @@
 #include "base/AsciiCase.h"
 #include "base/PathText.h"
 #include "base/RunTimeError.h"
-#include "check/CheckRunTexts.h"
+#include "base/Texts.h"
 #include "check/FillResultGrid.h"
 
 namespace tambrix {
@@ -24,6 +24,15 @@ private:
 
 bool isAsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// "Program '<path>' could not be started: <reason>", the reason being the system's error text or that
+// wine is not installed.
+std::string startFailedText(const Texts& texts, const std::string& path,
+                            const platform::ProgramStartError& error) {
+    const std::string reason =
+        error.cause() == platform::ProgramStartError::Cause::NoWine ? texts.noWineReason : error.systemText();
+    return FillText(texts.startFailedText, {path, reason});
 }
 
 } // namespace
@@ -60,9 +69,9 @@ void CheckRun::changeToProgramDirectory(const std::string& path) {
 }
 
 RunOutcome CheckRun::StartButtonClick() {
-    const int language = m_view.language();
-    const std::string checkCaption = CheckRunTexts::checkCaption(language);
-    const std::string cancelCaption = CheckRunTexts::cancelCaption(language);
+    const Texts& texts = TextsFor(m_view.language());
+    const std::string checkCaption = texts.checkCaption;
+    const std::string cancelCaption = texts.cancelCaption;
 
     // A click during a run is a cancel request, also when a language switch has relabelled the button:
     // a run nested inside a run would share the snapshot lists and the abort flag with it.
@@ -80,9 +89,9 @@ RunOutcome CheckRun::StartButtonClick() {
 
     const std::string path = currentPath();
     if (path.empty() || !services.fileExists(path)) {
-        const int now = m_view.language();
-        m_view.showMessage(CheckRunTexts::missingProgramText(now, ToUtf8(path, encoding)),
-                           CheckRunTexts::missingProgramCaption(now), MessageIcon::Stop);
+        const Texts& now = TextsFor(m_view.language());
+        m_view.showMessage(FillText(now.missingProgramText, {ToUtf8(path, encoding)}),
+                           now.missingProgramCaption, MessageIcon::Stop);
         m_view.setStartButtonCaption(checkCaption);
         m_view.setBrowseEnabled(true);
         m_view.setFileMenuEnabled(true);
@@ -98,9 +107,9 @@ RunOutcome CheckRun::StartButtonClick() {
     if (const std::uint16_t handle = services.moduleHandleOf(waitPath);
         handle != 0 && services.runningCopySharesModules()) {
         m_view.setHourglass(false);
-        const int now = m_view.language();
-        m_view.showMessage(CheckRunTexts::runningSessionText(now, ToUtf8(waitPath, encoding)),
-                           CheckRunTexts::runningSessionCaption(now), MessageIcon::Information);
+        const Texts& now = TextsFor(m_view.language());
+        m_view.showMessage(FillText(now.runningSessionText, {ToUtf8(waitPath, encoding)}),
+                           now.runningSessionCaption, MessageIcon::Information);
         m_view.setHourglass(true);
         do {
             dispatch(4);
@@ -130,18 +139,17 @@ RunOutcome CheckRun::StartButtonClick() {
             // with the previous result refilled.
             startFailed = true;
             m_view.setHourglass(false);
-            const int now = m_view.language();
-            m_view.showMessage(CheckRunTexts::startFailedText(now, ToUtf8(startPath, encoding), error),
-                               CheckRunTexts::startFailedCaption(now), MessageIcon::Stop);
+            const Texts& now = TextsFor(m_view.language());
+            m_view.showMessage(startFailedText(now, ToUtf8(startPath, encoding), error),
+                               now.startFailedCaption, MessageIcon::Stop);
             m_survey.AbortRequested = true;
         }
         if (!startFailed)
             dispatch(6);
         if (!startFailed && m_view.extendedSearch()) {
             m_view.setMainWindowEnabled(false);
-            const int now = m_view.language();
-            const bool ok = m_view.askExtendedSearch(CheckRunTexts::extendedSearchCaption(now),
-                                                     CheckRunTexts::extendedSearchText(now));
+            const Texts& now = TextsFor(m_view.language());
+            const bool ok = m_view.askExtendedSearch(now.extendedSearchCaption, now.extendedSearchText);
             m_survey.AbortRequested = !ok;
             m_view.setMainWindowEnabled(true);
         }

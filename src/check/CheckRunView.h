@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Language.h"
 #include "platform/SystemServices.h"
 
 #include <string>
@@ -19,8 +20,8 @@ public:
     virtual std::string programPath() = 0;
     // True while the extended library search is switched on.
     virtual bool extendedSearch() = 0;
-    // The current language: 1 German, anything else English.
-    virtual int language() = 0;
+    // The current language.
+    virtual Language language() = 0;
 
     virtual std::string startButtonCaption() = 0;
     virtual void setStartButtonCaption(const std::string& caption) = 0;

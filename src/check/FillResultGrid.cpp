@@ -41,7 +41,7 @@ void FillResultGrid(ModuleSurvey& survey, ResultGrid& grid) {
     }
 }
 
-void SetColumnHeaders(ResultGrid& grid, int language, TextEncoding encoding) {
+void SetColumnHeaders(ResultGrid& grid, Language language, TextEncoding encoding) {
     for (int column = 0; column < ResultGrid::ColumnCount; ++column)
         grid.setCell(column, 0, FromUtf8(ColumnHeaderText(column, language), encoding));
 }

@@ -12,7 +12,7 @@ namespace tambrix {
 // the failing one are complete, the failing one has its first seven cells and keeps its old check cell.
 void FillResultGrid(ModuleSurvey& survey, ResultGrid& grid);
 
-// Writes the header row's eight cells in the language (1 German, otherwise English).
-void SetColumnHeaders(ResultGrid& grid, int language, TextEncoding encoding);
+// Writes the header row's eight cells in the language.
+void SetColumnHeaders(ResultGrid& grid, Language language, TextEncoding encoding);
 
 } // namespace tambrix

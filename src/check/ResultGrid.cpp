@@ -1,5 +1,7 @@
 #include "check/ResultGrid.h"
 
+#include "base/Texts.h"
+
 namespace tambrix {
 
 ResultGrid::ResultGrid() : m_rows(2) {}
@@ -12,14 +14,10 @@ void ResultGrid::setRowCount(int count) {
     m_rows.resize(static_cast<std::size_t>(count));
 }
 
-const char* ColumnHeaderText(int column, int language) {
-    static constexpr const char* kGerman[ResultGrid::ColumnCount] = {
-        "Name", "Produktname", "Filename", "Fileversion", "Filegrösse", "Filedatum", "Filezeit", "Check"};
-    static constexpr const char* kEnglish[ResultGrid::ColumnCount] = {
-        "Name", "Productname", "Filename", "Fileversion", "Filesize", "Filedate", "Filetime", "Check"};
+const char* ColumnHeaderText(int column, Language language) {
     if (column < 0 || column >= ResultGrid::ColumnCount)
         return "";
-    return language == 1 ? kGerman[column] : kEnglish[column];
+    return TextsFor(language).columnHeadings[static_cast<std::size_t>(column)];
 }
 
 } // namespace tambrix

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Language.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -31,7 +33,7 @@ private:
     int m_fixedRows = 1;
 };
 
-// The grid's header text of a column, in UTF-8: German when `language` is 1, English otherwise.
-const char* ColumnHeaderText(int column, int language);
+// The grid's header text of a column in `language`, in UTF-8; empty for a column outside 0 to 7.
+const char* ColumnHeaderText(int column, Language language);
 
 } // namespace tambrix

@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "app/SecondInstanceArgument.h"
+#include "base/Config.h"
 
 #include <CLI/CLI.hpp>
 

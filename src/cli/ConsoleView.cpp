@@ -1,5 +1,7 @@
 #include "cli/ConsoleView.h"
 
+#include "base/Texts.h"
+
 #include <cerrno>
 #include <iostream>
 #include <string>
@@ -39,7 +41,7 @@ ConsoleView::InterruptScope::~InterruptScope() {
     setInterruptHandler(SIG_DFL);
 }
 
-ConsoleView::ConsoleView(std::string programPath, bool extendedSearch, int language, std::ostream& err,
+ConsoleView::ConsoleView(std::string programPath, bool extendedSearch, Language language, std::ostream& err,
                          std::istream& in)
     : m_programPath(std::move(programPath)), m_extendedSearch(extendedSearch), m_language(language),
       m_err(err), m_in(in) {}
@@ -51,9 +53,7 @@ void ConsoleView::showMessage(const std::string& text, const std::string&, Messa
 bool ConsoleView::askExtendedSearch(const std::string& caption, const std::string& text) {
     m_err << caption << "\n"
           << text << "\n"
-          << (m_language == 1 ? "[Eingabetaste: OK, Dateiende: Abbrechen]"
-                              : "[Enter: OK, end of input: Cancel]")
-          << '\n'
+          << TextsFor(m_language).extendedSearchConsoleAnswers << '\n'
           << std::flush;
     std::string line;
     const bool answered = !waitForInputOrInterrupt() && static_cast<bool>(std::getline(m_in, line));

@@ -13,12 +13,12 @@ namespace tambrix::cli {
 // click on the cancel button at the next message dispatch.
 class ConsoleView final : public CheckRunView {
 public:
-    ConsoleView(std::string programPath, bool extendedSearch, int language, std::ostream& err,
+    ConsoleView(std::string programPath, bool extendedSearch, Language language, std::ostream& err,
                 std::istream& in);
 
     std::string programPath() override { return m_programPath; }
     bool extendedSearch() override { return m_extendedSearch; }
-    int language() override { return m_language; }
+    Language language() override { return m_language; }
     std::string startButtonCaption() override { return m_startCaption; }
     void setStartButtonCaption(const std::string& caption) override { m_startCaption = caption; }
     void setFileMenuEnabled(bool) override {}
@@ -53,7 +53,7 @@ private:
 
     std::string m_programPath;
     bool m_extendedSearch;
-    int m_language;
+    Language m_language;
     std::string m_startCaption;
     std::ostream& m_err;
     std::istream& m_in;

@@ -1,5 +1,6 @@
 #include "cli/HeadlessCheck.h"
 
+#include "app/LanguageSetting.h"
 #include "app/ServicesFactory.h"
 #include "app/StartupLanguage.h"
 #include "base/RunTimeError.h"
@@ -24,8 +25,8 @@ namespace {
 constexpr int kExitInterrupted = 130;
 
 // The printed report of the check as a PDF file; false, with the reason on `err`, when it is not written.
-bool WriteReport(const std::string& fileName, const ResultGrid& grid, const std::string& path, int language,
-                 platform::SystemServices& services, std::ostream& err) {
+bool WriteReport(const std::string& fileName, const ResultGrid& grid, const std::string& path,
+                 Language language, platform::SystemServices& services, std::ostream& err) {
     const DateTimeFormats formats(services.intlSection());
     CalendarDate today;
     services.today(today.year, today.month, today.day);
@@ -61,9 +62,10 @@ int RunHeadlessCheck(const CommandLine& line, std::ostream& out, std::ostream& e
     const TextEncoding encoding = services->textEncoding();
 
     // The header language comes from the settings. A value that fails to read is reported as the window
-    // reports it at start-up, and the check goes on as the window would: with the language left at 0
-    // (English messages) and the header row never labelled, so its cells stay empty.
-    int language = 0;
+    // reports it at start-up, and the check goes on as the window would: with the language as it stands
+    // before the settings are read (English messages) and the header row never labelled, so its cells stay
+    // empty.
+    Language language = app::LanguageSetting().language();
     bool labelled = true;
     try {
         language = StartupLanguage(services->profileDirectory());

@@ -1,5 +1,6 @@
 #include "cli/ProcessListing.h"
 
+#include "app/LanguageSetting.h"
 #include "app/StartupLanguage.h"
 #include "base/RunTimeError.h"
 #include "check/FillResultGrid.h"
@@ -36,7 +37,7 @@ int RunProcessListing(const CommandLine& line, const std::string& procRoot, cons
         options.processes.push_back(process.pid);
     LinuxServices services(options);
 
-    int language = 0;
+    Language language = app::LanguageSetting().language(); // as before the settings are read
     bool labelled = true;
     try {
         language = app::StartupLanguage(services.profileDirectory());

@@ -14,7 +14,7 @@ namespace tambrix::cli {
 struct FinishedResult {
     ModuleSurvey& survey;
     const ResultGrid& grid;
-    int language = 0;
+    Language language = Language::English;
     std::optional<std::string> program; // the program checked, or
     std::vector<ProcessNote> processes; // the processes listed
 };

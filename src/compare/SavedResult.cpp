@@ -27,7 +27,7 @@ bool isHeaderRow(const std::vector<std::string>& fields) {
         empty = empty && field.empty();
     if (empty)
         return true;
-    for (const int language : {1, 2}) {
+    for (const Language language : {Language::German, Language::English}) {
         bool all = true;
         for (int column = 0; column < kColumns; ++column)
             all = all && fields[static_cast<std::size_t>(column)] == ColumnHeaderText(column, language);

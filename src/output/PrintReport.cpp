@@ -1,6 +1,7 @@
 #include "output/PrintReport.h"
 
 #include "base/RunTimeError.h"
+#include "base/Texts.h"
 #include "output/ReportScale.h"
 
 #include <algorithm>
@@ -15,11 +16,6 @@ constexpr int kFirstColumnX = 10;
 constexpr int kTitleY = 80;
 constexpr int kHeadingY = 190;
 
-const std::array<const char*, ResultGrid::ColumnCount> kGermanHeadings = {
-    "Name", "Produktname", "Filename", "File Ver.", "Grösse", "Datum", "Zeit", "Check"};
-const std::array<const char*, ResultGrid::ColumnCount> kEnglishHeadings = {
-    "Name", "Productname", "Filename", "Filever.", "Size", "Date", "Time", "Check"};
-
 int checkedShort(int value) {
     if (value < -32768 || value > 32767)
         throw RangeError();
@@ -29,8 +25,8 @@ int checkedShort(int value) {
 // One report from the open job to its last page.
 class ReportLayout {
 public:
-    ReportLayout(int language, const ResultGrid& grid, const ReportSettings& settings, ReportCanvas& printer,
-                 std::string title)
+    ReportLayout(Language language, const ResultGrid& grid, const ReportSettings& settings,
+                 ReportCanvas& printer, std::string title)
         : m_language(language), m_grid(grid), m_settings(settings), m_printer(printer),
           m_title(std::move(title)) {}
 
@@ -81,7 +77,7 @@ private:
         m_printer.setFont(ReportRowFont());
     }
 
-    int m_language;
+    Language m_language;
     const ResultGrid& m_grid;
     const ReportSettings& m_settings;
     ReportCanvas& m_printer;
@@ -101,11 +97,11 @@ ReportFont ReportRowFont() {
     return {"Arial", 8, false, false};
 }
 
-const char* ReportHeadingText(int column, int language) {
-    return (language == 1 ? kGermanHeadings : kEnglishHeadings).at(column);
+const char* ReportHeadingText(int column, Language language) {
+    return TextsFor(language).reportHeadings.at(static_cast<std::size_t>(column));
 }
 
-void PrintReport(int language, const ResultGrid& grid, const std::string& path,
+void PrintReport(Language language, const ResultGrid& grid, const std::string& path,
                  const ReportSettings& settings, ReportCanvas& printer) {
     const PageOrientation noted = printer.orientation();
     printer.setOrientation(PageOrientation::Landscape);

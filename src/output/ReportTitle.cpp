@@ -1,5 +1,7 @@
 #include "output/ReportTitle.h"
 
+#include "base/Texts.h"
+
 namespace tambrix {
 
 namespace {
@@ -8,13 +10,12 @@ constexpr std::size_t kMaxTitleBytes = 255;
 
 } // namespace
 
-std::string ReportTitle(int language, const std::string& path, const ReportMoment& moment,
+std::string ReportTitle(Language language, const std::string& path, const ReportMoment& moment,
                         const DateTimeFormats& formats, TextEncoding encoding) {
-    const bool german = language == 1;
-    std::string title = FromUtf8(german ? "Benutzte Module für " : "Modules in use by ", encoding);
-    title += path;
-    title += german ? " vom " : " on ";
-    title += formats.shortDateText(moment.date) + " " + formats.longTimeText(moment.time);
+    // The pattern is converted before the path, which is in the grid's encoding already, goes in.
+    const std::string pattern = FromUtf8(TextsFor(language).reportTitle, encoding);
+    const std::string title = FillText(
+        pattern, {path, formats.shortDateText(moment.date) + " " + formats.longTimeText(moment.time)});
     return CutText(title, kMaxTitleBytes, encoding);
 }
 

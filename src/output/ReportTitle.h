@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/CalendarDate.h"
+#include "base/Language.h"
 #include "base/TextEncoding.h"
 #include "survey/DateTimeFormats.h"
 
@@ -14,10 +15,10 @@ struct ReportMoment {
     TimeOfDay time;
 };
 
-// The report's title in the grid's encoding, cut to 255 bytes: "Benutzte Module für PATH vom " (German,
-// language 1) or "Modules in use by PATH on " (otherwise), then the date in the short date format, a
+// The report's title in the grid's encoding, cut to 255 bytes: "Benutzte Module für PATH vom " (German)
+// or "Modules in use by PATH on " (English), then the date in the short date format, a
 // space and the time in the long time format. `path` is in the grid's encoding too.
-std::string ReportTitle(int language, const std::string& path, const ReportMoment& moment,
+std::string ReportTitle(Language language, const std::string& path, const ReportMoment& moment,
                         const DateTimeFormats& formats, TextEncoding encoding);
 
 } // namespace tambrix

@@ -2,6 +2,7 @@
 
 #include "base/DosStamp.h"
 #include "base/RunTimeError.h"
+#include "base/Texts.h"
 #include "output/IsoTime.h"
 
 #include <nlohmann/json.hpp>
@@ -27,7 +28,7 @@ std::optional<std::string> modifiedOf(platform::SystemServices& services, const 
 
 } // namespace
 
-ResultDocument MakeResultDocument(ModuleSurvey& survey, const ResultGrid& grid, int language,
+ResultDocument MakeResultDocument(ModuleSurvey& survey, const ResultGrid& grid, Language language,
                                   const PackageLookup& packages) {
     ResultDocument document;
     document.checkedAt = IsoLocalTime(std::time(nullptr));
@@ -73,7 +74,7 @@ std::string ResultJson(const ResultDocument& document) {
         root["processes"] = processes;
     }
     root["checkedAt"] = document.checkedAt;
-    root["language"] = document.language == 1 ? "de" : "en";
+    root["language"] = TextsFor(document.language).code;
     ordered_json modules = ordered_json::array();
     for (const ModuleDocument& module : document.modules) {
         ordered_json entry;

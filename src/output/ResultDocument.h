@@ -48,15 +48,15 @@ struct ResultDocument {
     std::optional<std::string> program; // the program checked
     std::vector<ProcessNote> processes; // or the processes listed
     std::string checkedAt;              // ISO 8601 local time
-    int language = 0;                   // 1 German, otherwise English
-    bool hasPackages = false;           // the machine has a package database: every module names its package
+    Language language = Language::English;
+    bool hasPackages = false; // the machine has a package database: every module names its package
     std::vector<ModuleDocument> modules;
 };
 
 // The document of a filled grid: one module per result row, from the survey's (sorted) result list and the
 // row's cells. Product name and versions are read again uncut; the modification time is the file's DOS stamp
 // read again. `packages` is empty for a machine without a package database. checkedAt is now.
-ResultDocument MakeResultDocument(ModuleSurvey& survey, const ResultGrid& grid, int language,
+ResultDocument MakeResultDocument(ModuleSurvey& survey, const ResultGrid& grid, Language language,
                                   const PackageLookup& packages);
 
 // The document as JSON (two-space indents, a line feed at the end); "replaced": true only on a module whose

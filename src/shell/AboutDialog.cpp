@@ -1,7 +1,7 @@
 #include "shell/AboutDialog.h"
 
+#include "base/Texts.h"
 #include "shell/Hourglass.h"
-#include "shell/ShellTexts.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -15,7 +15,7 @@ QIcon ProgramIcon() {
     return QIcon(QStringLiteral(":/tambrix/tambrix.png"));
 }
 
-AboutDialog::AboutDialog(int language, QWidget* parent) : QDialog(parent) {
+AboutDialog::AboutDialog(Language language, QWidget* parent) : QDialog(parent) {
     setObjectName("VerInfo");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
@@ -57,8 +57,8 @@ AboutDialog::AboutDialog(int language, QWidget* parent) : QDialog(parent) {
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void AboutDialog::Form_Load(int language) {
-    setWindowTitle(QString::fromUtf8(AboutCaption(language)));
+void AboutDialog::Form_Load(Language language) {
+    setWindowTitle(QString::fromUtf8(TextsFor(language).aboutCaption));
     m_text = AboutText(language);
     // The label breaks its lines at each CR LF.
     m_label->setText(QString::fromStdString(m_text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));

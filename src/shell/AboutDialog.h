@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Language.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -10,13 +12,13 @@ namespace tambrix::shell {
 // about the tool, and an OK button. Fixed size, centred on the screen; a new one is made for each showing.
 class AboutDialog final : public QDialog {
 public:
-    AboutDialog(int language, QWidget* parent = nullptr);
+    AboutDialog(Language language, QWidget* parent = nullptr);
 
     // The label's text as set, with its CR LF line ends.
     const std::string& productText() const { return m_text; }
 
 private:
-    void Form_Load(int language);
+    void Form_Load(Language language);
 
     QLabel* m_label;
     std::string m_text;

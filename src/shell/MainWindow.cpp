@@ -1,7 +1,7 @@
 #include "shell/MainWindow.h"
 
 #include "base/RunTimeError.h"
-#include "check/CheckRunTexts.h"
+#include "base/Texts.h"
 #include "check/FillResultGrid.h"
 #include "output/ClipboardText.h"
 #include "shell/AboutDialog.h"
@@ -11,7 +11,6 @@
 #include "shell/PrintCommand.h"
 #include "shell/ResultGridModel.h"
 #include "shell/SecondInstance.h"
-#include "shell/ShellTexts.h"
 #include "survey/DateTimeFormats.h"
 
 #include <QAbstractEventDispatcher>
@@ -43,9 +42,6 @@ constexpr int kDialogNameLimit = 79;
 constexpr auto kQuickDispatchGap = std::chrono::microseconds(100);
 constexpr int kPollingStreak = 200;
 
-// Linux programs carry no extension, so a second filter shows every file.
-constexpr const char* kAllFilesFilter = "All files (*)";
-
 QString fromUtf8(const char* text) {
     return QString::fromUtf8(text);
 }
@@ -64,8 +60,9 @@ void substituteWindowsFonts() {
                                    {QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
 }
 
-bool isCaptionOf(const std::string& caption, const char* (*captionFor)(int)) {
-    return caption == captionFor(1) || caption == captionFor(2);
+// True when `caption` is the caption that `pick` takes from the texts of either language.
+bool isCaptionOf(const std::string& caption, const char* Texts::*pick) {
+    return caption == TextsFor(Language::German).*pick || caption == TextsFor(Language::English).*pick;
 }
 
 } // namespace
@@ -78,7 +75,7 @@ MainWindow::MainWindow(platform::SystemServices& services, QWidget* parent)
     buildForm();
     buildMenu();
     applyStartValues(DesignedStartValues());
-    applyCaptions(DesignedCaptions());
+    applyCaptions(DesignedWindowTexts());
     m_wake.setSingleShot(true);
     m_wake.setInterval(1);
     m_services.setMessagePump(this);
@@ -200,15 +197,15 @@ void MainWindow::buildMenu() {
     connectAction(Info1, &MainWindow::InfoButtonClick);
 }
 
-void MainWindow::applyCaptions(const WindowCaptions& captions) {
+void MainWindow::applyCaptions(const WindowTexts& captions) {
     setWindowTitle(fromUtf8(captions.windowTitle));
-    Label1->setText(fromUtf8(captions.label1));
+    Label1->setText(fromUtf8(captions.pathLabel));
     // The label keeps its designed place and grows where the face is wider than the designed one.
     Label1->resize(std::max(50, Label1->sizeHint().width()), 13);
     SearchFileButton->setText(fromUtf8(captions.searchFileButton));
     // The Start button says what a click on it does: cancel while a check runs, check otherwise.
     const bool cancels = m_run.isRunning() && !fileMenuEnabled();
-    StartButton->setText(cancels ? fromUtf8(CheckRunTexts::cancelCaption(m_language))
+    StartButton->setText(cancels ? fromUtf8(TextsFor(m_language.language()).cancelCaption)
                                  : fromUtf8(captions.startButton));
     WaitForAnswer->setText(fromUtf8(captions.waitForAnswer));
     PrintButton->setText(fromUtf8(captions.printButton));
@@ -316,8 +313,8 @@ bool MainWindow::FormCloseQuery() {
         m_closePending = true; // a cancelled check is unwinding: close once it has returned
         return false;
     }
-    ShowMessageText(this, CloseRefusedText(m_language), CloseRefusedCaption(m_language),
-                    MessageIcon::Information);
+    const Texts& texts = TextsFor(m_language.language());
+    ShowMessageText(this, texts.closeRefusedText, texts.closeRefusedCaption, MessageIcon::Information);
     return false;
 }
 
@@ -384,7 +381,7 @@ void MainWindow::StartButtonClick() {
 }
 
 void MainWindow::returnToIdle() {
-    StartButton->setText(fromUtf8(CheckRunTexts::checkCaption(m_language)));
+    StartButton->setText(fromUtf8(TextsFor(m_language.language()).checkCaption));
     setFileMenuEnabled(true);
     setBrowseEnabled(true);
     setEnabled(true);
@@ -405,13 +402,13 @@ void MainWindow::PrintButtonClick() {
     SetHourglass(true);
     if (!m_printer)
         m_printer = std::make_unique<qtoutput::DefaultPrinterCanvas>(this);
-    PrintReport({m_language, &m_grid, m_encoding, Text1->text().toStdString(), this, m_applicationTitle,
-                 &m_services, m_printer.get()});
+    PrintReport({m_language.language(), &m_grid, m_encoding, Text1->text().toStdString(), this,
+                 m_applicationTitle, &m_services, m_printer.get()});
     SetHourglass(false);
 }
 
 void MainWindow::InfoButtonClick() {
-    AboutDialog dialog(m_language, this);
+    AboutDialog dialog(m_language.language(), this);
     dialog.exec();
 }
 
@@ -428,13 +425,14 @@ void MainWindow::WaitForAnswerClick() {
 }
 
 void MainWindow::SpracheClick() {
-    m_language = m_language == 1 ? 2 : 1;
+    m_language = app::LanguageSetting::of(m_language.language() == Language::German ? Language::English
+                                                                                    : Language::German);
     ApplyLanguage();
 }
 
 void MainWindow::ApplyLanguage() {
-    applyCaptions(CaptionsFor(m_language));
-    SetColumnHeaders(m_grid, m_language, m_encoding);
+    applyCaptions(TextsFor(m_language.language()).window);
+    SetColumnHeaders(m_grid, m_language.language(), m_encoding);
     m_model->refresh();
 }
 
@@ -489,10 +487,10 @@ std::string MainWindow::startButtonCaption() {
 
 void MainWindow::setStartButtonCaption(const std::string& caption) {
     // The run picks its captions in the language it began with; the button shows the current language's.
-    if (isCaptionOf(caption, &CheckRunTexts::cancelCaption))
-        StartButton->setText(fromUtf8(CheckRunTexts::cancelCaption(m_language)));
-    else if (isCaptionOf(caption, &CheckRunTexts::checkCaption))
-        StartButton->setText(fromUtf8(CheckRunTexts::checkCaption(m_language)));
+    if (isCaptionOf(caption, &Texts::cancelCaption))
+        StartButton->setText(fromUtf8(TextsFor(m_language.language()).cancelCaption));
+    else if (isCaptionOf(caption, &Texts::checkCaption))
+        StartButton->setText(fromUtf8(TextsFor(m_language.language()).checkCaption));
     else
         StartButton->setText(QString::fromStdString(caption));
 }

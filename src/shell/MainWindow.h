@@ -24,10 +24,13 @@ class QMenu;
 class QPushButton;
 class QTableView;
 
+namespace tambrix {
+struct WindowTexts;
+}
+
 namespace tambrix::shell {
 
 class ResultGridModel;
-struct WindowCaptions;
 
 // The main window: path field, browse, Start, Print and Info buttons, the result grid and the main menu.
 // It is the check run's view: the run relabels and enables its controls and dispatches its events.
@@ -71,7 +74,7 @@ public:
     // CheckRunView
     std::string programPath() override;
     bool extendedSearch() override;
-    int language() override { return m_language; }
+    Language language() override { return m_language.language(); }
     std::string startButtonCaption() override;
     void setStartButtonCaption(const std::string& caption) override;
     void setFileMenuEnabled(bool enabled) override;
@@ -97,7 +100,7 @@ private:
     void buildMenu();
     void applyStartValues(const StartValues& values);
     void applyOuterBounds();
-    void applyCaptions(const WindowCaptions& captions);
+    void applyCaptions(const WindowTexts& captions);
     // Runs one handler and shows any error that leaves it: the one place where exceptions stop.
     void atHandlerEdge(const std::function<void()>& handler);
     void connectAction(QAction* action, void (MainWindow::*handler)());
@@ -121,7 +124,7 @@ private:
     std::unique_ptr<qtoutput::DefaultPrinterCanvas> m_printer;
     std::optional<SecondInstanceStart> m_secondInstance; // from FormCreate on
 
-    int m_language = 0;
+    app::LanguageSetting m_language; // as the settings hold it, until start-up normalises it
     std::string m_applicationTitle;
     QRect m_outerBounds; // as the start values gave them, applied once the frame is known
     // The frame's borders around the client area as last seen in the normal state: a maximised window

@@ -15,7 +15,7 @@ namespace tambrix::shell {
 // language, with the path field's text (UTF-8) in its title. The caller shows the hourglass around it;
 // run-time errors leave it to the caller's handler edge.
 struct PrintRequest {
-    int language = 2;
+    Language language = Language::English;
     const ResultGrid* grid = nullptr;
     TextEncoding encoding = TextEncoding::Utf8;
     std::string programPath;

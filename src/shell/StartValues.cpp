@@ -32,8 +32,8 @@ public:
 
     void setProgramPath(const std::string& path) override { m_values.programPath = path; }
     std::string programPath() const override { return m_values.programPath; }
-    void setLanguage(int language) override { m_values.language = language; }
-    int language() const override { return m_values.language; }
+    void setLanguage(app::LanguageSetting language) override { m_values.language = language; }
+    app::LanguageSetting language() const override { return m_values.language; }
     void setApplicationTitle(const std::string& title) override { m_values.applicationTitle = title; }
     void setExtendedSearch(bool on) override { m_values.extendedSearch = on; }
     bool extendedSearch() const override { return m_values.extendedSearch; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/LanguageSetting.h"
 #include "check/ResultGrid.h"
 
 #include <array>
@@ -15,10 +16,10 @@ namespace tambrix::shell {
 // the extended-search switch, the window's outer place and size, the grid's column widths and row height.
 // The window reads these values from here and nowhere else.
 struct StartValues {
-    std::string applicationTitle; // the title of the standard error message
-    int language = 0;             // 1 German, 2 English, 0 before the settings are read
-    bool applyLanguage = true;    // false after a failed start-up: the designed captions stay
-    std::string programPath;      // UTF-8
+    std::string applicationTitle;  // the title of the standard error message
+    app::LanguageSetting language; // as the settings hold it; 0 before they are read
+    bool applyLanguage = true;     // false after a failed start-up: the designed captions stay
+    std::string programPath;       // UTF-8
     bool extendedSearch = false;
     int left = 0, top = 0, width = 0, height = 0; // outer bounds in design pixels
     std::array<int, ResultGrid::ColumnCount> columnWidths{};

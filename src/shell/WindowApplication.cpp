@@ -6,6 +6,7 @@
 #include "shell/FontConfigWarmUp.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageBoxes.h"
+#include "shell/startup/StartupShutdown.h"
 
 #include <QApplication>
 #include <QImageReader>
@@ -66,7 +67,7 @@ int RunWindow(int& argc, char** argv, const std::optional<std::string>& worldFil
         std::cerr << "tambrix: " << error.what() << '\n';
         imageFormats.join();
         QApplication::setWindowIcon(ProgramIcon());
-        ShowMessageText(nullptr, error.what(), "Tambrix V2.3", MessageIcon::Stop);
+        ShowMessageText(nullptr, error.what(), std::string(TitleAfterSettings), MessageIcon::Stop);
         return kExitNoWindow;
     }
     fonts.wait(); // before the window measures its first text

@@ -1,5 +1,7 @@
 #include "app/StartupLanguage.h"
 
+#include "app/LanguageSetting.h"
+
 #include "base/RunTimeError.h"
 #include "support/TempDirectory.h"
 
@@ -11,15 +13,15 @@ namespace {
 TEST(StartupLanguage, NormalisesTheSavedLanguage) {
     const struct {
         const char* file;
-        int language;
+        Language language;
     } cases[] = {
-        {nullptr, 2},
-        {"[Init]\nLanguage=2\n", 2},
-        {"[Init]\nLanguage=1\n", 1},
-        {"[Init]\nLanguage=3\n", 1},
-        {"[Init]\nLanguage=x\n", 1},
-        {"[Init]\nLanguage=\n", 1},
-        {"[Init]\nLanguage=$2\n", 2},
+        {nullptr, Language::English},
+        {"[Init]\nLanguage=2\n", Language::English},
+        {"[Init]\nLanguage=1\n", Language::German},
+        {"[Init]\nLanguage=3\n", Language::German},
+        {"[Init]\nLanguage=x\n", Language::German},
+        {"[Init]\nLanguage=\n", Language::German},
+        {"[Init]\nLanguage=$2\n", Language::English},
     };
     for (const auto& c : cases) {
         testing::TempDirectory profile;
@@ -30,6 +32,26 @@ TEST(StartupLanguage, NormalisesTheSavedLanguage) {
     testing::TempDirectory profile;
     profile.write("TAMBRIX.INI", "[Init]\nLanguage=40000\n");
     EXPECT_THROW(StartupLanguage(profile.path().string()), RangeError);
+}
+
+TEST(LanguageSetting, EveryValueButOneReadsAsEnglishUntilStartUpNormalisesIt) {
+    const struct {
+        int value;
+        Language language;
+        int normalised;
+    } cases[] = {
+        {1, Language::German, 1},  {2, Language::English, 2},  {0, Language::English, 1},
+        {3, Language::English, 1}, {-1, Language::English, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const LanguageSetting setting(c.value);
+        EXPECT_EQ(setting.language(), c.language);
+        EXPECT_EQ(setting.normalised().value(), c.normalised);
+    }
+    EXPECT_EQ(LanguageSetting().language(), Language::English); // before the settings are read
+    EXPECT_EQ(LanguageSetting::of(Language::German).value(), 1);
+    EXPECT_EQ(LanguageSetting::of(Language::English).value(), 2);
 }
 
 } // namespace

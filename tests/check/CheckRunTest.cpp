@@ -57,19 +57,20 @@ TEST_F(CheckRunTest, AWholeRunFillsTheGridAndEnablesPrintAndCopy) {
 TEST_F(CheckRunTest, AMissingProgramIsReportedInTheCurrentLanguage) {
     const struct {
         const char* path;
-        int language;
+        Language language;
         const char* text;
         const char* caption;
     } cases[] = {
-        {"C:\\APPS\\NONE.EXE", 2, "Program 'C:\\APPS\\NONE.EXE' does not exist!", "Wrong Programname"},
-        {"", 2, "Program '' does not exist!", "Wrong Programname"},
-        {"C:\\APPS", 1, "Programm 'C:\\APPS' existiert nicht!", "Falscher Programmname"},
+        {"C:\\APPS\\NONE.EXE", Language::English, "Program 'C:\\APPS\\NONE.EXE' does not exist!",
+         "Wrong Programname"},
+        {"", Language::English, "Program '' does not exist!", "Wrong Programname"},
+        {"C:\\APPS", Language::German, "Programm 'C:\\APPS' existiert nicht!", "Falscher Programmname"},
     };
     for (const auto& c : cases) {
         view.messages.clear();
         view.path = c.path;
         view.lang = c.language;
-        view.caption = c.language == 1 ? "&Tambrix" : "Check &Version";
+        view.caption = c.language == Language::German ? "&Tambrix" : "Check &Version";
         EXPECT_EQ(run.StartButtonClick(), RunOutcome::ProgramMissing);
         ASSERT_EQ(view.messages.size(), 1u);
         EXPECT_EQ(view.messages[0].text, c.text);
@@ -152,7 +153,7 @@ TEST_F(CheckRunTest, ACancelledPromptRefillsTheGridWithThePreviousResult) {
 TEST_F(CheckRunTest, AClickDuringARunIsACancelRequestAlsoAfterALanguageSwitch) {
     view.onDispatch = [&](int count) {
         if (count == 2) {
-            view.lang = 1;
+            view.lang = Language::German;
             view.caption = "&Tambrix"; // the switch wrote the check caption onto the button
             EXPECT_EQ(run.StartButtonClick(), RunOutcome::CancelRequested);
         }

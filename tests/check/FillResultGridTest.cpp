@@ -94,9 +94,9 @@ TEST_F(FillResultGridTest, LeapDayOf2004ReadsBackAs1904) {
 }
 
 TEST_F(FillResultGridTest, HeadersFollowTheLanguageInTheBackEndsEncoding) {
-    SetColumnHeaders(grid, 1, TextEncoding::Windows1252);
+    SetColumnHeaders(grid, Language::German, TextEncoding::Windows1252);
     EXPECT_EQ(grid.cell(4, 0), "Filegr\xF6sse");
-    SetColumnHeaders(grid, 2, TextEncoding::Utf8);
+    SetColumnHeaders(grid, Language::English, TextEncoding::Utf8);
     EXPECT_EQ(grid.cell(4, 0), "Filesize");
 }
 

@@ -26,9 +26,8 @@ TEST(ResultGrid, ARowCountNotAboveTheFixedRowsLowersThemForGood) {
 }
 
 TEST(ColumnHeaderText, BothLanguages) {
-    EXPECT_STREQ(ColumnHeaderText(4, 1), "Filegrösse");
-    EXPECT_STREQ(ColumnHeaderText(4, 2), "Filesize");
-    EXPECT_STREQ(ColumnHeaderText(1, 0), "Productname"); // any value but 1 is English
+    EXPECT_STREQ(ColumnHeaderText(4, Language::German), "Filegrösse");
+    EXPECT_STREQ(ColumnHeaderText(4, Language::English), "Filesize");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "base/Config.h"
+
 #include <gtest/gtest.h>
 
 #include "support/ProcessGuard.h"

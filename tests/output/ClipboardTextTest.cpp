@@ -8,7 +8,7 @@ namespace {
 TEST(ClipboardText, HeaderOnlyAfterAnEmptyCheck) {
     ResultGrid grid;
     for (int column = 0; column < 8; ++column)
-        grid.setCell(column, 0, ColumnHeaderText(column, 2));
+        grid.setCell(column, 0, ColumnHeaderText(column, Language::English));
     grid.setRowCount(1);
     EXPECT_EQ(ClipboardText(grid),
               "Name\tProductname\tFilename\tFileversion\tFilesize\tFiledate\tFiletime\tCheck\r\n");

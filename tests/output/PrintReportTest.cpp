@@ -52,11 +52,12 @@ TEST(ReportTitleTest, NamesThePathAndTheMomentInTheLanguageCutTo255Bytes) {
         {{"sShortDate", "dd.MM.yy"}, {"sDate", "."}, {"iTime", "1"}, {"iTLZero", "1"}});
     const DateTimeFormats defaults;
     const ReportMoment moment{{2026, 12, 22}, {7, 5, 9}};
-    EXPECT_EQ(ReportTitle(1, "C:\\APPS\\EDIT.EXE", moment, german, TextEncoding::Windows1252),
+    EXPECT_EQ(ReportTitle(Language::German, "C:\\APPS\\EDIT.EXE", moment, german, TextEncoding::Windows1252),
               "Benutzte Module f\xFCr C:\\APPS\\EDIT.EXE vom 22.12.26 07:05:09");
-    EXPECT_EQ(ReportTitle(2, "/usr/bin/xterm", moment, defaults, TextEncoding::Utf8),
+    EXPECT_EQ(ReportTitle(Language::English, "/usr/bin/xterm", moment, defaults, TextEncoding::Utf8),
               "Modules in use by /usr/bin/xterm on 12/22/26 7:05:09 am");
-    const std::string title = ReportTitle(2, std::string(300, 'P'), moment, defaults, TextEncoding::Utf8);
+    const std::string title =
+        ReportTitle(Language::English, std::string(300, 'P'), moment, defaults, TextEncoding::Utf8);
     EXPECT_EQ(title, "Modules in use by " + std::string(255 - 18, 'P'));
 }
 
@@ -73,7 +74,8 @@ protected:
                 grid.setCell(column, static_cast<int>(row) + 1, rows[row][column]);
         return grid;
     }
-    void print(const ResultGrid& grid, int language = 2, const std::string& path = "C:\\APPS\\EDIT.EXE") {
+    void print(const ResultGrid& grid, Language language = Language::English,
+               const std::string& path = "C:\\APPS\\EDIT.EXE") {
         PrintReport(language, grid, path, settings, canvas);
     }
     std::vector<RecordingCanvas::Drawn> onPage(int page, const ReportFont& font) const {
@@ -198,7 +200,7 @@ TEST_F(PrintReportTest, ATitleWiderThanThePageStaysCentredWithANegativeX) {
         SCOPED_TRACE(pageWidth);
         canvas.reset();
         canvas.area = {pageWidth, 4752};
-        print(ResultGrid(), 2, path);
+        print(ResultGrid(), Language::English, path);
         const auto titles = onPage(1, ReportTitleFont());
         ASSERT_EQ(titles.size(), 1u);
         EXPECT_LT(titles[0].x, 0);
@@ -207,7 +209,7 @@ TEST_F(PrintReportTest, ATitleWiderThanThePageStaysCentredWithANegativeX) {
 }
 
 TEST_F(PrintReportTest, GermanReportsUseTheGermanTitleAndHeadingsInUtf8) {
-    print(ResultGrid(), 1, "C:\\M\xDCLL.EXE");
+    print(ResultGrid(), Language::German, "C:\\M\xDCLL.EXE");
     const auto titles = onPage(1, ReportTitleFont());
     ASSERT_EQ(titles.size(), 1u);
     EXPECT_EQ(titles[0].text, "Benutzte Module für C:\\MÜLL.EXE vom 22.12.26 07:05:09");

@@ -18,7 +18,7 @@ namespace {
 ResultGrid smallGrid() {
     ResultGrid grid;
     for (int column = 0; column < ResultGrid::ColumnCount; ++column)
-        grid.setCell(column, 0, ColumnHeaderText(column, 1));
+        grid.setCell(column, 0, ColumnHeaderText(column, Language::German));
     grid.setRowCount(3);
     const char* rows[2][8] = {
         {"KERNEL", "Windows", "C:\\K.EXE", "3.10", "75490", "10.03.92", "03:10", "D2A7"},

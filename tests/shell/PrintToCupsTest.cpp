@@ -111,11 +111,11 @@ TEST_F(PrintToCupsTest, AReportEndedByAnErrorNeverReachesThePrinterAndTheNextOne
     const ReportSettings settings{formats, TextEncoding::Utf8, {{2026, 12, 22}, {8, 0, 0}}};
     ResultGrid grid;
     grid.setCell(0, 1, std::string(20000, 'W')); // a column beyond 32767 design units
-    EXPECT_THROW(PrintReport(2, grid, "/usr/bin/wide", settings, printer), RangeError);
+    EXPECT_THROW(PrintReport(Language::English, grid, "/usr/bin/wide", settings, printer), RangeError);
     EXPECT_EQ(printer.orientation(), PageOrientation::Portrait);
 
     grid.setCell(0, 1, "ONEROW");
-    PrintReport(2, grid, "/usr/bin/narrow", settings, printer);
+    PrintReport(Language::English, grid, "/usr/bin/narrow", settings, printer);
     EXPECT_EQ(printer.orientation(), PageOrientation::Portrait);
     ASSERT_EQ(cups.waitForPdfs(1).size(), 1u) << cups.jobs() << cups.logTail();
     const auto jobs = cups.submittedDocuments();

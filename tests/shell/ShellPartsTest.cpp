@@ -1,8 +1,8 @@
 #include "base/RunTimeError.h"
+#include "base/Texts.h"
 #include "platform/simulated/SimulatedServices.h"
 #include "shell/FormResize.h"
 #include "shell/MessageBoxes.h"
-#include "shell/ShellTexts.h"
 #include "shell/StartValues.h"
 #include "support/TempDirectory.h"
 #include "support/TestWorld.h"
@@ -32,7 +32,7 @@ TEST(FormResize, FixedLimitsOfTheOuterSizeAreNotScaled) {
 TEST(StartValues, DesignedValuesThenTheStartUpReading) {
     StartValues values = DesignedStartValues();
     EXPECT_EQ(values.applicationTitle, "Tambrix V2.2");
-    EXPECT_EQ(values.language, 0);
+    EXPECT_EQ(values.language.value(), 0);
     EXPECT_EQ((std::array{values.left, values.top, values.width, values.height}),
               (std::array{190, 214, 649, 539}));
     EXPECT_EQ(values.columnWidths, (std::array{78, 120, 87, 81, 64, 60, 48, 52}));
@@ -42,12 +42,12 @@ TEST(StartValues, DesignedValuesThenTheStartUpReading) {
     platform::simulated::SimulatedServices services(testing::smallWorld(), profile.path().string());
     LoadStartValues(values, services, 120);
     EXPECT_EQ(values.applicationTitle, "Tambrix V2.3");
-    EXPECT_EQ(values.language, 2);
+    EXPECT_EQ(values.language.value(), 2);
     EXPECT_EQ(values.rowHeight, 20);
 
     profile.write("TAMBRIX.INI", "[Init]\nLanguage=x\n");
     LoadStartValues(values, services, 96);
-    EXPECT_EQ(values.language, 1);
+    EXPECT_EQ(values.language.value(), 1);
     EXPECT_EQ(values.rowHeight, 16);
 
     // A failing reading leaves what was read before it.
@@ -59,10 +59,11 @@ TEST(StartValues, DesignedValuesThenTheStartUpReading) {
 }
 
 TEST(ShellTexts, AboutTextHasTheProductLineAndFiveInformationLines) {
-    for (const int language : {1, 2}) {
+    for (const Language language : {Language::German, Language::English}) {
+        SCOPED_TRACE(TextsFor(language).code);
         const std::string text = AboutText(language);
-        const std::string product = language == 1 ? "\r\n  Tambrix für Windows V 2.3\r\n\r\n"
-                                                  : "\r\n  Tambrix for Windows V 2.3\r\n\r\n";
+        const std::string product = language == Language::German ? "\r\n  Tambrix für Windows V 2.3\r\n\r\n"
+                                                                 : "\r\n  Tambrix for Windows V 2.3\r\n\r\n";
         ASSERT_EQ(text.rfind(product, 0), 0u);
         const std::string lines = text.substr(product.size());
         EXPECT_EQ(lines.substr(0, 2), "  ");
@@ -78,18 +79,18 @@ TEST(ShellTexts, AboutTextHasTheProductLineAndFiveInformationLines) {
         EXPECT_EQ(parts[3], "");
         for (const std::size_t i : {0u, 1u, 2u, 4u, 5u})
             EXPECT_EQ(parts[i].substr(0, 2), "  ") << i;
-        EXPECT_EQ(AboutText(1).substr(AboutText(1).size() - lines.size()), lines); // same in both languages
+        const std::string german = AboutText(Language::German);
+        EXPECT_EQ(german.substr(german.size() - lines.size()), lines); // same in both languages
     }
-    EXPECT_STREQ(AboutCaption(1), "Info über Tambrix V2.3");
-    EXPECT_STREQ(AboutCaption(0), "About Tambrix V2.3");
+    EXPECT_STREQ(TextsFor(Language::German).aboutCaption, "Info über Tambrix V2.3");
+    EXPECT_STREQ(TextsFor(Language::English).aboutCaption, "About Tambrix V2.3");
 }
 
-TEST(ShellTexts, AnyLanguageOtherThanGermanIsEnglish) {
-    for (const int language : {0, 2, 3, -1})
-        EXPECT_STREQ(CaptionsFor(language).startButton, "Check &Version") << language;
-    EXPECT_STREQ(CaptionsFor(1).languageItem, "&Set english version");
-    EXPECT_STREQ(DesignedCaptions().windowTitle, "Tambrix - Programm V1.2");
-    EXPECT_STREQ(DesignedCaptions().label1, "&Programm:");
+TEST(ShellTexts, TheDesignedCaptionsAreGermanWithTheFormsOwnTitle) {
+    EXPECT_STREQ(TextsFor(Language::German).window.languageItem, "&Set english version");
+    EXPECT_STREQ(TextsFor(Language::English).window.startButton, "Check &Version");
+    EXPECT_STREQ(DesignedWindowTexts().windowTitle, "Tambrix - Programm V1.2");
+    EXPECT_STREQ(DesignedWindowTexts().pathLabel, "&Programm:");
 }
 
 TEST(StandardErrorCaption, TheApplicationTitleIsCutTo63Characters) {

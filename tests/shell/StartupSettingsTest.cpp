@@ -123,7 +123,7 @@ TEST_F(StartupSettingsTest, AWidthThatIsNoNumberKeepsTheDesignedRestAndShowsTheC
     EXPECT_EQ(grid()->verticalHeader()->defaultSectionSize(), 15);
     EXPECT_EQ(window->windowTitle().toStdString(), "Tambrix - Programm V1.2");
     EXPECT_EQ(window->gridModel().headerData(0, Qt::Horizontal).toString(), "");
-    EXPECT_EQ(window->language(), 1);
+    EXPECT_EQ(window->language(), Language::German);
 }
 
 TEST(SecondInstance, StartsTheProgramWithShellAndDoesNotWaitForIt) {

@@ -19,7 +19,7 @@ public:
 
     std::string path;
     bool extended = false;
-    int lang = 2;
+    Language lang = Language::English;
     std::string caption = "Check &Version";
     bool fileMenu = true, browse = true, print = false, copy = false, mainWindow = true, hourglass = false;
     std::vector<Message> messages;
@@ -31,7 +31,7 @@ public:
 
     std::string programPath() override { return path; }
     bool extendedSearch() override { return extended; }
-    int language() override { return lang; }
+    Language language() override { return lang; }
     std::string startButtonCaption() override { return caption; }
     void setStartButtonCaption(const std::string& text) override { caption = text; }
     void setFileMenuEnabled(bool enabled) override { fileMenu = enabled; }

@@ -30,7 +30,7 @@ private:
 
 } // namespace
 
-void WriteReportPdf(const std::string& fileName, int language, const ResultGrid& grid,
+void WriteReportPdf(const std::string& fileName, Language language, const ResultGrid& grid,
                     const std::string& path, const ReportSettings& settings) {
     const OffscreenApplication application;
     PdfFileCanvas canvas(QString::fromStdString(fileName));

@@ -10,7 +10,7 @@ namespace tambrix::qtoutput {
 // a display: a process that has no Qt application yet gets an offscreen one for the call. The file
 // appears only when it is complete. Throws ReportFileError when it cannot be written and RunTimeError
 // when the layout fails.
-void WriteReportPdf(const std::string& fileName, int language, const ResultGrid& grid,
+void WriteReportPdf(const std::string& fileName, Language language, const ResultGrid& grid,
                     const std::string& path, const ReportSettings& settings);
 
 // The moment for a report's title: `today` and the local time of day now, to the second.

@@ -1,6 +1,6 @@
 #include "shell/startup/StartupShutdown.h"
 
-#include "app/StartupLanguage.h"
+#include "app/LanguageSetting.h"
 
 #include <array>
 #include <utility>
@@ -42,7 +42,7 @@ int rowHeightFor(int dpi) {
 
 void ReadStartSettings(StartupWindow& window, app::SettingsFile& settings) {
     window.setProgramPath(settings.text(Programm));
-    int language = settings.number(Language);
+    const app::LanguageSetting language(settings.number(app::settings::Language));
     window.setLanguage(language);
     window.setApplicationTitle(std::string(TitleAfterSettings));
     if (settings.isOn(WaitForAnswer))
@@ -53,9 +53,8 @@ void ReadStartSettings(StartupWindow& window, app::SettingsFile& settings) {
         window.setColumnWidth(static_cast<int>(column), settings.number(ColumnWidths[column]));
 
     window.setDefaultRowHeight(rowHeightFor(window.logicalDpiY()));
-    language = app::NormalisedLanguage(language);
-    window.setLanguage(language);
-    settings.write(Language, language);
+    window.setLanguage(language.normalised());
+    settings.write(app::settings::Language, language.normalised().value());
     settings.save();
     window.applyLanguage();
 }
@@ -68,7 +67,7 @@ void WriteCloseSettings(const StartupWindow& window, app::SettingsFile& settings
         settings.write(key, edgeOf(frame, edge));
     for (std::size_t column = 0; column < ColumnWidths.size(); ++column)
         settings.write(ColumnWidths[column], window.columnWidth(static_cast<int>(column)));
-    settings.write(Language, window.language());
+    settings.write(app::settings::Language, window.language().value());
     settings.save();
 }
 

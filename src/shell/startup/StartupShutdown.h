@@ -1,15 +1,17 @@
 #pragma once
 
 #include "app/SettingsFile.h"
+#include "base/Config.h"
 #include "shell/startup/StartupWindow.h"
 
 #include <string_view>
 
 namespace tambrix::shell {
 
-// The application's title from the program's entry until the settings have been read, and after.
+// The application's title from the program's entry until the settings have been read, and after. The
+// designed form carries an older version in its title; reading the settings puts in the program's own.
 inline constexpr std::string_view TitleAtEntry = "Tambrix V2.2";
-inline constexpr std::string_view TitleAfterSettings = "Tambrix V2.3";
+inline constexpr std::string_view TitleAfterSettings = "Tambrix V" TAMBRIX_VERSION;
 
 // The settings part of the main window's creation handler (FormCreate), after the window has been built
 // with its designed values, the second instance has been started and the snapshot lists exist. In this

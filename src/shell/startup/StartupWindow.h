@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/LanguageSetting.h"
+
 #include <string>
 
 namespace tambrix::shell {
@@ -29,8 +31,8 @@ public:
     virtual std::string programPath() const = 0;
 
     // The global language value: 1 German, 2 English, 0 until start-up sets it; any value is kept as given.
-    virtual void setLanguage(int language) = 0;
-    virtual int language() const = 0;
+    virtual void setLanguage(app::LanguageSetting language) = 0;
+    virtual app::LanguageSetting language() const = 0;
 
     // The application's title, under which the standard error message shows.
     virtual void setApplicationTitle(const std::string& title) = 0;

@@ -27,7 +27,7 @@ protected:
         platform::simulated::SimulatedServices services{testing::manyModulesWorld(libraries), "/nonexistent"};
         ModuleSurvey survey{services, DateTimeFormats(services.intlSection())};
         ResultGrid grid;
-        SetColumnHeaders(grid, 2, services.textEncoding());
+        SetColumnHeaders(grid, Language::English, services.textEncoding());
         testing::FakeView view;
         view.path = "C:\\APPS\\BIG.EXE";
         services.setMessagePump(&view);
@@ -35,7 +35,7 @@ protected:
         EXPECT_EQ(run.StartButtonClick(), RunOutcome::Finished);
         return grid;
     }
-    void write(const std::string& file, const ResultGrid& grid, int language = 2) {
+    void write(const std::string& file, const ResultGrid& grid, Language language = Language::English) {
         WriteReportPdf(file, language, grid, "C:\\APPS\\BIG.EXE", settings);
     }
     std::vector<std::string> filesInDirectory() const {

@@ -175,19 +175,20 @@ TEST_F(LinuxCheckTest, AFailedStartIsReportedAndKeepsThePreviousResult) {
     const std::string text = directory.write("notes.txt", "just text\n");
     std::filesystem::permissions(text, std::filesystem::perms::owner_all);
     struct Case {
-        int language;
+        Language language;
         std::string text;
         std::string caption;
     };
     const Case cases[] = {
-        {2, "Program '" + text + "' could not be started: Exec format error", "Program start failed"},
-        {1, "Programm '" + text + "' konnte nicht gestartet werden: Exec format error",
+        {Language::English, "Program '" + text + "' could not be started: Exec format error",
+         "Program start failed"},
+        {Language::German, "Programm '" + text + "' konnte nicht gestartet werden: Exec format error",
          "Programmstart fehlgeschlagen"},
     };
     for (const Case& c : cases) {
         view.path = text;
         view.lang = c.language;
-        view.caption = c.language == 1 ? "&Tambrix" : "Check &Version";
+        view.caption = c.language == Language::German ? "&Tambrix" : "Check &Version";
         view.messages.clear();
         EXPECT_EQ(run.StartButtonClick(), RunOutcome::StartFailed);
         ASSERT_EQ(view.messages.size(), 1u);
@@ -196,7 +197,7 @@ TEST_F(LinuxCheckTest, AFailedStartIsReportedAndKeepsThePreviousResult) {
         EXPECT_EQ(view.messages[0].icon, MessageIcon::Stop);
         EXPECT_EQ(grid.rowCount(), rows) << "the previous result stays";
         EXPECT_EQ(survey.resultList().records().size(), previous.size()) << "no second snapshot";
-        EXPECT_EQ(view.caption, view.lang == 1 ? "&Tambrix" : "Check &Version");
+        EXPECT_EQ(view.caption, view.lang == Language::German ? "&Tambrix" : "Check &Version");
         EXPECT_FALSE(view.hourglass);
         EXPECT_TRUE(view.fileMenu);
     }

@@ -33,11 +33,11 @@ public:
         log.push_back("path " + text);
     }
     std::string programPath() const override { return path; }
-    void setLanguage(int language) override {
-        languageValue = language;
-        log.push_back("language " + std::to_string(language));
+    void setLanguage(app::LanguageSetting language) override {
+        languageValue = language.value();
+        log.push_back("language " + std::to_string(languageValue));
     }
-    int language() const override { return languageValue; }
+    app::LanguageSetting language() const override { return app::LanguageSetting(languageValue); }
     void setApplicationTitle(const std::string& text) override {
         title = text;
         log.push_back("title " + text);
