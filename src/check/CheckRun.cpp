@@ -42,11 +42,15 @@ void CheckRun::dispatch(int times) {
         m_survey.services().dispatchMessages();
 }
 
-RunOutcome CheckRun::requestCancel(const std::string& checkCaption) {
-    m_view.setStartButtonCaption(checkCaption);
+void CheckRun::enter(RunState state) {
+    m_state = state;
+    m_view.runStateChanged(state, m_finishedOnce);
+}
+
+RunOutcome CheckRun::requestCancel() {
     m_survey.AbortRequested = true;
-    m_view.setBrowseEnabled(true);
-    m_view.setFileMenuEnabled(true);
+    // A run in progress winds down to its end; a run that an error ended has nothing left to do.
+    enter(m_running ? RunState::Cancelling : RunState::Idle);
     return RunOutcome::CancelRequested;
 }
 
@@ -69,59 +73,50 @@ void CheckRun::changeToProgramDirectory(const std::string& path) {
 }
 
 RunOutcome CheckRun::StartButtonClick() {
-    const Texts& texts = TextsFor(m_view.language());
-    const std::string checkCaption = texts.checkCaption;
-    const std::string cancelCaption = texts.cancelCaption;
-
-    // A click during a run is a cancel request, also when a language switch has relabelled the button:
-    // a run nested inside a run would share the snapshot lists and the abort flag with it.
-    if (m_view.startButtonCaption() == cancelCaption || m_running)
-        return requestCancel(checkCaption);
+    // A click while Cancel is offered is a cancel request, and so is any click while a run is inside this
+    // function (after a cancel request it offers Check again): a run nested inside a run would share the
+    // snapshot lists and the abort flag with it.
+    if (OffersCancel(m_state) || m_running)
+        return requestCancel();
 
     const RunningMark running(m_running);
     platform::SystemServices& services = m_survey.services();
     const TextEncoding encoding = services.textEncoding();
     const auto currentPath = [&] { return FromUtf8(m_view.programPath(), encoding); };
 
-    m_view.setStartButtonCaption(cancelCaption);
-    m_view.setFileMenuEnabled(false);
     m_survey.AbortRequested = false;
+    enter(RunState::Starting);
 
     const std::string path = currentPath();
     if (path.empty() || !services.fileExists(path)) {
         const Texts& now = TextsFor(m_view.language());
         m_view.showMessage(FillText(now.missingProgramText, {ToUtf8(path, encoding)}),
                            now.missingProgramCaption, MessageIcon::Stop);
-        m_view.setStartButtonCaption(checkCaption);
-        m_view.setBrowseEnabled(true);
-        m_view.setFileMenuEnabled(true);
+        enter(RunState::Idle);
         return RunOutcome::ProgramMissing;
     }
 
-    m_view.setBrowseEnabled(false);
-    m_view.setHourglass(true);
+    enter(RunState::Running);
 
     // Wait for a running copy of the program to leave memory, so that its executable is new afterwards.
     // Where every process maps its own modules, a running copy takes nothing from the new one's answer.
     const std::string waitPath = currentPath();
     if (const std::uint16_t handle = services.moduleHandleOf(waitPath);
         handle != 0 && services.runningCopySharesModules()) {
-        m_view.setHourglass(false);
+        enter(RunState::WaitingForRunningCopy);
         const Texts& now = TextsFor(m_view.language());
         m_view.showMessage(FillText(now.runningSessionText, {ToUtf8(waitPath, encoding)}),
                            now.runningSessionCaption, MessageIcon::Information);
-        m_view.setHourglass(true);
         do {
             dispatch(4);
         } while (services.moduleUsage(handle) > 0 && !m_survey.AbortRequested);
+        if (!m_survey.AbortRequested)
+            enter(RunState::Running);
     }
 
     if (m_survey.AbortRequested) {
-        m_view.setStartButtonCaption(checkCaption);
-        m_view.setBrowseEnabled(true);
-        m_view.setHourglass(false);
         m_survey.AbortRequested = false;
-        m_view.setFileMenuEnabled(true);
+        enter(RunState::Idle);
         return RunOutcome::WaitCancelled;
     }
 
@@ -138,7 +133,6 @@ RunOutcome CheckRun::StartButtonClick() {
             // Nothing runs, so there is nothing to survey: the run ends as a cancel after the start does,
             // with the previous result refilled.
             startFailed = true;
-            m_view.setHourglass(false);
             const Texts& now = TextsFor(m_view.language());
             m_view.showMessage(startFailedText(now, ToUtf8(startPath, encoding), error),
                                now.startFailedCaption, MessageIcon::Stop);
@@ -147,11 +141,12 @@ RunOutcome CheckRun::StartButtonClick() {
         if (!startFailed)
             dispatch(6);
         if (!startFailed && m_view.extendedSearch()) {
-            m_view.setMainWindowEnabled(false);
+            const RunState before = m_state; // Running, or Cancelling after a click in the rounds above
+            enter(RunState::Prompting);
             const Texts& now = TextsFor(m_view.language());
             const bool ok = m_view.askExtendedSearch(now.extendedSearchCaption, now.extendedSearchText);
             m_survey.AbortRequested = !ok;
-            m_view.setMainWindowEnabled(true);
+            enter(before);
         }
         m_view.focusMainWindow();
         if (!m_survey.AbortRequested)
@@ -159,13 +154,9 @@ RunOutcome CheckRun::StartButtonClick() {
         FillResultGrid(m_survey, m_grid);
     }
 
-    m_view.setStartButtonCaption(checkCaption);
-    m_view.setHourglass(false);
-    m_view.setBrowseEnabled(true);
-    m_view.setFileMenuEnabled(true);
-    m_view.setPrintEnabled(true);
-    m_view.setCopyEnabled(true);
     m_survey.AbortRequested = false;
+    m_finishedOnce = true;
+    enter(RunState::Idle);
     return startFailed ? RunOutcome::StartFailed : RunOutcome::Finished;
 }
 

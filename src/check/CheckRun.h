@@ -18,8 +18,9 @@ enum class RunOutcome {
 // One check, from the Start button's click to the filled grid: waits for a running copy of the program
 // to end, takes the before snapshot, starts the program, optionally waits for the user's OK, takes the
 // after snapshot and fills the grid. It dispatches messages at every step; a click that arrives meanwhile
-// is a cancel request. Run-time errors leave StartButtonClick where they arise, with the window as the
-// run left it.
+// is a cancel request. The run keeps its state and tells the view each change. Run-time errors leave
+// StartButtonClick where they arise, with the state as the run left it (a click then cancels, as the
+// window shows Cancel), until returnToIdle().
 class CheckRun {
 public:
     CheckRun(ModuleSurvey& survey, ResultGrid& grid, CheckRunView& view)
@@ -29,9 +30,14 @@ public:
 
     // True while a run is inside StartButtonClick.
     bool isRunning() const { return m_running; }
+    // The run's state, as the view was last told.
+    RunState state() const { return m_state; }
+    // Back to Idle, as after a run: for the window once a run-time error has ended a run.
+    void returnToIdle() { enter(RunState::Idle); }
 
 private:
-    RunOutcome requestCancel(const std::string& checkCaption);
+    RunOutcome requestCancel();
+    void enter(RunState state);
     void changeToProgramDirectory(const std::string& path);
     void dispatch(int times);
 
@@ -39,6 +45,8 @@ private:
     ResultGrid& m_grid;
     CheckRunView& m_view;
     bool m_running = false;
+    RunState m_state = RunState::Idle;
+    bool m_finishedOnce = false;
 };
 
 } // namespace tambrix

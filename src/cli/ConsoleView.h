@@ -19,15 +19,6 @@ public:
     std::string programPath() override { return m_programPath; }
     bool extendedSearch() override { return m_extendedSearch; }
     Language language() override { return m_language; }
-    std::string startButtonCaption() override { return m_startCaption; }
-    void setStartButtonCaption(const std::string& caption) override { m_startCaption = caption; }
-    void setFileMenuEnabled(bool) override {}
-    void setBrowseEnabled(bool) override {}
-    void setPrintEnabled(bool) override {}
-    void setCopyEnabled(bool) override {}
-    void setMainWindowEnabled(bool) override {}
-    void focusMainWindow() override {}
-    void setHourglass(bool) override {}
     void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
     bool askExtendedSearch(const std::string& caption, const std::string& text) override;
     void dispatchPending() override;
@@ -54,7 +45,6 @@ private:
     std::string m_programPath;
     bool m_extendedSearch;
     Language m_language;
-    std::string m_startCaption;
     std::ostream& m_err;
     std::istream& m_in;
     std::function<void()> m_onCancel;

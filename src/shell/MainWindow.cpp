@@ -60,11 +60,6 @@ void substituteWindowsFonts() {
                                    {QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
 }
 
-// True when `caption` is the caption that `pick` takes from the texts of either language.
-bool isCaptionOf(const std::string& caption, const char* Texts::*pick) {
-    return caption == TextsFor(Language::German).*pick || caption == TextsFor(Language::English).*pick;
-}
-
 } // namespace
 
 MainWindow::MainWindow(platform::SystemServices& services, QWidget* parent)
@@ -203,10 +198,9 @@ void MainWindow::applyCaptions(const WindowTexts& captions) {
     // The label keeps its designed place and grows where the face is wider than the designed one.
     Label1->resize(std::max(50, Label1->sizeHint().width()), 13);
     SearchFileButton->setText(fromUtf8(captions.searchFileButton));
-    // The Start button says what a click on it does: cancel while a check runs, check otherwise.
-    const bool cancels = m_run.isRunning() && !fileMenuEnabled();
-    StartButton->setText(cancels ? fromUtf8(TextsFor(m_language.language()).cancelCaption)
-                                 : fromUtf8(captions.startButton));
+    // The Start button says what a click on it does: cancel while a check offers it, check otherwise.
+    StartButton->setText(m_offersCancel ? fromUtf8(TextsFor(m_language.language()).cancelCaption)
+                                        : fromUtf8(captions.startButton));
     WaitForAnswer->setText(fromUtf8(captions.waitForAnswer));
     PrintButton->setText(fromUtf8(captions.printButton));
     Datei1->setTitle(fromUtf8(captions.fileMenu));
@@ -307,7 +301,7 @@ void MainWindow::applyOuterBounds() {
 }
 
 bool MainWindow::FormCloseQuery() {
-    if (fileMenuEnabled()) {
+    if (!m_offersCancel) {
         if (!m_run.isRunning())
             return true;
         m_closePending = true; // a cancelled check is unwinding: close once it has returned
@@ -371,21 +365,13 @@ void MainWindow::StartButtonClick() {
         m_run.StartButtonClick();
     } catch (...) {
         if (outermost) {
-            returnToIdle();
+            m_run.returnToIdle();
             afterRun();
         }
         throw;
     }
     if (outermost)
         afterRun();
-}
-
-void MainWindow::returnToIdle() {
-    StartButton->setText(fromUtf8(TextsFor(m_language.language()).checkCaption));
-    setFileMenuEnabled(true);
-    setBrowseEnabled(true);
-    setEnabled(true);
-    SetHourglass(false);
 }
 
 void MainWindow::SearchFileButtonClick() {
@@ -481,42 +467,27 @@ bool MainWindow::extendedSearch() {
     return WaitForAnswer->isChecked();
 }
 
-std::string MainWindow::startButtonCaption() {
-    return StartButton->text().toStdString();
-}
-
-void MainWindow::setStartButtonCaption(const std::string& caption) {
-    // The run picks its captions in the language it began with; the button shows the current language's.
-    if (isCaptionOf(caption, &Texts::cancelCaption))
-        StartButton->setText(fromUtf8(TextsFor(m_language.language()).cancelCaption));
-    else if (isCaptionOf(caption, &Texts::checkCaption))
-        StartButton->setText(fromUtf8(TextsFor(m_language.language()).checkCaption));
-    else
-        StartButton->setText(QString::fromStdString(caption));
-}
-
-bool MainWindow::fileMenuEnabled() const {
-    return Datei1->menuAction()->isEnabled();
-}
-
-void MainWindow::setFileMenuEnabled(bool enabled) {
-    Datei1->menuAction()->setEnabled(enabled);
-}
-
-void MainWindow::setBrowseEnabled(bool enabled) {
-    SearchFileButton->setEnabled(enabled);
-}
-
-void MainWindow::setPrintEnabled(bool enabled) {
-    PrintButton->setEnabled(enabled);
-}
-
-void MainWindow::setCopyEnabled(bool enabled) {
-    CopyClip->setEnabled(enabled);
-}
-
-void MainWindow::setMainWindowEnabled(bool enabled) {
-    setEnabled(enabled);
+void MainWindow::runStateChanged(RunState state, bool finishedOnce) {
+    // While the prompt shows, the window takes no input and its controls stay as they were.
+    if (state == RunState::Prompting) {
+        setEnabled(false);
+        return;
+    }
+    setEnabled(true);
+    m_offersCancel = OffersCancel(state);
+    const Texts& texts = TextsFor(m_language.language());
+    StartButton->setText(fromUtf8(m_offersCancel ? texts.cancelCaption : texts.checkCaption));
+    Datei1->menuAction()->setEnabled(!m_offersCancel);
+    // The path may be changed until the check has looked at it, and again once Cancel has been pressed.
+    SearchFileButton->setEnabled(state == RunState::Idle || state == RunState::Starting ||
+                                 state == RunState::Cancelling);
+    SetHourglass(state == RunState::WaitingForRunningCopy || state == RunState::Running ||
+                 state == RunState::Cancelling);
+    // Print and Copy are enabled by the first run that reaches its end, and stay so.
+    if (finishedOnce) {
+        PrintButton->setEnabled(true);
+        CopyClip->setEnabled(true);
+    }
 }
 
 void MainWindow::focusMainWindow() {
@@ -524,12 +495,12 @@ void MainWindow::focusMainWindow() {
     raise();
 }
 
-void MainWindow::setHourglass(bool busy) {
-    SetHourglass(busy);
-}
-
 void MainWindow::showMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
+    // No hourglass over a message box: the box waits for the user, not for the check.
+    const bool busy = HourglassShown();
+    SetHourglass(false);
     ShowMessageText(this, text, caption, icon);
+    SetHourglass(busy);
 }
 
 bool MainWindow::askExtendedSearch(const std::string& caption, const std::string& text) {

@@ -33,7 +33,9 @@ namespace tambrix::shell {
 class ResultGridModel;
 
 // The main window: path field, browse, Start, Print and Info buttons, the result grid and the main menu.
-// It is the check run's view: the run relabels and enables its controls and dispatches its events.
+// It is the check run's view: the run tells it each change of its state, which the window shows with the
+// Start button's caption, the File menu, the browse button, the hourglass, Print and Copy; the run
+// dispatches the window's events.
 // Every handler runs through one edge that shows a run-time error as the standard error message, so no
 // exception reaches Qt's event loop.
 class MainWindow final : public QMainWindow, public CheckRunView {
@@ -75,15 +77,8 @@ public:
     std::string programPath() override;
     bool extendedSearch() override;
     Language language() override { return m_language.language(); }
-    std::string startButtonCaption() override;
-    void setStartButtonCaption(const std::string& caption) override;
-    void setFileMenuEnabled(bool enabled) override;
-    void setBrowseEnabled(bool enabled) override;
-    void setPrintEnabled(bool enabled) override;
-    void setCopyEnabled(bool enabled) override;
-    void setMainWindowEnabled(bool enabled) override;
+    void runStateChanged(RunState state, bool finishedOnce) override;
     void focusMainWindow() override;
-    void setHourglass(bool busy) override;
     void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
     bool askExtendedSearch(const std::string& caption, const std::string& text) override;
     void dispatchPending() override;
@@ -105,10 +100,6 @@ private:
     void atHandlerEdge(const std::function<void()>& handler);
     void connectAction(QAction* action, void (MainWindow::*handler)());
     void connectButton(QPushButton* button, void (MainWindow::*handler)());
-    // Back to the idle state after a check ended by an error: check caption, File menu and browse button
-    // enabled, normal cursor; Print and CopyClip stay as they are.
-    void returnToIdle();
-    bool fileMenuEnabled() const;
     void FormClose();
     QMargins frameMargins() const;
     void noteNormalFrame();
@@ -131,6 +122,8 @@ private:
     // loses its borders, and the normal window's outer bounds are computed with these.
     QMargins m_normalFrame;
     bool m_boundsPending = false;
+    // The Start button offers Cancel (and the File menu is disabled): the check run's state says so.
+    bool m_offersCancel = false;
     bool m_closePending = false;
     std::function<void()> m_dispatchObserver;
     std::chrono::steady_clock::time_point m_lastDispatchEnd{};

@@ -26,11 +26,7 @@ protected:
             out.push_back(grid.cell(0, row));
         return out;
     }
-    void expectIdle() const {
-        EXPECT_EQ(view.caption, "Check &Version");
-        EXPECT_TRUE(view.fileMenu);
-        EXPECT_TRUE(view.browse);
-    }
+    using States = std::vector<RunState>;
 
     SimulatedServices services{testing::smallWorld(), "/nonexistent"};
     ModuleSurvey survey{services, DateTimeFormats(services.intlSection())};
@@ -42,10 +38,8 @@ protected:
 TEST_F(CheckRunTest, AWholeRunFillsTheGridAndEnablesPrintAndCopy) {
     EXPECT_EQ(run.StartButtonClick(), RunOutcome::Finished);
     EXPECT_EQ(gridNames(), (std::vector<std::string>{"EDIT", "EDITSPL", "GDI"}));
-    expectIdle();
-    EXPECT_TRUE(view.print);
-    EXPECT_TRUE(view.copy);
-    EXPECT_FALSE(view.hourglass);
+    EXPECT_EQ(view.states, (States{RunState::Starting, RunState::Running, RunState::Idle}));
+    EXPECT_TRUE(view.finishedOnce);
     EXPECT_FALSE(survey.AbortRequested);
     ASSERT_EQ(services.launches().size(), 1u);
     EXPECT_EQ(services.launches()[0].show, ShowCommand::Minimized);
@@ -70,13 +64,14 @@ TEST_F(CheckRunTest, AMissingProgramIsReportedInTheCurrentLanguage) {
         view.messages.clear();
         view.path = c.path;
         view.lang = c.language;
-        view.caption = c.language == Language::German ? "&Tambrix" : "Check &Version";
+        view.states.clear();
         EXPECT_EQ(run.StartButtonClick(), RunOutcome::ProgramMissing);
         ASSERT_EQ(view.messages.size(), 1u);
         EXPECT_EQ(view.messages[0].text, c.text);
         EXPECT_EQ(view.messages[0].caption, c.caption);
         EXPECT_EQ(view.messages[0].icon, MessageIcon::Stop);
-        EXPECT_TRUE(view.fileMenu);
+        EXPECT_EQ(view.states, (States{RunState::Starting, RunState::Idle}));
+        EXPECT_FALSE(view.finishedOnce);
     }
     EXPECT_TRUE(services.launches().empty());
 }
@@ -91,6 +86,8 @@ TEST_F(CheckRunTest, WaitsForARunningCopyToLeaveMemory) {
     EXPECT_EQ(view.messages[0].icon, MessageIcon::Information);
     EXPECT_EQ(gridNames(), (std::vector<std::string>{"EDIT", "EDITSPL", "GDI"})); // its executable is new
     EXPECT_EQ(services.dispatchRounds(), 12 + 3 + 6 + 5); // rounds of four until the copy is gone
+    EXPECT_EQ(view.states, (States{RunState::Starting, RunState::Running, RunState::WaitingForRunningCopy,
+                                   RunState::Running, RunState::Idle}));
 }
 
 TEST_F(CheckRunTest, CancellingTheWaitReturnsToIdleWithoutSnapshots) {
@@ -100,12 +97,12 @@ TEST_F(CheckRunTest, CancellingTheWaitReturnsToIdleWithoutSnapshots) {
             run.StartButtonClick(); // the click arrives while the run dispatches
     };
     EXPECT_EQ(run.StartButtonClick(), RunOutcome::WaitCancelled);
-    expectIdle();
+    EXPECT_EQ(view.states, (States{RunState::Starting, RunState::Running, RunState::WaitingForRunningCopy,
+                                   RunState::Cancelling, RunState::Idle}));
     EXPECT_FALSE(survey.AbortRequested);
-    EXPECT_FALSE(view.hourglass);
     EXPECT_EQ(services.dispatchRounds(), 12);
     EXPECT_EQ(survey.beforeList().size(), 0u);
-    EXPECT_FALSE(view.print);
+    EXPECT_FALSE(view.finishedOnce);
 }
 
 TEST_F(CheckRunTest, ACancelInTheFirstSnapshotSkipsStartAndGridButEnablesPrint) {
@@ -117,8 +114,9 @@ TEST_F(CheckRunTest, ACancelInTheFirstSnapshotSkipsStartAndGridButEnablesPrint) 
     EXPECT_EQ(run.StartButtonClick(), RunOutcome::Finished);
     EXPECT_TRUE(services.launches().empty());
     EXPECT_EQ(grid.rowCount(), 2); // header and one empty row, untouched
-    EXPECT_TRUE(view.print);
-    EXPECT_TRUE(view.copy);
+    EXPECT_EQ(view.states,
+              (States{RunState::Starting, RunState::Running, RunState::Cancelling, RunState::Idle}));
+    EXPECT_TRUE(view.finishedOnce);
     EXPECT_FALSE(survey.AbortRequested);
 }
 
@@ -133,7 +131,9 @@ TEST_F(CheckRunTest, ExtendedSearchStartsNormallyAndWaitsForTheAnswer) {
     EXPECT_EQ(services.launches()[0].show, ShowCommand::Normal);
     EXPECT_EQ(view.prompts, (std::vector<std::string>{"Extended library search"}));
     EXPECT_EQ(gridNames(), (std::vector<std::string>{"EDIT", "EDITSPL", "GDI"}));
-    EXPECT_TRUE(view.mainWindow);
+    // The prompt comes after the cancel and goes back to it; its OK still takes the second snapshot.
+    EXPECT_EQ(view.states, (States{RunState::Starting, RunState::Running, RunState::Cancelling,
+                                   RunState::Prompting, RunState::Cancelling, RunState::Idle}));
 }
 
 TEST_F(CheckRunTest, ACancelledPromptRefillsTheGridWithThePreviousResult) {
@@ -153,14 +153,13 @@ TEST_F(CheckRunTest, ACancelledPromptRefillsTheGridWithThePreviousResult) {
 TEST_F(CheckRunTest, AClickDuringARunIsACancelRequestAlsoAfterALanguageSwitch) {
     view.onDispatch = [&](int count) {
         if (count == 2) {
-            view.lang = Language::German;
-            view.caption = "&Tambrix"; // the switch wrote the check caption onto the button
+            view.lang = Language::German; // the switch relabels the window, not the run's state
             EXPECT_EQ(run.StartButtonClick(), RunOutcome::CancelRequested);
         }
     };
     EXPECT_EQ(run.StartButtonClick(), RunOutcome::Finished);
-    EXPECT_TRUE(services.launches().empty());  // the first snapshot was cancelled
-    EXPECT_EQ(view.caption, "Check &Version"); // the run ends with the caption of its own language
+    EXPECT_TRUE(services.launches().empty()); // the first snapshot was cancelled
+    EXPECT_EQ(view.state, RunState::Idle);
 }
 
 TEST_F(CheckRunTest, DirectoryChangeBeforeTheStart) {
@@ -197,14 +196,11 @@ TEST_F(CheckRunTest, DirectoryChangeBeforeTheStart) {
         } catch (const InOutError& error) {
             EXPECT_EQ(error.text(), c.error) << c.path;
         }
-        // The error leaves the window as the run left it: a later click acts as a cancel click.
-        EXPECT_EQ(v.caption, "C&ancel");
-        EXPECT_FALSE(v.fileMenu);
-        EXPECT_TRUE(v.hourglass);
+        // The error leaves the state as the run left it: a later click acts as a cancel click.
+        EXPECT_EQ(v.state, RunState::Running);
         EXPECT_TRUE(s.launches().empty());
         EXPECT_EQ(r.StartButtonClick(), RunOutcome::CancelRequested);
-        EXPECT_EQ(v.caption, "Check &Version");
-        EXPECT_TRUE(v.fileMenu);
+        EXPECT_EQ(v.state, RunState::Idle);
         EXPECT_TRUE(sv.AbortRequested);
     }
 }
@@ -214,8 +210,8 @@ TEST_F(CheckRunTest, AnErrorInTheSecondSnapshotKeepsPrintAndCopyAsTheyWere) {
         if (file.path == "C:\\APPS\\EDITSPL.DLL")
             file.stamp = 0;
     EXPECT_THROW(run.StartButtonClick(), EncodeError);
-    EXPECT_FALSE(view.print);
-    EXPECT_FALSE(view.copy);
+    EXPECT_EQ(view.state, RunState::Running);
+    EXPECT_FALSE(view.finishedOnce);
     EXPECT_EQ(grid.rowCount(), 2);
     EXPECT_EQ(survey.resultList().size(), 2u); // GDI and EDIT were gathered before EDITSPL
 }

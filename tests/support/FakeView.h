@@ -8,7 +8,7 @@
 
 namespace tambrix::testing {
 
-// A check-run view that records what the run did to it and answers the prompt as told.
+// A check-run view that records what the run told it and answers the prompt as told.
 class FakeView final : public CheckRunView {
 public:
     struct Message {
@@ -20,8 +20,9 @@ public:
     std::string path;
     bool extended = false;
     Language lang = Language::English;
-    std::string caption = "Check &Version";
-    bool fileMenu = true, browse = true, print = false, copy = false, mainWindow = true, hourglass = false;
+    RunState state = RunState::Idle;
+    bool finishedOnce = false;
+    std::vector<RunState> states; // every state the run entered, in order
     std::vector<Message> messages;
     std::vector<std::string> prompts;
     bool promptAnswer = true;
@@ -32,15 +33,11 @@ public:
     std::string programPath() override { return path; }
     bool extendedSearch() override { return extended; }
     Language language() override { return lang; }
-    std::string startButtonCaption() override { return caption; }
-    void setStartButtonCaption(const std::string& text) override { caption = text; }
-    void setFileMenuEnabled(bool enabled) override { fileMenu = enabled; }
-    void setBrowseEnabled(bool enabled) override { browse = enabled; }
-    void setPrintEnabled(bool enabled) override { print = enabled; }
-    void setCopyEnabled(bool enabled) override { copy = enabled; }
-    void setMainWindowEnabled(bool enabled) override { mainWindow = enabled; }
-    void focusMainWindow() override {}
-    void setHourglass(bool busy) override { hourglass = busy; }
+    void runStateChanged(RunState now, bool finished) override {
+        state = now;
+        finishedOnce = finished;
+        states.push_back(now);
+    }
     void showMessage(const std::string& text, const std::string& title, MessageIcon icon) override {
         messages.push_back({text, title, icon});
     }

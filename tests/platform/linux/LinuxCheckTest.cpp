@@ -188,7 +188,6 @@ TEST_F(LinuxCheckTest, AFailedStartIsReportedAndKeepsThePreviousResult) {
     for (const Case& c : cases) {
         view.path = text;
         view.lang = c.language;
-        view.caption = c.language == Language::German ? "&Tambrix" : "Check &Version";
         view.messages.clear();
         EXPECT_EQ(run.StartButtonClick(), RunOutcome::StartFailed);
         ASSERT_EQ(view.messages.size(), 1u);
@@ -197,9 +196,7 @@ TEST_F(LinuxCheckTest, AFailedStartIsReportedAndKeepsThePreviousResult) {
         EXPECT_EQ(view.messages[0].icon, MessageIcon::Stop);
         EXPECT_EQ(grid.rowCount(), rows) << "the previous result stays";
         EXPECT_EQ(survey.resultList().records().size(), previous.size()) << "no second snapshot";
-        EXPECT_EQ(view.caption, view.lang == Language::German ? "&Tambrix" : "Check &Version");
-        EXPECT_FALSE(view.hourglass);
-        EXPECT_TRUE(view.fileMenu);
+        EXPECT_EQ(view.state, RunState::Idle);
     }
 }
 
