@@ -3,7 +3,6 @@
 #include "compare/ResultComparison.h"
 #include "output/TableText.h"
 #include "output/TsvText.h"
-#include "platform/linux/LinuxServices.h"
 
 #include <cerrno>
 #include <cstring>
@@ -68,11 +67,10 @@ int ResultPrinter::printResult(const FinishedResult& result, std::ostream& out) 
 }
 
 PackageLookup PackagesOf(platform::SystemServices& services) {
-    auto* machine = dynamic_cast<platform::linuxos::LinuxServices*>(&services);
-    if (!machine)
+    if (!services.hasPackages())
         return {};
-    return [machine](const std::string& path) -> std::optional<PackageNote> {
-        if (const auto facts = machine->packageOf(path))
+    return [&services](const std::string& path) -> std::optional<PackageNote> {
+        if (const auto facts = services.packageOf(path))
             return PackageNote{facts->name, facts->architecture};
         return std::nullopt;
     };

@@ -3,10 +3,12 @@
 #include "base/TextEncoding.h"
 #include "platform/IntlSection.h"
 #include "platform/ModuleEntry.h"
+#include "platform/PackageFacts.h"
 #include "platform/ProgramStartError.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,12 @@ public:
     virtual int moduleUsage(std::uint16_t handle) = 0;
     // Starts the program file. Throws ProgramStartError when it cannot be started (then nothing runs).
     virtual void startProgram(const std::string& path, ShowCommand show) = 0;
+    // True where packageOf() asks a package database of the machine; false by default (a simulated
+    // machine has none), and then a result names no packages at all.
+    virtual bool hasPackages() const { return false; }
+    // The installed package that owns the file at `path`; nothing by default, and for a file that no
+    // package owns.
+    virtual std::optional<PackageFacts> packageOf(const std::string& /*path*/) { return std::nullopt; }
     // What may make the result of the last startProgram incomplete; nothing by default.
     virtual StartCaveats lastStartCaveats() const { return {}; }
 

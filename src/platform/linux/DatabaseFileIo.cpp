@@ -86,8 +86,7 @@ FileStamp stampOf(const std::string& path) {
     if (::stat(path.c_str(), &info) != 0)
         return {};
     return {1,
-            static_cast<std::uint64_t>(info.st_dev),
-            static_cast<std::uint64_t>(info.st_ino),
+            {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)},
             static_cast<std::uint64_t>(info.st_size),
             static_cast<std::uint64_t>(info.st_mtim.tv_sec),
             static_cast<std::uint64_t>(info.st_mtim.tv_nsec)};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/linux/FileIdentity.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -30,17 +32,18 @@ struct AtomicWriteOptions {
 bool writeAtomically(const std::string& directory, const std::string& path, std::string_view content,
                      const AtomicWriteOptions& options = {});
 
-// What tells that a file or directory changed: identity, size and modification time.
+// What tells that a file or directory changed: identity, size and modification time. Kept in the package
+// index file as these six 64-bit words.
 struct FileStamp {
     std::uint64_t present = 0;
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
+    FileIdentity identity;
     std::uint64_t size = 0;
     std::uint64_t seconds = 0;
     std::uint64_t nanoseconds = 0;
 
     bool operator==(const FileStamp&) const = default;
 };
+static_assert(sizeof(FileStamp) == 6 * sizeof(std::uint64_t));
 
 // The stamp of `path` (links followed); all zero, `present` included, when it cannot be looked at.
 FileStamp stampOf(const std::string& path);

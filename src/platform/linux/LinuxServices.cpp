@@ -70,7 +70,7 @@ LinuxServices::LinuxServices(LinuxOptions options)
               [this](const MappedFile& file) {
                   const ExecutableKind kind = m_kindCache.kindOf(file, ClassifyMappedFile);
                   if (!file.deleted)
-                      m_kinds[file.path] = {file.device, file.inode, kind};
+                      m_kinds[file.path] = {file.identity(), kind};
                   return kind;
               }),
       m_packages(m_options.dpkgRoot, m_options.fileSystemRoot, CacheDirectory(m_options.cacheDirectory)),
@@ -251,19 +251,18 @@ std::vector<std::uint8_t> LinuxServices::versionData(const std::string& path) {
     CachedVersion& cached = m_versions[path];
     const std::int64_t modified =
         static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    if (cached.device != info.st_dev || cached.inode != info.st_ino || cached.modified != modified ||
-        cached.size != info.st_size || cached.modified == 0) {
-        cached = {info.st_dev, info.st_ino, modified, info.st_size,
-                  readVersionData(path, info.st_dev, info.st_ino)};
+    const FileIdentity identity{info.st_dev, info.st_ino};
+    if (cached.identity != identity || cached.modified != modified || cached.size != info.st_size ||
+        cached.modified == 0) {
+        cached = {identity, modified, info.st_size, readVersionData(path, identity)};
     }
     return cached.data;
 }
 
-std::vector<std::uint8_t> LinuxServices::readVersionData(const std::string& path, std::uint64_t device,
-                                                         std::uint64_t inode) {
+std::vector<std::uint8_t> LinuxServices::readVersionData(const std::string& path,
+                                                         const FileIdentity& identity) {
     const auto judged = m_kinds.find(path);
-    const bool known =
-        judged != m_kinds.end() && judged->second.device == device && judged->second.inode == inode;
+    const bool known = judged != m_kinds.end() && judged->second.identity == identity;
     switch (known ? judged->second.kind : ClassifyExecutable(path)) {
     case ExecutableKind::Pe:
         return ReadPeVersionResource(ImageFile(path), m_userLanguage);

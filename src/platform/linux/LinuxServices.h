@@ -67,8 +67,11 @@ public:
     void changeDirectory(const std::string& path) override;
     std::string profileDirectory() override { return m_profileDirectory; }
 
-    // The installed package that owns the file; nullopt when none does.
-    std::optional<PackageFacts> packageOf(const std::string& path) { return m_packages.ownerOf(path); }
+    // The Debian package database under LinuxOptions::dpkgRoot.
+    bool hasPackages() const override { return true; }
+    std::optional<PackageFacts> packageOf(const std::string& path) override {
+        return m_packages.ownerOf(path);
+    }
 
     // From a start until the next check begins (its test for a running copy, moduleHandleOf, or the next
     // start), the module and task walks show the machine as the last walk before the start saw it, plus
@@ -96,8 +99,7 @@ private:
     ProcScan programViewScan();
     // Back to the live machine: the next walk is a before snapshot again.
     void endProgramView();
-    std::vector<std::uint8_t> readVersionData(const std::string& path, std::uint64_t device,
-                                              std::uint64_t inode);
+    std::vector<std::uint8_t> readVersionData(const std::string& path, const FileIdentity& identity);
 
     LinuxOptions m_options;
     ModuleTable m_table;
@@ -120,7 +122,7 @@ private:
 
     // Version data of the files read last, so that the three values of one module read their file once.
     struct CachedVersion {
-        std::uint64_t device = 0, inode = 0;
+        FileIdentity identity;
         std::int64_t modified = 0, size = 0;
         std::vector<std::uint8_t> data;
     };
@@ -129,7 +131,7 @@ private:
     // The kind of each mapped file as the module table judged it, so that its version data need not read
     // the file's header again while it is the same file.
     struct JudgedKind {
-        std::uint64_t device = 0, inode = 0;
+        FileIdentity identity;
         ExecutableKind kind = ExecutableKind::Other;
     };
     std::map<std::string, JudgedKind> m_kinds;

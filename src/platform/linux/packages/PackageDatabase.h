@@ -1,19 +1,12 @@
 #pragma once
 
+#include "platform/PackageFacts.h"
+
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace tambrix::platform::linuxos {
-
-// What the package database says about the installed package that owns a file.
-struct PackageFacts {
-    std::string name;         // "libc6"
-    std::string architecture; // "amd64", "i386", "all"; empty when the record names none
-    std::string version;      // "2.36-9+deb12u4"
-
-    bool operator==(const PackageFacts&) const = default;
-};
 
 // Answers which installed Debian package owns a file, from the dpkg admin directory's own files: the
 // status file (with the journal entries in updates/ that dpkg has not folded into it yet) and the

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/PackageFacts.h"
 #include "platform/linux/DatabaseFileIo.h"
-#include "platform/linux/packages/PackageDatabase.h"
 
 #include <array>
 #include <cstddef>

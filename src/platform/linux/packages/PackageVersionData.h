@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linux/packages/PackageDatabase.h"
+#include "platform/PackageFacts.h"
 
 #include <cstdint>
 #include <vector>

@@ -36,19 +36,19 @@ std::int64_t nanoseconds(const struct timespec& time) {
 
 } // namespace
 
-std::optional<FileIdentity> IdentityOf(const MappedFile& file) {
+std::optional<FileVersion> VersionOf(const MappedFile& file) {
     struct stat info {};
     if (file.deleted || ::stat(file.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
         info.st_ino != file.inode)
         return std::nullopt;
-    return FileIdentity{file.device, file.inode, static_cast<std::uint64_t>(info.st_size),
-                        nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
+    return FileVersion{file.identity(), static_cast<std::uint64_t>(info.st_size), nanoseconds(info.st_mtim),
+                       nanoseconds(info.st_ctim)};
 }
 
-std::size_t KindCache::IdentityHash::operator()(const FileIdentity& id) const noexcept {
-    std::uint64_t hash = id.inode * 0x9e3779b97f4a7c15ull ^ id.device;
-    hash = (hash ^ static_cast<std::uint64_t>(id.changed)) * 0x9e3779b97f4a7c15ull;
-    return std::hash<std::uint64_t>{}(hash ^ id.size);
+std::size_t KindCache::VersionHash::operator()(const FileVersion& version) const noexcept {
+    std::uint64_t hash = version.identity.inode * 0x9e3779b97f4a7c15ull ^ version.identity.device;
+    hash = (hash ^ static_cast<std::uint64_t>(version.changed)) * 0x9e3779b97f4a7c15ull;
+    return std::hash<std::uint64_t>{}(hash ^ version.size);
 }
 
 KindCache::KindCache(std::string directory, std::string path)
@@ -65,13 +65,13 @@ void KindCache::load() {
     if (!entries)
         return;
     for (const Entry& entry : *entries)
-        m_entries.emplace(entry.identity, Known{entry.kind, false});
+        m_entries.emplace(entry.version, Known{entry.kind, false});
 }
 
 ExecutableKind KindCache::kindOf(const MappedFile& file, const Classifier& classify) {
     if (!m_loaded)
         load();
-    const std::optional<FileIdentity> before = IdentityOf(file);
+    const std::optional<FileVersion> before = VersionOf(file);
     if (before) {
         if (const auto found = m_entries.find(*before); found != m_entries.end()) {
             found->second.used = true;
@@ -79,8 +79,8 @@ ExecutableKind KindCache::kindOf(const MappedFile& file, const Classifier& class
         }
     }
     const ExecutableKind kind = classify(file);
-    // A file that changed while its header was read is not remembered under either identity.
-    if (before && IdentityOf(file) == before) {
+    // A file that changed while its header was read is not remembered under either version.
+    if (before && VersionOf(file) == before) {
         m_entries[*before] = Known{kind, true};
         m_gained = true;
     }
@@ -94,9 +94,9 @@ bool KindCache::save() noexcept {
         std::vector<Entry> entries;
         entries.reserve(m_entries.size());
         const bool full = m_entries.size() > MaxEntries;
-        for (const auto& [identity, known] : m_entries)
+        for (const auto& [version, known] : m_entries)
             if (!full || known.used)
-                entries.push_back({identity, known.kind});
+                entries.push_back({version, known.kind});
         if (entries.size() > MaxEntries)
             entries.resize(MaxEntries);
         if (!detail::writeAtomically(m_directory, m_path, serialize(entries)))
@@ -121,11 +121,11 @@ std::optional<std::vector<KindCache::Entry>> KindCache::parse(std::string_view b
         const std::uint64_t kind = readValue(bytes, at + 40, 8);
         if (kind > static_cast<std::uint64_t>(ExecutableKind::Other))
             return std::nullopt;
-        entries.push_back(
-            {FileIdentity{readValue(bytes, at, 8), readValue(bytes, at + 8, 8), readValue(bytes, at + 16, 8),
-                          static_cast<std::int64_t>(readValue(bytes, at + 24, 8)),
-                          static_cast<std::int64_t>(readValue(bytes, at + 32, 8))},
-             static_cast<ExecutableKind>(kind)});
+        entries.push_back({FileVersion{{readValue(bytes, at, 8), readValue(bytes, at + 8, 8)},
+                                       readValue(bytes, at + 16, 8),
+                                       static_cast<std::int64_t>(readValue(bytes, at + 24, 8)),
+                                       static_cast<std::int64_t>(readValue(bytes, at + 32, 8))},
+                           static_cast<ExecutableKind>(kind)});
     }
     return entries;
 }
@@ -135,11 +135,11 @@ std::string KindCache::serialize(const std::vector<Entry>& entries) {
     appendValue(out, Version, 4);
     appendValue(out, entries.size(), 4);
     for (const Entry& entry : entries) {
-        appendValue(out, entry.identity.device, 8);
-        appendValue(out, entry.identity.inode, 8);
-        appendValue(out, entry.identity.size, 8);
-        appendValue(out, static_cast<std::uint64_t>(entry.identity.modified), 8);
-        appendValue(out, static_cast<std::uint64_t>(entry.identity.changed), 8);
+        appendValue(out, entry.version.identity.device, 8);
+        appendValue(out, entry.version.identity.inode, 8);
+        appendValue(out, entry.version.size, 8);
+        appendValue(out, static_cast<std::uint64_t>(entry.version.modified), 8);
+        appendValue(out, static_cast<std::uint64_t>(entry.version.changed), 8);
         appendValue(out, static_cast<std::uint64_t>(entry.kind), 8);
     }
     return out;

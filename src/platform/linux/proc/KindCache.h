@@ -16,25 +16,24 @@ namespace tambrix::platform::linuxos {
 // The name of the kind cache's file in the back end's cache directory.
 inline constexpr const char* KindCacheFileName = "file-kinds";
 
-// What tells one version of a mapped file from another: the device and inode its maps line names, and the
-// size and the modification and status-change times (nanoseconds) that stat() gives for its path now.
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
+// What tells one version of a mapped file from another: the identity its maps line names, and the size and
+// the modification and status-change times (nanoseconds) that stat() gives for its path now.
+struct FileVersion {
+    FileIdentity identity;
     std::uint64_t size = 0;
     std::int64_t modified = 0;
     std::int64_t changed = 0;
 
-    bool operator==(const FileIdentity&) const = default;
+    bool operator==(const FileVersion&) const = default;
 };
 
-// The identity of a mapped file now; nullopt for a deleted file, and when its path no longer leads to a
+// The version of a mapped file now; nullopt for a deleted file, and when its path no longer leads to a
 // regular file with the inode of the maps line.
-std::optional<FileIdentity> IdentityOf(const MappedFile& file);
+std::optional<FileVersion> VersionOf(const MappedFile& file);
 
 // The kinds of mapped files judged by earlier processes, kept in one small file, so that a new process
 // need not read the header of every file that some process maps. An entry answers only for a file whose
-// identity is the same in every field; any other file is judged afresh. The file is read on the first
+// version is the same in every field; any other file is judged afresh. The file is read on the first
 // lookup; a file that is damaged, too large or of another format is ignored (and replaced at the next
 // save). Not safe for concurrent use from several threads.
 class KindCache {
@@ -44,8 +43,8 @@ public:
     // `path`: the cache file, written into `directory` (created when missing); an empty path keeps nothing.
     KindCache(std::string directory, std::string path);
 
-    // The kind of `file`: the cached one when its identity matches an entry, else `classify(file)`,
-    // remembered when the file kept the same identity while it was judged.
+    // The kind of `file`: the cached one when its version matches an entry, else `classify(file)`,
+    // remembered when the file kept the same version while it was judged.
     ExecutableKind kindOf(const MappedFile& file, const Classifier& classify);
 
     // Writes the cache file when entries were added since it was read or last written. False when that
@@ -55,7 +54,7 @@ public:
     // The file format: a header of a magic, a version and an entry count, then the entries. parse() gives
     // nullopt for bytes that are not exactly such a file.
     struct Entry {
-        FileIdentity identity;
+        FileVersion version;
         ExecutableKind kind = ExecutableKind::Other;
     };
     static std::optional<std::vector<Entry>> parse(std::string_view bytes);
@@ -65,8 +64,8 @@ public:
     static constexpr std::size_t MaxEntries = 1 << 16;
 
 private:
-    struct IdentityHash {
-        std::size_t operator()(const FileIdentity& id) const noexcept;
+    struct VersionHash {
+        std::size_t operator()(const FileVersion& version) const noexcept;
     };
     struct Known {
         ExecutableKind kind = ExecutableKind::Other;
@@ -78,7 +77,7 @@ private:
     std::string m_path;
     bool m_loaded = false;
     bool m_gained = false;
-    std::unordered_map<FileIdentity, Known, IdentityHash> m_entries;
+    std::unordered_map<FileVersion, Known, VersionHash> m_entries;
 };
 
 } // namespace tambrix::platform::linuxos

@@ -54,10 +54,6 @@ ExecutableKind ClassifyMappedFile(const MappedFile& file) {
     return ClassifyExecutable(file.path);
 }
 
-std::size_t ModuleTable::IdentityHash::operator()(const Identity& id) const noexcept {
-    return std::hash<std::uint64_t>{}(id.inode * 0x9e3779b97f4a7c15ull ^ id.device);
-}
-
 ModuleTable::ModuleTable(ProcScanner scanner, Classifier classify)
     : m_scanner(std::move(scanner)),
       m_classify(classify ? std::move(classify) : Classifier(ClassifyMappedFile)),
@@ -78,7 +74,7 @@ void ModuleTable::refresh(ProcScan scan) {
         const MappedFile& file = m_scan.files[index];
         if (!file.executable)
             continue;
-        const Identity id{file.device, file.inode};
+        const FileIdentity id = file.identity();
         Known& known = m_known[id];
         if (known.lastSeen == 0 || known.path != file.path) {
             known.kind = m_classify(file);
@@ -97,7 +93,7 @@ void ModuleTable::refresh(ProcScan scan) {
     for (const ProcessInfo& process : m_scan.processes) {
         if (process.exeInode == 0)
             continue;
-        const auto it = m_known.find(Identity{process.exeDevice, process.exeInode});
+        const auto it = m_known.find(process.exe());
         if (it == m_known.end() || !loadedNow(it->second.handle))
             continue;
         m_slots[it->second.handle].executableOf = m_refresh;
@@ -147,7 +143,7 @@ void ModuleTable::refresh(ProcScan scan) {
         });
 }
 
-std::uint16_t ModuleTable::handleFor(const Identity& id, Known& known, std::size_t fileIndex) {
+std::uint16_t ModuleTable::handleFor(const FileIdentity& id, Known& known, std::size_t fileIndex) {
     std::uint16_t handle = known.handle;
     if (handle == 0) {
         if (m_slots.size() <= HandleCount) {
@@ -234,8 +230,8 @@ bool ModuleTable::loadedNow(std::uint16_t handle) const {
     return handle != 0 && handle < m_slots.size() && m_slots[handle].lastSeen == m_refresh && m_refresh != 0;
 }
 
-std::uint16_t ModuleTable::handleOf(std::uint64_t device, std::uint64_t inode) const {
-    const auto it = m_known.find(Identity{device, inode});
+std::uint16_t ModuleTable::handleOf(const FileIdentity& file) const {
+    const auto it = m_known.find(file);
     if (it == m_known.end() || !loadedNow(it->second.handle))
         return 0;
     return it->second.handle;
@@ -245,7 +241,7 @@ std::uint16_t ModuleTable::handleOfFile(const std::string& path) const {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
         return 0;
-    if (const std::uint16_t handle = handleOf(info.st_dev, info.st_ino))
+    if (const std::uint16_t handle = handleOf({info.st_dev, info.st_ino}))
         return handle;
     const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
     if (!resolved)

@@ -68,8 +68,8 @@ public:
     // The tasks whose executable is the module `handle`, in the order of tasks().
     std::vector<TaskEntry> tasksOf(std::uint16_t handle) const;
 
-    // The handle of the module with this identity (st_dev encoding); 0 when it is not loaded now.
-    std::uint16_t handleOf(std::uint64_t device, std::uint64_t inode) const;
+    // The handle of the module with this identity; 0 when it is not loaded now.
+    std::uint16_t handleOf(const FileIdentity& file) const;
 
     // The handle of the module loaded from the file at `path`, after following symbolic links; 0 when none
     // is loaded now or the file does not exist. Where maps and stat() disagree on the device (overlay, btrfs
@@ -80,14 +80,6 @@ public:
     const MappedFile* fileOf(std::uint16_t handle) const;
 
 private:
-    struct Identity {
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        bool operator==(const Identity&) const = default;
-    };
-    struct IdentityHash {
-        std::size_t operator()(const Identity& id) const noexcept;
-    };
     // What the table knows of a file across refreshes.
     struct Known {
         std::string path; // the path the kind was judged for
@@ -98,7 +90,7 @@ private:
     // A handle in use. Slots form a circular list by last sighting, slot 0 being its anchor: the slot after
     // the anchor is the one seen least recently.
     struct Slot {
-        Identity id;
+        FileIdentity id;
         std::uint64_t firstSight = 0;
         std::uint64_t lastSeen = 0;     // the refresh that last saw it loaded
         std::uint64_t executableOf = 0; // the refresh in which it was some process's executable
@@ -112,7 +104,7 @@ private:
         std::uint16_t newer = 0;
     };
 
-    std::uint16_t handleFor(const Identity& id, Known& known, std::size_t fileIndex);
+    std::uint16_t handleFor(const FileIdentity& id, Known& known, std::size_t fileIndex);
     void markSeen(std::uint16_t handle);
     // Links the slot `handle`, which is in no list, in as the newest.
     void linkAsNewest(std::uint16_t handle);
@@ -128,7 +120,7 @@ private:
     std::shared_ptr<const std::vector<TaskEntry>> m_tasks;
     // The positions of tasks() ordered by module handle, each handle's in task order.
     std::vector<std::uint32_t> m_taskOrder;
-    std::unordered_map<Identity, Known, IdentityHash> m_known;
+    std::unordered_map<FileIdentity, Known, FileIdentityHash> m_known;
     std::vector<Slot> m_slots; // index = handle; [0] is the anchor of the sighting list
     std::uint64_t m_refresh = 0;
     std::uint64_t m_sightings = 0;

@@ -190,7 +190,7 @@ ProcScanner::ProcScanner(std::string procRoot, std::vector<int> onlyProcesses)
     m_onlyProcesses.erase(std::unique(m_onlyProcesses.begin(), m_onlyProcesses.end()), m_onlyProcesses.end());
 }
 
-bool ProcScanner::anyProcessRuns(std::uint64_t device, std::uint64_t inode) const {
+bool ProcScanner::anyProcessRuns(const FileIdentity& file) const {
     const UniqueDir dir(::opendir(m_procRoot.c_str()));
     if (!dir)
         return false;
@@ -202,22 +202,17 @@ bool ProcScanner::anyProcessRuns(std::uint64_t device, std::uint64_t inode) cons
         char name[32];
         std::memcpy(std::to_chars(name, name + 16, pid).ptr, "/exe", 5);
         struct stat exe {};
-        if (::fstatat(rootFd, name, &exe, 0) == 0 && exe.st_dev == device && exe.st_ino == inode)
+        if (::fstatat(rootFd, name, &exe, 0) == 0 && FileIdentity{exe.st_dev, exe.st_ino} == file)
             return true;
     }
     return false;
-}
-
-std::size_t ProcScanBuilder::IdentityHash::operator()(const Identity& id) const noexcept {
-    // Inodes are mostly distinct already; the device is folded in for files of several file systems.
-    return std::hash<std::uint64_t>{}(id.inode * 0x9e3779b97f4a7c15ull ^ id.device);
 }
 
 ProcScanBuilder::ProcScanBuilder(std::string procRoot, ProcScan base)
     : m_procRoot(std::move(procRoot)), m_scan(std::move(base)) {
     m_indexOf.reserve(std::max<std::size_t>(1024, m_scan.files.size() * 2));
     for (std::size_t index = 0; index < m_scan.files.size(); ++index)
-        m_indexOf.emplace(Identity{m_scan.files[index].device, m_scan.files[index].inode}, index);
+        m_indexOf.emplace(m_scan.files[index].identity(), index);
     m_lastProcess.assign(m_scan.files.size(), 0);
 }
 
@@ -235,7 +230,7 @@ void ProcScanBuilder::add(int pid, std::string_view maps, bool exeKnown, std::ui
     }
     const char* at = maps.data();
     const char* const end = at + maps.size();
-    Identity previous{0, 0};
+    FileIdentity previous{0, 0};
     std::size_t previousIndex = 0;
     while (at < end) {
         const char* lineFeed = static_cast<const char*>(std::memchr(at, '\n', end - at));
@@ -245,7 +240,7 @@ void ProcScanBuilder::add(int pid, std::string_view maps, bool exeKnown, std::ui
         if (!line)
             continue;
 
-        const Identity id{line->device, line->inode};
+        const FileIdentity id{line->device, line->inode};
         std::size_t index = previousIndex;
         // A file's mappings come one after another, so the lookup is mostly skipped.
         if (id != previous) {
@@ -280,7 +275,7 @@ void ProcScanBuilder::add(int pid, std::string_view maps, bool exeKnown, std::ui
     process.pid = pid;
     process.program = how.program;
     if (exeKnown) {
-        const auto it = m_indexOf.find(Identity{exeDevice, exeInode});
+        const auto it = m_indexOf.find(FileIdentity{exeDevice, exeInode});
         const MappedFile* match = nullptr;
         if (it != m_indexOf.end() && m_lastProcess[it->second] == m_ordinal) {
             match = &m_scan.files[it->second];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/linux/FileIdentity.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -41,6 +43,8 @@ struct MappedFile {
     int processes = 0;       // how many processes map it (each process once)
     bool executable = false; // at least one process maps part of it executable
     std::string mapFile;     // for a deleted file: <procRoot>/PID/map_files/START-END of one of its mappings
+
+    FileIdentity identity() const { return {device, inode}; }
 };
 
 // A process whose maps could be read. The executable's identity is the one its maps show for that file
@@ -52,6 +56,8 @@ struct ProcessInfo {
     std::uint64_t exeInode = 0;
     std::string exePath;
     bool program = false; // one of the started program's own processes, or one image such a process ran
+
+    FileIdentity exe() const { return {exeDevice, exeInode}; }
 };
 
 struct ProcScan {
@@ -98,18 +104,9 @@ public:
     ProcScan finish();
 
 private:
-    struct Identity {
-        std::uint64_t device;
-        std::uint64_t inode;
-        bool operator==(const Identity&) const = default;
-    };
-    struct IdentityHash {
-        std::size_t operator()(const Identity& id) const noexcept;
-    };
-
     std::string m_procRoot;
     ProcScan m_scan;
-    std::unordered_map<Identity, std::size_t, IdentityHash> m_indexOf;
+    std::unordered_map<FileIdentity, std::size_t, FileIdentityHash> m_indexOf;
     std::vector<std::uint32_t> m_lastProcess; // per file: the ordinal of the last process counted for it
     std::vector<std::size_t> m_mine;          // files of the current process
     std::uint32_t m_ordinal = 0;
@@ -130,9 +127,9 @@ public:
     // Everything mapped now; empty when the root cannot be listed.
     ProcScan scan() const;
 
-    // True when some process's executable is the file with this identity (st_dev encoding). Cheap: one
-    // stat per process and no maps file read, for asking whether a program runs before a whole scan.
-    bool anyProcessRuns(std::uint64_t device, std::uint64_t inode) const;
+    // True when some process's executable is the file with this identity. Cheap: one stat per process and
+    // no maps file read, for asking whether a program runs before a whole scan.
+    bool anyProcessRuns(const FileIdentity& file) const;
 
     // The pids of the live processes whose session is `session` (getsid()), by ascending pid. Cheap: no file
     // of the processes is read. When the pids handed out since the session's leader (up to the root's

@@ -123,7 +123,7 @@ TEST_F(KindCacheTest, AChangedFileIsJudgedAgain) {
 // Whatever is in the cache file that is not a cache of this format is ignored, and replaced by the next
 // save.
 TEST_F(KindCacheTest, ADamagedOrForeignCacheFileIsIgnored) {
-    KindCache::Entry entry{{program.device, program.inode, 1, 2, 3}, ExecutableKind::Pe};
+    KindCache::Entry entry{{{program.device, program.inode}, 1, 2, 3}, ExecutableKind::Pe};
     const std::string valid = KindCache::serialize({entry, entry});
     ASSERT_TRUE(KindCache::parse(valid));
     std::string badKind = valid;
@@ -180,8 +180,8 @@ TEST_F(KindCacheTest, DeletedFilesAndFilesWhoseInodeMovedAreNeverCached) {
         EXPECT_EQ(kinds.kindOf(moved, classify), ExecutableKind::Elf);
     }
     EXPECT_EQ(judged, 4);
-    EXPECT_FALSE(IdentityOf(deleted));
-    EXPECT_FALSE(IdentityOf(moved));
+    EXPECT_FALSE(VersionOf(deleted));
+    EXPECT_FALSE(VersionOf(moved));
 }
 
 } // namespace

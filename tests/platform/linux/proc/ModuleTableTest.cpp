@@ -75,9 +75,9 @@ TEST(ModuleTableTest, ModulesAreExecutableMappedElfAndPeImages) {
     }
     EXPECT_EQ(handles.size(), 3u);
     EXPECT_EQ(moduleAt(table, kernel32.path)->name, "kernel32.dll");
-    EXPECT_EQ(table.handleOf(krnl386.device, krnl386.inode), 0);
-    EXPECT_EQ(table.handleOf(data.device, data.inode), 0);
-    const std::uint16_t libcHandle = table.handleOf(libc.device, libc.inode);
+    EXPECT_EQ(table.handleOf({krnl386.device, krnl386.inode}), 0);
+    EXPECT_EQ(table.handleOf({data.device, data.inode}), 0);
+    const std::uint16_t libcHandle = table.handleOf({libc.device, libc.inode});
     EXPECT_EQ(libcHandle, moduleAt(table, libc.path)->handle);
     ASSERT_TRUE(table.fileOf(libcHandle));
     EXPECT_EQ(table.fileOf(libcHandle)->path, libc.path);
@@ -219,7 +219,7 @@ TEST(ModuleTableTest, EveryFileHasANameAndPathOfItsOwnThatANamesakeNeverTakes) {
         std::vector<Sighting> seen;
         for (const Sighting& expected : c.last) {
             const FakeProcTree::File& file = files.at(expected.key);
-            const MappedFile* mapped = table.fileOf(table.handleOf(file.device, file.inode));
+            const MappedFile* mapped = table.fileOf(table.handleOf({file.device, file.inode}));
             ASSERT_TRUE(mapped) << expected.key;
             for (const ModuleEntry& module : table.modules())
                 if (table.fileOf(module.handle) == mapped)
@@ -256,9 +256,9 @@ TEST(ModuleTableTest, ExecutablesThatTheProgramRunsHaveNoTaskOfAnotherProgram) {
     builder.add(child, AddedAs{true, false});
     table.refresh(builder.finish());
     EXPECT_TRUE(table.tasks().empty()) << "both executables are the program's";
-    const std::uint16_t shellHandle = table.handleOf(shell.device, shell.inode);
+    const std::uint16_t shellHandle = table.handleOf({shell.device, shell.inode});
     EXPECT_EQ(table.fileOf(shellHandle)->processes, 2);
-    EXPECT_EQ(table.fileOf(table.handleOf(libc.device, libc.inode))->processes, 3);
+    EXPECT_EQ(table.fileOf(table.handleOf({libc.device, libc.inode}))->processes, 3);
 }
 
 TEST(ModuleTableTest, HandlesAndWalkOrderLastForTheTableLife) {
@@ -274,8 +274,8 @@ TEST(ModuleTableTest, HandlesAndWalkOrderLastForTheTableLife) {
 
     proc.setProcess(1, a + b);
     table.refresh();
-    const std::uint16_t handleA = table.handleOf(dev, 30);
-    const std::uint16_t handleB = table.handleOf(dev, 10);
+    const std::uint16_t handleA = table.handleOf({dev, 30});
+    const std::uint16_t handleB = table.handleOf({dev, 10});
     EXPECT_NE(handleA, 0);
     EXPECT_NE(handleB, 0);
     EXPECT_NE(handleA, handleB);
@@ -283,15 +283,15 @@ TEST(ModuleTableTest, HandlesAndWalkOrderLastForTheTableLife) {
     proc.setProcess(1, c + b);
     table.refresh();
     EXPECT_EQ(walkPaths(table), (std::vector<std::string>{"/lib/b.so", "/lib/c.so"}));
-    EXPECT_EQ(table.handleOf(dev, 30), 0);
+    EXPECT_EQ(table.handleOf({dev, 30}), 0);
     EXPECT_EQ(table.fileOf(handleA), nullptr);
-    EXPECT_EQ(table.handleOf(dev, 10), handleB);
+    EXPECT_EQ(table.handleOf({dev, 10}), handleB);
 
     // a comes back with its handle and its place in the walk.
     proc.setProcess(1, c + b + a);
     table.refresh();
     EXPECT_EQ(walkPaths(table), (std::vector<std::string>{"/lib/a.so", "/lib/b.so", "/lib/c.so"}));
-    EXPECT_EQ(table.handleOf(dev, 30), handleA);
+    EXPECT_EQ(table.handleOf({dev, 30}), handleA);
     ASSERT_TRUE(table.fileOf(handleA));
     EXPECT_EQ(table.fileOf(handleA)->path, "/lib/a.so");
     EXPECT_EQ(calls, 3); // each file classified once
@@ -300,7 +300,7 @@ TEST(ModuleTableTest, HandlesAndWalkOrderLastForTheTableLife) {
     proc.setProcess(1, FakeProcTree::line(dev, 30, "/lib/a-renamed.so") + b + c);
     table.refresh();
     EXPECT_EQ(calls, 4);
-    EXPECT_EQ(table.handleOf(dev, 30), handleA);
+    EXPECT_EQ(table.handleOf({dev, 30}), handleA);
 }
 
 TEST(ModuleTableTest, FileIsFoundAfterLinksAndByPathWhenMapsShowsAnotherDevice) {
@@ -320,11 +320,11 @@ TEST(ModuleTableTest, FileIsFoundAfterLinksAndByPathWhenMapsShowsAnotherDevice) 
     ModuleTable table{ProcScanner(proc.procRoot())};
     table.refresh();
 
-    EXPECT_EQ(table.handleOfFile(link), table.handleOf(libc.device, libc.inode));
+    EXPECT_EQ(table.handleOfFile(link), table.handleOf({libc.device, libc.inode}));
     EXPECT_NE(table.handleOfFile(link), 0);
-    EXPECT_EQ(table.handleOfFile(overlaid.path), table.handleOf(otherDevice, overlaid.inode));
+    EXPECT_EQ(table.handleOfFile(overlaid.path), table.handleOf({otherDevice, overlaid.inode}));
     EXPECT_NE(table.handleOfFile(overlaid.path), 0);
-    EXPECT_NE(table.handleOf(otherDevice, 77), 0);
+    EXPECT_NE(table.handleOf({otherDevice, 77}), 0);
     EXPECT_EQ(table.handleOfFile(reused.path), 0);
     EXPECT_EQ(table.handleOfFile(link + ".missing"), 0);
 }
@@ -352,7 +352,7 @@ TEST(ModuleTableTest, DeletedFilesAreJudgedThroughMapFilesOrTheFileNowAtTheirPat
 
     EXPECT_EQ(walkPaths(table), (std::vector<std::string>{tool.path, "/gone/libgone.so (deleted)",
                                                           replaced.path + " (deleted)"}));
-    const std::uint16_t gone = table.handleOf(viaMapFiles.device, viaMapFiles.inode);
+    const std::uint16_t gone = table.handleOf({viaMapFiles.device, viaMapFiles.inode});
     ASSERT_TRUE(table.fileOf(gone));
     EXPECT_TRUE(table.fileOf(gone)->deleted);
     ASSERT_TRUE(moduleAt(table, "/gone/libgone.so (deleted)"));
@@ -360,7 +360,7 @@ TEST(ModuleTableTest, DeletedFilesAreJudgedThroughMapFilesOrTheFileNowAtTheirPat
     // Once judged, the answer stays when the map_files entry is gone.
     fs::remove_all(proc.procRoot() + "/9/map_files");
     table.refresh();
-    EXPECT_EQ(table.handleOf(viaMapFiles.device, viaMapFiles.inode), gone);
+    EXPECT_EQ(table.handleOf({viaMapFiles.device, viaMapFiles.inode}), gone);
 }
 
 TEST(ModuleTableTest, ExhaustedHandlesGoToTheModulesSeenLeastRecently) {
@@ -389,24 +389,24 @@ TEST(ModuleTableTest, ExhaustedHandlesGoToTheModulesSeenLeastRecently) {
         handles.insert(module.handle);
     EXPECT_EQ(handles.size(), 65535u);
     EXPECT_EQ(handles.count(0), 0u);
-    const std::uint16_t first = table.handleOf(dev, 1);
-    const std::uint16_t second = table.handleOf(dev, 2);
+    const std::uint16_t first = table.handleOf({dev, 1});
+    const std::uint16_t second = table.handleOf({dev, 2});
 
     proc.setProcess(1, maps(2, 65535, {})); // 1 is seen last in this refresh ...
     table.refresh();
     proc.setProcess(1, maps(3, 65535, {70001, 70002})); // ... 2 in this one
     table.refresh();
-    EXPECT_EQ(table.handleOf(dev, 70001), first);
-    EXPECT_EQ(table.handleOf(dev, 70002), second);
-    EXPECT_EQ(table.handleOf(dev, 1), 0);
+    EXPECT_EQ(table.handleOf({dev, 70001}), first);
+    EXPECT_EQ(table.handleOf({dev, 70002}), second);
+    EXPECT_EQ(table.handleOf({dev, 1}), 0);
     EXPECT_EQ(table.modules().back().path, "/m/70002");
 
     // Every handle belongs to a loaded module: the newcomer is left out until one is free.
     proc.setProcess(1, maps(3, 65535, {70001, 70002, 70003}));
     table.refresh();
     EXPECT_EQ(table.modules().size(), 65535u);
-    EXPECT_EQ(table.handleOf(dev, 70003), 0);
-    EXPECT_EQ(table.handleOf(dev, 70002), second);
+    EXPECT_EQ(table.handleOf({dev, 70003}), 0);
+    EXPECT_EQ(table.handleOf({dev, 70002}), second);
 }
 
 int findLibc(dl_phdr_info* info, std::size_t, void* data) {
