@@ -136,7 +136,7 @@ void BM_WindowCheckLongestDispatchGap(benchmark::State& state) {
     tambrix::platform::linuxos::LinuxServices services;
     services.versionData("/usr/lib/x86_64-linux-gnu/libc.so.6"); // loads the package index
     tambrix::shell::MainWindow window(services);
-    window.FormCreate();
+    window.startUp();
     window.show();
     QApplication::processEvents();
     window.findChild<QLineEdit*>("Text1")->setText(TAMBRIX_BENCH_IDLE);

@@ -22,6 +22,11 @@ private:
     bool& m_running;
 };
 
+// The rounds of message dispatching in each poll for a running copy's end, and between the program's start
+// and the second snapshot (time for the program to load what it loads at once), as the designed run has them.
+constexpr int kDispatchesPerWaitPoll = 4;
+constexpr int kDispatchesAfterStart = 6;
+
 bool isAsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -72,7 +77,7 @@ void CheckRun::changeToProgramDirectory(const std::string& path) {
     services.changeDirectory(directory);
 }
 
-RunOutcome CheckRun::StartButtonClick() {
+RunOutcome CheckRun::click() {
     // A click while Cancel is offered is a cancel request, and so is any click while a run is inside this
     // function (after a cancel request it offers Check again): a run nested inside a run would share the
     // snapshot lists and the abort flag with it.
@@ -108,7 +113,7 @@ RunOutcome CheckRun::StartButtonClick() {
         m_view.showMessage(FillText(now.runningSessionText, {ToUtf8(waitPath, encoding)}),
                            now.runningSessionCaption, MessageIcon::Information);
         do {
-            dispatch(4);
+            dispatch(kDispatchesPerWaitPoll);
         } while (services.moduleUsage(handle) > 0 && !m_survey.AbortRequested);
         if (!m_survey.AbortRequested)
             enter(RunState::Running);
@@ -139,7 +144,7 @@ RunOutcome CheckRun::StartButtonClick() {
             m_survey.AbortRequested = true;
         }
         if (!startFailed)
-            dispatch(6);
+            dispatch(kDispatchesAfterStart);
         if (!startFailed && m_view.extendedSearch()) {
             const RunState before = m_state; // Running, or Cancelling after a click in the rounds above
             enter(RunState::Prompting);

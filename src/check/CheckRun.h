@@ -19,16 +19,18 @@ enum class RunOutcome {
 // to end, takes the before snapshot, starts the program, optionally waits for the user's OK, takes the
 // after snapshot and fills the grid. It dispatches messages at every step; a click that arrives meanwhile
 // is a cancel request. The run keeps its state and tells the view each change. Run-time errors leave
-// StartButtonClick where they arise, with the state as the run left it (a click then cancels, as the
-// window shows Cancel), until returnToIdle().
+// click() where they arise, with the state as the run left it (a click then cancels, as the window shows
+// Cancel), until returnToIdle().
 class CheckRun {
 public:
     CheckRun(ModuleSurvey& survey, ResultGrid& grid, CheckRunView& view)
         : m_survey(survey), m_grid(grid), m_view(view) {}
 
-    RunOutcome StartButtonClick();
+    // A click on the Start button or the File menu's check item (the designed program's
+    // StartButtonClick): a new run, or a cancel request for the run in progress.
+    RunOutcome click();
 
-    // True while a run is inside StartButtonClick.
+    // True while a run is inside click().
     bool isRunning() const { return m_running; }
     // The run's state, as the view was last told.
     RunState state() const { return m_state; }

@@ -80,13 +80,13 @@ int RunHeadlessCheck(const CommandLine& line, std::ostream& out, std::ostream& e
         SetColumnHeaders(grid, language, encoding);
     ConsoleView view(program, line.extendedSearch, language, err, in);
     CheckRun run(survey, grid, view);
-    view.setOnCancelClick([&run] { run.StartButtonClick(); });
+    view.setOnCancelClick([&run] { run.click(); });
     services->setMessagePump(&view);
     const ConsoleView::InterruptScope interrupts;
 
     RunOutcome outcome;
     try {
-        outcome = run.StartButtonClick();
+        outcome = run.click();
     } catch (const RunTimeError& error) {
         err << StandardErrorText(error) << '\n';
         return printer.failedStatus(1);

@@ -52,12 +52,12 @@ AboutDialog::AboutDialog(Language language, QWidget* parent) : QDialog(parent) {
     m_label->setTextFormat(Qt::PlainText);
 
     ok->setFocus();
-    Form_Load(language);
+    load(language);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void AboutDialog::Form_Load(Language language) {
+void AboutDialog::load(Language language) {
     setWindowTitle(QString::fromUtf8(TextsFor(language).aboutCaption));
     m_text = AboutText(language);
     // The label breaks its lines at each CR LF.

@@ -18,7 +18,8 @@ public:
     const std::string& productText() const { return m_text; }
 
 private:
-    void Form_Load(Language language);
+    // The designed dialog's Form_Load: the caption and the label in the language.
+    void load(Language language);
 
     QLabel* m_label;
     std::string m_text;

@@ -79,7 +79,7 @@ MainWindow::MainWindow(platform::SystemServices& services, QWidget* parent)
 
 MainWindow::~MainWindow() {
     // The grid goes before the QWidget part of the window, which would still hide the view showing it.
-    Tabelle->setModel(nullptr);
+    m_gridView->setModel(nullptr);
     delete m_model;
     m_services.setMessagePump(nullptr);
     SetHourglass(false);
@@ -94,35 +94,35 @@ void MainWindow::buildForm() {
     setCentralWidget(client);
     const QFont controls = fontOf("MS Sans Serif", 12);
 
-    Tabelle = new QTableView(client);
-    Tabelle->setObjectName("Tabelle");
-    Tabelle->setGeometry(8, 48, 617, 345);
-    Tabelle->setModel(m_model);
-    Tabelle->setFont(fontOf("Arial", 12));
-    QPalette yellow = Tabelle->palette();
+    m_gridView = new QTableView(client);
+    m_gridView->setObjectName("Tabelle");
+    m_gridView->setGeometry(8, 48, 617, 345);
+    m_gridView->setModel(m_model);
+    m_gridView->setFont(fontOf("Arial", 12));
+    QPalette yellow = m_gridView->palette();
     yellow.setColor(QPalette::Base, Qt::yellow);
-    Tabelle->setPalette(yellow);
-    Tabelle->setShowGrid(true);
-    Tabelle->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Tabelle->setSelectionMode(QAbstractItemView::SingleSelection);
-    Tabelle->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Tabelle->setWordWrap(false);
-    Tabelle->setTextElideMode(Qt::ElideNone); // a long text is cut at its cell's border
-    Tabelle->verticalHeader()->hide();
-    Tabelle->verticalHeader()->setMinimumSectionSize(1);
-    Tabelle->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    Tabelle->horizontalHeader()->setMinimumSectionSize(1);
-    Tabelle->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    Tabelle->horizontalHeader()->setStretchLastSection(false);
-    Tabelle->horizontalHeader()->setHighlightSections(false);
-    Tabelle->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_gridView->setPalette(yellow);
+    m_gridView->setShowGrid(true);
+    m_gridView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_gridView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_gridView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_gridView->setWordWrap(false);
+    m_gridView->setTextElideMode(Qt::ElideNone); // a long text is cut at its cell's border
+    m_gridView->verticalHeader()->hide();
+    m_gridView->verticalHeader()->setMinimumSectionSize(1);
+    m_gridView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_gridView->horizontalHeader()->setMinimumSectionSize(1);
+    m_gridView->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_gridView->horizontalHeader()->setStretchLastSection(false);
+    m_gridView->horizontalHeader()->setHighlightSections(false);
+    m_gridView->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(m_model, &QAbstractItemModel::modelReset, this,
-            [this] { Tabelle->horizontalHeader()->setVisible(m_model->headerIsFixed()); });
+            [this] { m_gridView->horizontalHeader()->setVisible(m_model->headerIsFixed()); });
 
-    Text1 = new QLineEdit(client);
-    Text1->setObjectName("Text1");
-    Text1->setGeometry(8, 24, 251, 21);
-    Text1->setFont(controls);
+    m_pathEdit = new QLineEdit(client);
+    m_pathEdit->setObjectName("Text1");
+    m_pathEdit->setGeometry(8, 24, 251, 21);
+    m_pathEdit->setFont(controls);
 
     const auto button = [&](const char* name, int left) {
         auto* control = new QPushButton(client);
@@ -132,29 +132,29 @@ void MainWindow::buildForm() {
         control->setAutoDefault(false);
         return control;
     };
-    SearchFileButton = button("SearchFileButton", 270);
-    StartButton = button("StartButton", 360);
-    PrintButton = button("PrintButton", 450);
-    InfoButton = button("InfoButton", 540);
-    InfoButton->setText(fromUtf8(kInfoButtonCaption));
-    PrintButton->setEnabled(false);
+    m_browseButton = button("SearchFileButton", 270);
+    m_startButton = button("StartButton", 360);
+    m_printButton = button("PrintButton", 450);
+    m_infoButton = button("InfoButton", 540);
+    m_infoButton->setText(fromUtf8(kInfoButtonCaption));
+    m_printButton->setEnabled(false);
 
-    Label1 = new QLabel(client);
-    Label1->setObjectName("Label1");
-    Label1->setGeometry(8, 8, 50, 13);
-    Label1->setFont(controls);
-    Label1->setBuddy(Text1);
+    m_pathLabel = new QLabel(client);
+    m_pathLabel->setObjectName("Label1");
+    m_pathLabel->setGeometry(8, 8, 50, 13);
+    m_pathLabel->setFont(controls);
+    m_pathLabel->setBuddy(m_pathEdit);
 
-    connectButton(SearchFileButton, &MainWindow::SearchFileButtonClick);
-    connectButton(StartButton, &MainWindow::StartButtonClick);
-    connectButton(PrintButton, &MainWindow::PrintButtonClick);
-    connectButton(InfoButton, &MainWindow::InfoButtonClick);
+    connectButton(m_browseButton, &MainWindow::onBrowseClicked);
+    connectButton(m_startButton, &MainWindow::onStartClicked);
+    connectButton(m_printButton, &MainWindow::onPrintClicked);
+    connectButton(m_infoButton, &MainWindow::onInfoClicked);
 
-    QWidget::setTabOrder(Tabelle, Text1);
-    QWidget::setTabOrder(Text1, SearchFileButton);
-    QWidget::setTabOrder(SearchFileButton, StartButton);
-    QWidget::setTabOrder(StartButton, PrintButton);
-    QWidget::setTabOrder(PrintButton, InfoButton);
+    QWidget::setTabOrder(m_gridView, m_pathEdit);
+    QWidget::setTabOrder(m_pathEdit, m_browseButton);
+    QWidget::setTabOrder(m_browseButton, m_startButton);
+    QWidget::setTabOrder(m_startButton, m_printButton);
+    QWidget::setTabOrder(m_printButton, m_infoButton);
 }
 
 void MainWindow::buildMenu() {
@@ -164,57 +164,57 @@ void MainWindow::buildMenu() {
         action->setObjectName(name);
         return action;
     };
-    Datei1 = bar->addMenu(QString());
-    Datei1->setObjectName("Datei1");
-    Durchsuchen1 = item(Datei1, "Durchsuchen1");
-    Drucken1 = item(Datei1, "Drucken1");
-    CopyClip = item(Datei1, "CopyClip");
-    CopyClip->setEnabled(false);
-    Datei1->addSeparator()->setObjectName("N1");
-    Tambrix1 = item(Datei1, "Tambrix1");
-    Programmbeenden1 = item(Datei1, "Programmbeenden1");
+    m_fileMenu = bar->addMenu(QString());
+    m_fileMenu->setObjectName("Datei1");
+    m_browseItem = item(m_fileMenu, "Durchsuchen1");
+    m_printItem = item(m_fileMenu, "Drucken1");
+    m_copyItem = item(m_fileMenu, "CopyClip");
+    m_copyItem->setEnabled(false);
+    m_fileMenu->addSeparator()->setObjectName("N1");
+    m_checkItem = item(m_fileMenu, "Tambrix1");
+    m_exitItem = item(m_fileMenu, "Programmbeenden1");
 
-    Option1 = bar->addMenu(fromUtf8(kOptionMenuCaption));
-    Option1->setObjectName("Option1");
-    WaitForAnswer = item(Option1, "WaitForAnswer");
-    WaitForAnswer->setCheckable(true); // the action inverts its own check mark when triggered
-    Sprache = item(Option1, "Sprache");
+    m_optionMenu = bar->addMenu(fromUtf8(kOptionMenuCaption));
+    m_optionMenu->setObjectName("Option1");
+    m_extendedSearchItem = item(m_optionMenu, "WaitForAnswer");
+    m_extendedSearchItem->setCheckable(true); // the action inverts its own check mark when triggered
+    m_languageItem = item(m_optionMenu, "Sprache");
 
-    Info1 = bar->addAction(fromUtf8(kInfoMenuCaption));
-    Info1->setObjectName("Info1");
+    m_infoItem = bar->addAction(fromUtf8(kInfoMenuCaption));
+    m_infoItem->setObjectName("Info1");
 
-    connectAction(Durchsuchen1, &MainWindow::SearchFileButtonClick);
-    connectAction(Drucken1, &MainWindow::PrintButtonClick);
-    connectAction(CopyClip, &MainWindow::CopyToClipboard);
-    connectAction(Tambrix1, &MainWindow::StartButtonClick);
-    connectAction(Programmbeenden1, &MainWindow::ProgrammEnde);
-    connectAction(Sprache, &MainWindow::SpracheClick);
-    connectAction(Info1, &MainWindow::InfoButtonClick);
+    connectAction(m_browseItem, &MainWindow::onBrowseClicked);
+    connectAction(m_printItem, &MainWindow::onPrintClicked);
+    connectAction(m_copyItem, &MainWindow::onCopyClicked);
+    connectAction(m_checkItem, &MainWindow::onStartClicked);
+    connectAction(m_exitItem, &MainWindow::onExitClicked);
+    connectAction(m_languageItem, &MainWindow::onLanguageClicked);
+    connectAction(m_infoItem, &MainWindow::onInfoClicked);
 }
 
 void MainWindow::applyCaptions(const WindowTexts& captions) {
     setWindowTitle(fromUtf8(captions.windowTitle));
-    Label1->setText(fromUtf8(captions.pathLabel));
+    m_pathLabel->setText(fromUtf8(captions.pathLabel));
     // The label keeps its designed place and grows where the face is wider than the designed one.
-    Label1->resize(std::max(50, Label1->sizeHint().width()), 13);
-    SearchFileButton->setText(fromUtf8(captions.searchFileButton));
+    m_pathLabel->resize(std::max(50, m_pathLabel->sizeHint().width()), 13);
+    m_browseButton->setText(fromUtf8(captions.searchFileButton));
     // The Start button says what a click on it does: cancel while a check offers it, check otherwise.
-    StartButton->setText(m_offersCancel ? fromUtf8(TextsFor(m_language.language()).cancelCaption)
-                                        : fromUtf8(captions.startButton));
-    WaitForAnswer->setText(fromUtf8(captions.waitForAnswer));
-    PrintButton->setText(fromUtf8(captions.printButton));
-    Datei1->setTitle(fromUtf8(captions.fileMenu));
-    Durchsuchen1->setText(fromUtf8(captions.browseItem));
-    Tambrix1->setText(fromUtf8(captions.startItem));
-    Drucken1->setText(fromUtf8(captions.printItem));
-    CopyClip->setText(fromUtf8(captions.copyItem));
-    Programmbeenden1->setText(fromUtf8(captions.exitItem));
-    Sprache->setText(fromUtf8(captions.languageItem));
+    m_startButton->setText(m_offersCancel ? fromUtf8(TextsFor(m_language.language()).cancelCaption)
+                                          : fromUtf8(captions.startButton));
+    m_extendedSearchItem->setText(fromUtf8(captions.waitForAnswer));
+    m_printButton->setText(fromUtf8(captions.printButton));
+    m_fileMenu->setTitle(fromUtf8(captions.fileMenu));
+    m_browseItem->setText(fromUtf8(captions.browseItem));
+    m_checkItem->setText(fromUtf8(captions.startItem));
+    m_printItem->setText(fromUtf8(captions.printItem));
+    m_copyItem->setText(fromUtf8(captions.copyItem));
+    m_exitItem->setText(fromUtf8(captions.exitItem));
+    m_languageItem->setText(fromUtf8(captions.languageItem));
 }
 
 // --- Start-up and closing ----------------------------------------------------------------------------
 
-void MainWindow::FormCreate() {
+void MainWindow::startUp() {
     m_secondInstance.emplace();
     StartValues values = DesignedStartValues();
     std::optional<std::string> failure;
@@ -234,23 +234,23 @@ void MainWindow::FormCreate() {
     atHandlerEdge([&] {
         FinishStartUp(values, m_services);
         if (values.applyLanguage)
-            ApplyLanguage();
+            applyLanguage();
     });
 }
 
 void MainWindow::applyStartValues(const StartValues& values) {
     m_applicationTitle = values.applicationTitle;
     m_language = values.language;
-    Text1->setText(QString::fromStdString(values.programPath));
-    WaitForAnswer->setChecked(values.extendedSearch);
+    m_pathEdit->setText(QString::fromStdString(values.programPath));
+    m_extendedSearchItem->setChecked(values.extendedSearch);
     m_outerBounds = QRect(values.left, values.top, values.width, values.height);
     m_boundsPending = true;
     move(values.left, values.top);
     resize(values.width, values.height);
     for (int column = 0; column < ResultGrid::ColumnCount; ++column)
-        Tabelle->setColumnWidth(column, values.columnWidths[column]);
-    Tabelle->verticalHeader()->setDefaultSectionSize(values.rowHeight);
-    Tabelle->horizontalHeader()->setFixedHeight(values.rowHeight + 1);
+        m_gridView->setColumnWidth(column, values.columnWidths[column]);
+    m_gridView->verticalHeader()->setDefaultSectionSize(values.rowHeight);
+    m_gridView->horizontalHeader()->setFixedHeight(values.rowHeight + 1);
     m_model->refresh();
 }
 
@@ -258,8 +258,8 @@ StartValues MainWindow::currentValues() const {
     StartValues values;
     values.applicationTitle = m_applicationTitle;
     values.language = m_language;
-    values.programPath = Text1->text().toStdString();
-    values.extendedSearch = WaitForAnswer->isChecked();
+    values.programPath = m_pathEdit->text().toStdString();
+    values.extendedSearch = m_extendedSearchItem->isChecked();
     // The bounds of the normal window, also while it is minimised or maximised: its outer frame, with the
     // borders the normal window has (a maximised one has fewer or none).
     const bool restored = isMinimized() || isMaximized() || isFullScreen();
@@ -271,8 +271,8 @@ StartValues MainWindow::currentValues() const {
     values.width = outer.width();
     values.height = outer.height();
     for (int column = 0; column < ResultGrid::ColumnCount; ++column)
-        values.columnWidths[column] = Tabelle->columnWidth(column);
-    values.rowHeight = Tabelle->verticalHeader()->defaultSectionSize();
+        values.columnWidths[column] = m_gridView->columnWidth(column);
+    values.rowHeight = m_gridView->verticalHeader()->defaultSectionSize();
     return values;
 }
 
@@ -300,7 +300,7 @@ void MainWindow::applyOuterBounds() {
     move(m_outerBounds.topLeft());
 }
 
-bool MainWindow::FormCloseQuery() {
+bool MainWindow::mayClose() {
     if (!m_offersCancel) {
         if (!m_run.isRunning())
             return true;
@@ -312,16 +312,16 @@ bool MainWindow::FormCloseQuery() {
     return false;
 }
 
-void MainWindow::FormClose() {
+void MainWindow::saveOnClose() {
     SaveEndValues(currentValues(), m_services);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     bool allowed = false;
     atHandlerEdge([&] {
-        allowed = FormCloseQuery();
+        allowed = mayClose();
         if (allowed)
-            FormClose();
+            saveOnClose();
     });
     if (allowed)
         event->accept();
@@ -351,7 +351,7 @@ void MainWindow::connectButton(QPushButton* button, void (MainWindow::*handler)(
             [this, handler] { atHandlerEdge([this, handler] { (this->*handler)(); }); });
 }
 
-void MainWindow::StartButtonClick() {
+void MainWindow::onStartClicked() {
     // A click during a check is that check's cancel request and returns at once.
     const bool outermost = !m_run.isRunning();
     const auto afterRun = [this] {
@@ -362,7 +362,7 @@ void MainWindow::StartButtonClick() {
         }
     };
     try {
-        m_run.StartButtonClick();
+        m_run.click();
     } catch (...) {
         if (outermost) {
             m_run.returnToIdle();
@@ -374,65 +374,65 @@ void MainWindow::StartButtonClick() {
         afterRun();
 }
 
-void MainWindow::SearchFileButtonClick() {
+void MainWindow::onBrowseClicked() {
     QFileDialog dialog(this);
     dialog.setObjectName("CMDialog");
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({fromUtf8(kProgramFilter), fromUtf8(kAllFilesFilter)});
-    dialog.selectFile(Text1->text().left(kDialogNameLimit));
+    dialog.selectFile(m_pathEdit->text().left(kDialogNameLimit));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        Text1->setText(dialog.selectedFiles().constFirst());
+        m_pathEdit->setText(dialog.selectedFiles().constFirst());
 }
 
-void MainWindow::PrintButtonClick() {
+void MainWindow::onPrintClicked() {
     SetHourglass(true);
     if (!m_printer)
         m_printer = std::make_unique<qtoutput::DefaultPrinterCanvas>(this);
-    PrintReport({m_language.language(), &m_grid, m_encoding, Text1->text().toStdString(), this,
+    PrintReport({m_language.language(), &m_grid, m_encoding, m_pathEdit->text().toStdString(), this,
                  m_applicationTitle, &m_services, m_printer.get()});
     SetHourglass(false);
 }
 
-void MainWindow::InfoButtonClick() {
+void MainWindow::onInfoClicked() {
     AboutDialog dialog(m_language.language(), this);
     dialog.exec();
 }
 
-void MainWindow::CopyToClipboard() {
+void MainWindow::onCopyClicked() {
     QGuiApplication::clipboard()->setText(QString::fromStdString(ToUtf8(ClipboardText(m_grid), m_encoding)));
 }
 
-void MainWindow::ProgrammEnde() {
+void MainWindow::onExitClicked() {
     close();
 }
 
-void MainWindow::WaitForAnswerClick() {
-    WaitForAnswer->trigger();
+void MainWindow::onExtendedSearchClicked() {
+    m_extendedSearchItem->trigger();
 }
 
-void MainWindow::SpracheClick() {
+void MainWindow::onLanguageClicked() {
     m_language = app::LanguageSetting::of(m_language.language() == Language::German ? Language::English
                                                                                     : Language::German);
-    ApplyLanguage();
+    applyLanguage();
 }
 
-void MainWindow::ApplyLanguage() {
+void MainWindow::applyLanguage() {
     applyCaptions(TextsFor(m_language.language()).window);
     SetColumnHeaders(m_grid, m_language.language(), m_encoding);
     m_model->refresh();
 }
 
-void MainWindow::FormResize() {
+void MainWindow::fitGridToWindow() {
     const QRect outer = frameGeometry();
     const GridSize size = FormResizeGridSize(outer.width(), outer.height(), centralWidget()->width(),
                                              centralWidget()->height());
-    Tabelle->resize(size.width, size.height);
+    m_gridView->resize(size.width, size.height);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     noteNormalFrame();
-    FormResize();
+    fitGridToWindow();
 }
 
 QMargins MainWindow::frameMargins() const {
@@ -448,23 +448,26 @@ void MainWindow::noteNormalFrame() {
         m_normalFrame = frame;
 }
 
-void MainWindow::FormDblClick() {
-    ShowMessageText(this, "Test" + std::to_string(-Tabelle->font().pixelSize()), "Test", MessageIcon::Stop);
+void MainWindow::onDoubleClicked() {
+    // The designed form's box for its developers: "Test" and the grid font's height as the form gives it
+    // (negative: a height in pixels rather than in points).
+    ShowMessageText(this, "Test" + std::to_string(-m_gridView->font().pixelSize()), "Test",
+                    MessageIcon::Stop);
 }
 
 void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
-    atHandlerEdge([this] { FormDblClick(); });
+    atHandlerEdge([this] { onDoubleClicked(); });
 }
 
 // --- The check run's view ----------------------------------------------------------------------------
 
 std::string MainWindow::programPath() {
-    return Text1->text().toStdString();
+    return m_pathEdit->text().toStdString();
 }
 
 bool MainWindow::extendedSearch() {
-    return WaitForAnswer->isChecked();
+    return m_extendedSearchItem->isChecked();
 }
 
 void MainWindow::runStateChanged(RunState state, bool finishedOnce) {
@@ -476,17 +479,17 @@ void MainWindow::runStateChanged(RunState state, bool finishedOnce) {
     setEnabled(true);
     m_offersCancel = OffersCancel(state);
     const Texts& texts = TextsFor(m_language.language());
-    StartButton->setText(fromUtf8(m_offersCancel ? texts.cancelCaption : texts.checkCaption));
-    Datei1->menuAction()->setEnabled(!m_offersCancel);
+    m_startButton->setText(fromUtf8(m_offersCancel ? texts.cancelCaption : texts.checkCaption));
+    m_fileMenu->menuAction()->setEnabled(!m_offersCancel);
     // The path may be changed until the check has looked at it, and again once Cancel has been pressed.
-    SearchFileButton->setEnabled(state == RunState::Idle || state == RunState::Starting ||
-                                 state == RunState::Cancelling);
+    m_browseButton->setEnabled(state == RunState::Idle || state == RunState::Starting ||
+                               state == RunState::Cancelling);
     SetHourglass(state == RunState::WaitingForRunningCopy || state == RunState::Running ||
                  state == RunState::Cancelling);
     // Print and Copy are enabled by the first run that reaches its end, and stay so.
     if (finishedOnce) {
-        PrintButton->setEnabled(true);
-        CopyClip->setEnabled(true);
+        m_printButton->setEnabled(true);
+        m_copyItem->setEnabled(true);
     }
 }
 

@@ -43,28 +43,30 @@ public:
     explicit MainWindow(platform::SystemServices& services, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Start-up: reads the start values (designed values first, then what LoadStartValues gives) and
-    // applies them; a run-time error on the way is shown as the standard error message, and the window
-    // keeps what was read before it and its designed captions.
-    void FormCreate();
+    // Start-up (the designed form's FormCreate): reads the start values (designed values first, then what
+    // LoadStartValues gives) and applies them; a run-time error on the way is shown as the standard error
+    // message, and the window keeps what was read before it and its designed captions.
+    void startUp();
     // The values the window holds now, in the form of its start values (the normal window's bounds).
     StartValues currentValues() const;
 
-    // The handlers, each as a user's action reaches it.
-    void StartButtonClick();
-    void SearchFileButtonClick();
-    void PrintButtonClick();
-    void InfoButtonClick();
-    void CopyToClipboard();
-    void ProgrammEnde();
-    void WaitForAnswerClick();
-    void SpracheClick();
-    void ApplyLanguage();
-    void FormResize();
-    // True when the window may close now. Refused with a message while a check runs; while a cancelled
-    // check unwinds, refused without one, and the window closes once the check has returned.
-    bool FormCloseQuery();
-    void FormDblClick();
+    // The handlers, each as a user's action reaches it; the designed form's name of each follows it.
+    void onStartClicked();          // StartButtonClick: Start, or the File menu's check item
+    void onBrowseClicked();         // SearchFileButtonClick: the file dialog for the path field
+    void onPrintClicked();          // PrintButtonClick: the report on the default printer
+    void onInfoClicked();           // InfoButtonClick: the About dialog
+    void onCopyClicked();           // CopyToClipboard: the grid as text on the clipboard
+    void onExitClicked();           // ProgrammEnde: closes the window
+    void onExtendedSearchClicked(); // WaitForAnswerClick: switches the extended library search
+    void onLanguageClicked();       // SpracheClick: German to English or back
+    void applyLanguage();           // ApplyLanguage: every caption and the grid's header row anew
+    void fitGridToWindow();         // FormResize
+    // FormCloseQuery: true when the window may close now. Refused with a message while a check runs;
+    // while a cancelled check unwinds, refused without one, and the window closes once the check has
+    // returned.
+    bool mayClose();
+    // FormDblClick: the designed form's test box, which names the grid's font height.
+    void onDoubleClicked();
 
     const ResultGrid& grid() const { return m_grid; }
     ResultGridModel& gridModel() const { return *m_model; }
@@ -100,7 +102,7 @@ private:
     void atHandlerEdge(const std::function<void()>& handler);
     void connectAction(QAction* action, void (MainWindow::*handler)());
     void connectButton(QPushButton* button, void (MainWindow::*handler)());
-    void FormClose();
+    void saveOnClose(); // FormClose
     QMargins frameMargins() const;
     void noteNormalFrame();
 
@@ -113,7 +115,7 @@ private:
     // The default printer, made at the first print (it asks the print system for its destination) and
     // kept from report to report; pending messages are dispatched through the window.
     std::unique_ptr<qtoutput::DefaultPrinterCanvas> m_printer;
-    std::optional<SecondInstanceStart> m_secondInstance; // from FormCreate on
+    std::optional<SecondInstanceStart> m_secondInstance; // from startUp() on
 
     app::LanguageSetting m_language; // as the settings hold it, until start-up normalises it
     std::string m_applicationTitle;
@@ -130,23 +132,25 @@ private:
     int m_idleStreak = 0; // dispatches in a row that came quickly and found nothing to handle
     QTimer m_wake;        // ends a dispatch's wait for an event
 
-    QLabel* Label1;
-    QLineEdit* Text1;
-    QPushButton* SearchFileButton;
-    QPushButton* StartButton;
-    QPushButton* PrintButton;
-    QPushButton* InfoButton;
-    QTableView* Tabelle;
-    QMenu* Datei1;
-    QAction* Durchsuchen1;
-    QAction* Drucken1;
-    QAction* CopyClip;
-    QAction* Tambrix1;
-    QAction* Programmbeenden1;
-    QMenu* Option1;
-    QAction* WaitForAnswer;
-    QAction* Sprache;
-    QAction* Info1;
+    // The controls; each keeps the designed form's name as its object name (in the comment), which the
+    // tests find it by.
+    QLabel* m_pathLabel;           // Label1
+    QLineEdit* m_pathEdit;         // Text1
+    QPushButton* m_browseButton;   // SearchFileButton
+    QPushButton* m_startButton;    // StartButton
+    QPushButton* m_printButton;    // PrintButton
+    QPushButton* m_infoButton;     // InfoButton
+    QTableView* m_gridView;        // Tabelle
+    QMenu* m_fileMenu;             // Datei1
+    QAction* m_browseItem;         // Durchsuchen1
+    QAction* m_printItem;          // Drucken1
+    QAction* m_copyItem;           // CopyClip
+    QAction* m_checkItem;          // Tambrix1
+    QAction* m_exitItem;           // Programmbeenden1
+    QMenu* m_optionMenu;           // Option1
+    QAction* m_extendedSearchItem; // WaitForAnswer
+    QAction* m_languageItem;       // Sprache
+    QAction* m_infoItem;           // Info1
 };
 
 } // namespace tambrix::shell

@@ -74,7 +74,7 @@ int RunWindow(int& argc, char** argv, const std::optional<std::string>& worldFil
     MainWindow window(*services);
     imageFormats.join();
     QApplication::setWindowIcon(ProgramIcon());
-    window.FormCreate();
+    window.startUp();
     window.show();
     return QApplication::exec();
 }

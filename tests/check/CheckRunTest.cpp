@@ -36,7 +36,7 @@ protected:
 };
 
 TEST_F(CheckRunTest, AWholeRunFillsTheGridAndEnablesPrintAndCopy) {
-    EXPECT_EQ(run.StartButtonClick(), RunOutcome::Finished);
+    EXPECT_EQ(run.click(), RunOutcome::Finished);
     EXPECT_EQ(gridNames(), (std::vector<std::string>{"EDIT", "EDITSPL", "GDI"}));
     EXPECT_EQ(view.states, (States{RunState::Starting, RunState::Running, RunState::Idle}));
     EXPECT_TRUE(view.finishedOnce);
@@ -65,7 +65,7 @@ TEST_F(CheckRunTest, AMissingProgramIsReportedInTheCurrentLanguage) {
         view.path = c.path;
         view.lang = c.language;
         view.states.clear();
-        EXPECT_EQ(run.StartButtonClick(), RunOutcome::ProgramMissing);
+        EXPECT_EQ(run.click(), RunOutcome::ProgramMissing);
         ASSERT_EQ(view.messages.size(), 1u);
         EXPECT_EQ(view.messages[0].text, c.text);
         EXPECT_EQ(view.messages[0].caption, c.caption);
@@ -79,7 +79,7 @@ TEST_F(CheckRunTest, AMissingProgramIsReportedInTheCurrentLanguage) {
 TEST_F(CheckRunTest, WaitsForARunningCopyToLeaveMemory) {
     services.world().modules.push_back({0x0467, "EDIT", 1, "C:\\APPS\\EDIT.EXE", 10});
     services.world().tasks.push_back({0x0467, "EDIT"});
-    EXPECT_EQ(run.StartButtonClick(), RunOutcome::Finished);
+    EXPECT_EQ(run.click(), RunOutcome::Finished);
     ASSERT_EQ(view.messages.size(), 1u);
     EXPECT_EQ(view.messages[0].text, "Please end the running session of C:\\APPS\\EDIT.EXE");
     EXPECT_EQ(view.messages[0].caption, "End running session");
@@ -94,9 +94,9 @@ TEST_F(CheckRunTest, CancellingTheWaitReturnsToIdleWithoutSnapshots) {
     services.world().modules.push_back({0x0467, "EDIT", 1, "C:\\APPS\\EDIT.EXE", {}});
     view.onDispatch = [&](int count) {
         if (count == 9)
-            run.StartButtonClick(); // the click arrives while the run dispatches
+            run.click(); // the click arrives while the run dispatches
     };
-    EXPECT_EQ(run.StartButtonClick(), RunOutcome::WaitCancelled);
+    EXPECT_EQ(run.click(), RunOutcome::WaitCancelled);
     EXPECT_EQ(view.states, (States{RunState::Starting, RunState::Running, RunState::WaitingForRunningCopy,
                                    RunState::Cancelling, RunState::Idle}));
     EXPECT_FALSE(survey.AbortRequested);
@@ -109,9 +109,9 @@ TEST_F(CheckRunTest, ACancelInTheFirstSnapshotSkipsStartAndGridButEnablesPrint) 
     grid.setCell(0, 0, "Name");
     view.onDispatch = [&](int count) {
         if (count == 1)
-            run.StartButtonClick();
+            run.click();
     };
-    EXPECT_EQ(run.StartButtonClick(), RunOutcome::Finished);
+    EXPECT_EQ(run.click(), RunOutcome::Finished);
     EXPECT_TRUE(services.launches().empty());
     EXPECT_EQ(grid.rowCount(), 2); // header and one empty row, untouched
     EXPECT_EQ(view.states,
@@ -125,9 +125,9 @@ TEST_F(CheckRunTest, ExtendedSearchStartsNormallyAndWaitsForTheAnswer) {
     // A cancel click during the six rounds before the prompt is overridden by an OK answer.
     view.onDispatch = [&](int count) {
         if (count == 5)
-            run.StartButtonClick();
+            run.click();
     };
-    EXPECT_EQ(run.StartButtonClick(), RunOutcome::Finished);
+    EXPECT_EQ(run.click(), RunOutcome::Finished);
     EXPECT_EQ(services.launches()[0].show, ShowCommand::Normal);
     EXPECT_EQ(view.prompts, (std::vector<std::string>{"Extended library search"}));
     EXPECT_EQ(gridNames(), (std::vector<std::string>{"EDIT", "EDITSPL", "GDI"}));
@@ -137,14 +137,14 @@ TEST_F(CheckRunTest, ExtendedSearchStartsNormallyAndWaitsForTheAnswer) {
 }
 
 TEST_F(CheckRunTest, ACancelledPromptRefillsTheGridWithThePreviousResult) {
-    EXPECT_EQ(run.StartButtonClick(), RunOutcome::Finished);
+    EXPECT_EQ(run.click(), RunOutcome::Finished);
     const std::string editCheck = grid.cell(7, 1);
     grid.setCell(7, 1, "");
     view.extended = true;
     view.promptAnswer = false;
     services.world().programs.clear(); // a second start would load nothing
     std::erase_if(services.world().modules, [](const testing::WorldModule& m) { return m.handle == 0x0467; });
-    EXPECT_EQ(run.StartButtonClick(), RunOutcome::Finished);
+    EXPECT_EQ(run.click(), RunOutcome::Finished);
     EXPECT_EQ(gridNames(), (std::vector<std::string>{"EDIT", "EDITSPL", "GDI"}));
     EXPECT_EQ(grid.cell(7, 1), editCheck); // computed anew
     EXPECT_FALSE(survey.AbortRequested);
@@ -154,10 +154,10 @@ TEST_F(CheckRunTest, AClickDuringARunIsACancelRequestAlsoAfterALanguageSwitch) {
     view.onDispatch = [&](int count) {
         if (count == 2) {
             view.lang = Language::German; // the switch relabels the window, not the run's state
-            EXPECT_EQ(run.StartButtonClick(), RunOutcome::CancelRequested);
+            EXPECT_EQ(run.click(), RunOutcome::CancelRequested);
         }
     };
-    EXPECT_EQ(run.StartButtonClick(), RunOutcome::Finished);
+    EXPECT_EQ(run.click(), RunOutcome::Finished);
     EXPECT_TRUE(services.launches().empty()); // the first snapshot was cancelled
     EXPECT_EQ(view.state, RunState::Idle);
 }
@@ -186,12 +186,12 @@ TEST_F(CheckRunTest, DirectoryChangeBeforeTheStart) {
         s.setMessagePump(&v);
         CheckRun r{sv, g, v};
         if (c.error.empty()) {
-            EXPECT_EQ(r.StartButtonClick(), RunOutcome::Finished) << c.path;
+            EXPECT_EQ(r.click(), RunOutcome::Finished) << c.path;
             EXPECT_EQ(s.currentDirectory(), c.directoryAfter) << c.path;
             continue;
         }
         try {
-            r.StartButtonClick();
+            r.click();
             ADD_FAILURE() << c.path;
         } catch (const InOutError& error) {
             EXPECT_EQ(error.text(), c.error) << c.path;
@@ -199,7 +199,7 @@ TEST_F(CheckRunTest, DirectoryChangeBeforeTheStart) {
         // The error leaves the state as the run left it: a later click acts as a cancel click.
         EXPECT_EQ(v.state, RunState::Running);
         EXPECT_TRUE(s.launches().empty());
-        EXPECT_EQ(r.StartButtonClick(), RunOutcome::CancelRequested);
+        EXPECT_EQ(r.click(), RunOutcome::CancelRequested);
         EXPECT_EQ(v.state, RunState::Idle);
         EXPECT_TRUE(sv.AbortRequested);
     }
@@ -209,7 +209,7 @@ TEST_F(CheckRunTest, AnErrorInTheSecondSnapshotKeepsPrintAndCopyAsTheyWere) {
     for (auto& file : services.world().files)
         if (file.path == "C:\\APPS\\EDITSPL.DLL")
             file.stamp = 0;
-    EXPECT_THROW(run.StartButtonClick(), EncodeError);
+    EXPECT_THROW(run.click(), EncodeError);
     EXPECT_EQ(view.state, RunState::Running);
     EXPECT_FALSE(view.finishedOnce);
     EXPECT_EQ(grid.rowCount(), 2);

@@ -311,7 +311,7 @@ TEST_F(PrintReportTest, AReportDuringACheckPrintsTheGridAsItIsAndTheRunGoesOn) {
             if (text.x == 10)
                 printedNames.push_back(text.text);
     };
-    ASSERT_EQ(run.StartButtonClick(), RunOutcome::Finished);
+    ASSERT_EQ(run.click(), RunOutcome::Finished);
     EXPECT_EQ(printedNames, std::vector<std::string>{"OLDMOD"});
     EXPECT_EQ(canvas.count(Kind::End), 1);
     EXPECT_EQ(grid.cell(0, 1), "EDIT");

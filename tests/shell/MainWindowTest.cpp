@@ -166,7 +166,7 @@ TEST_F(MainWindowTest, ACancelClickEndsTheWaitForARunningCopyWithoutASnapshot) {
 
 TEST_F(MainWindowTest, TheLanguageSwitchRelabelsCaptionsHeaderAndAboutAndSwitchesBack) {
     const std::string english = shownText();
-    window->SpracheClick();
+    window->onLanguageClicked();
     EXPECT_EQ(window->windowTitle().toStdString(), "Tambrix - Programm V2.3");
     EXPECT_EQ(caption("StartButton"), "&Tambrix");
     EXPECT_EQ(caption("SearchFileButton"), "D&urchsuchen");
@@ -190,7 +190,7 @@ TEST_F(MainWindowTest, TheLanguageSwitchRelabelsCaptionsHeaderAndAboutAndSwitche
     EXPECT_EQ(aboutText.rfind("\n  Tambrix für Windows V 2.3\n\n  ", 0), 0u) << aboutText;
     EXPECT_EQ(okCaption, "&Ok");
 
-    window->SpracheClick();
+    window->onLanguageClicked();
     EXPECT_EQ(shownText(), english);
     EXPECT_EQ(window->windowTitle().toStdString(), "Tambrix - Program V2.3");
     EXPECT_EQ(action("Sprache")->text().toStdString(), "&Deutsche Programmtexte");
@@ -202,7 +202,7 @@ TEST_F(MainWindowTest, TheLanguageSwitchRelabelsCaptionsHeaderAndAboutAndSwitche
 TEST_F(MainWindowTest, ASwitchDuringACheckShowsTheCancelCaptionOfTheNewLanguageAndAClickStillCancels) {
     std::string duringSwitch;
     atRound(1, [&] {
-        window->SpracheClick();
+        window->onLanguageClicked();
         duringSwitch = caption("StartButton");
         button("StartButton")->click();
     });
@@ -274,17 +274,17 @@ TEST_F(MainWindowTest, MessagesOfTheWindowInBothLanguages) {
          QMessageBox::Critical},
         {1, [this] { check(""); }, "Falscher Programmname", "Programm '' existiert nicht!",
          QMessageBox::Critical},
-        {0, [this] { window->FormDblClick(); }, "Test", "Test-12", QMessageBox::Critical},
+        {0, [this] { window->onDoubleClicked(); }, "Test", "Test-12", QMessageBox::Critical},
         {0, [this] { QTest::mouseDClick(window->centralWidget(), Qt::LeftButton, {}, QPoint(600, 10)); },
          "Test", "Test-12", QMessageBox::Critical},
     };
     for (const auto& c : cases) {
         answerer.seen.clear();
         for (int i = 0; i < c.switches; ++i)
-            window->SpracheClick();
+            window->onLanguageClicked();
         c.act();
         for (int i = 0; i < c.switches; ++i)
-            window->SpracheClick();
+            window->onLanguageClicked();
         ASSERT_EQ(answerer.seen.size(), 1u) << c.text;
         EXPECT_EQ(answerer.seen[0].title.toStdString(), c.title);
         EXPECT_EQ(answerer.seen[0].text.toStdString(), c.text);
@@ -297,7 +297,7 @@ TEST_F(MainWindowTest, MessagesOfTheWindowInBothLanguages) {
 TEST_F(MainWindowTest, TheExtendedSearchPromptAsksWithOkAsDefaultAndCancelKeepsThePreviousResult) {
     check("C:\\APPS\\EDIT.EXE");
     const std::string first = shownText();
-    window->WaitForAnswerClick();
+    window->onExtendedSearchClicked();
     EXPECT_TRUE(action("WaitForAnswer")->isChecked());
     answerer.answer = QMessageBox::Cancel;
     services.world().modules.clear(); // a second snapshot now would find a different result
@@ -373,7 +373,7 @@ TEST_F(StartUpFailureTest, ALanguageOutOfRangeShowsTheRangeErrorAndKeepsTheDesig
     // Language 0 speaks English; the first switch gives German.
     check("C:\\NOPE.EXE");
     EXPECT_EQ(answerer.seen.back().title.toStdString(), "Wrong Programname");
-    window->SpracheClick();
+    window->onLanguageClicked();
     EXPECT_EQ(caption("StartButton"), "&Tambrix");
 }
 
@@ -389,7 +389,7 @@ TEST(WindowOnThisMachine, AFileWithoutExecutePermissionEndsTheCheckWithItsReason
 
     ModalAnswerer answerer;
     shell::MainWindow window(services);
-    window.FormCreate();
+    window.startUp();
     window.findChild<QLineEdit*>("Text1")->setText(QString::fromStdString(data));
     window.findChild<QPushButton*>("StartButton")->click();
     ASSERT_EQ(answerer.seen.size(), 1u);

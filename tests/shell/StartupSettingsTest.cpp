@@ -83,7 +83,7 @@ TEST_F(StartupSettingsTest, EverythingChangedComesBackAtTheNextStart) {
     EXPECT_EQ(frame.topLeft(), QPoint(60, 70));
     child<QLineEdit>("Text1")->setText(QString::fromUtf8("C:\\APPS\\EDIT.EXE"));
     action("WaitForAnswer")->trigger();
-    window->SpracheClick();
+    window->onLanguageClicked();
     // A column dragged wider at its right border in the header, as the mouse does it.
     QHeaderView* header = grid()->horizontalHeader();
     const int border = header->sectionViewportPosition(3) + header->sectionSize(3) - 1;

@@ -26,7 +26,7 @@ protected:
 
     void start() {
         window = std::make_unique<shell::MainWindow>(services);
-        window->FormCreate();
+        window->startUp();
         window->show();
     }
     template <typename Widget> Widget* child(const char* name) const {

@@ -32,7 +32,7 @@ protected:
         view.path = "C:\\APPS\\BIG.EXE";
         services.setMessagePump(&view);
         CheckRun run{survey, grid, view};
-        EXPECT_EQ(run.StartButtonClick(), RunOutcome::Finished);
+        EXPECT_EQ(run.click(), RunOutcome::Finished);
         return grid;
     }
     void write(const std::string& file, const ResultGrid& grid, Language language = Language::English) {

@@ -77,7 +77,7 @@ protected:
         ResultGrid grid;
         services.setMessagePump(&view);
         CheckRun run(survey, grid, view);
-        EXPECT_EQ(run.StartButtonClick(), RunOutcome::Finished);
+        EXPECT_EQ(run.click(), RunOutcome::Finished);
         probe.pid = services.lastStartedPid();
         EXPECT_GT(probe.pid, 0);
         std::map<std::string, std::array<std::string, 8>> rows;
@@ -166,7 +166,7 @@ TEST_F(LinuxCheckTest, AFailedStartIsReportedAndKeepsThePreviousResult) {
     ResultGrid grid;
     services.setMessagePump(&view);
     CheckRun run(survey, grid, view);
-    ASSERT_EQ(run.StartButtonClick(), RunOutcome::Finished);
+    ASSERT_EQ(run.click(), RunOutcome::Finished);
     const ProcessGuard first(services.lastStartedPid());
     const int rows = grid.rowCount();
     ASSERT_GT(rows, 2);
@@ -189,7 +189,7 @@ TEST_F(LinuxCheckTest, AFailedStartIsReportedAndKeepsThePreviousResult) {
         view.path = text;
         view.lang = c.language;
         view.messages.clear();
-        EXPECT_EQ(run.StartButtonClick(), RunOutcome::StartFailed);
+        EXPECT_EQ(run.click(), RunOutcome::StartFailed);
         ASSERT_EQ(view.messages.size(), 1u);
         EXPECT_EQ(view.messages[0].text, c.text);
         EXPECT_EQ(view.messages[0].caption, c.caption);
