@@ -159,7 +159,7 @@ void MainWindow::buildForm() {
 
 void MainWindow::buildMenu() {
     QMenuBar* bar = menuBar();
-    const auto item = [this](QMenu* menu, const char* name) {
+    const auto item = [](QMenu* menu, const char* name) {
         QAction* action = menu->addAction(QString());
         action->setObjectName(name);
         return action;

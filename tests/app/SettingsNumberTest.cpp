@@ -71,8 +71,9 @@ TEST(SettingsNumber, LenientAndStrictReadings) {
         {"yes", 0, Convert{}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(shown(reading(LenientSettingsNumber, c.text)), shown(c.lenient)) << "lenient " << c.text;
-        EXPECT_EQ(shown(reading(StrictSettingsNumber, c.text)), shown(c.strict)) << "strict " << c.text;
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(shown(reading(LenientSettingsNumber, c.text)), shown(c.lenient)) << "lenient";
+        EXPECT_EQ(shown(reading(StrictSettingsNumber, c.text)), shown(c.strict)) << "strict";
     }
 }
 

@@ -24,6 +24,7 @@ TEST(StartupLanguage, NormalisesTheSavedLanguage) {
         {"[Init]\nLanguage=$2\n", Language::English},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.file ? c.file : "no file");
         testing::TempDirectory profile;
         if (c.file)
             profile.write("TAMBRIX.INI", c.file);

@@ -21,6 +21,7 @@ TEST(CollateNames, OrdersByClassThenValueIgnoringCase) {
         {"", "A", -1},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
         const int result = CollateNames(c.a, c.b);
         EXPECT_EQ((result > 0) - (result < 0), c.expected) << c.a << " vs " << c.b;
         const int reverse = CollateNames(c.b, c.a);

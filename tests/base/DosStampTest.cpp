@@ -38,11 +38,12 @@ TEST(DecodeDosStamp, RejectsImpossibleDatesBeforeTimes) {
         {packed(1992, 1, 1, 0, 0, 31), timeError},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "stamp " << std::hex << c.stamp);
         try {
             DecodeDosStamp(c.stamp);
-            ADD_FAILURE() << "no error for stamp " << std::hex << c.stamp;
+            ADD_FAILURE() << "no error";
         } catch (const EncodeError& error) {
-            EXPECT_EQ(error.text(), c.error) << std::hex << c.stamp;
+            EXPECT_EQ(error.text(), c.error);
         }
     }
 }

@@ -20,8 +20,9 @@ TEST(PathText, SplitsAtTheLastBackslash) {
         {"", "", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(FileNamePart(c.path), c.file) << c.path;
-        EXPECT_EQ(DirectoryPart(c.path), c.directory) << c.path;
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(FileNamePart(c.path), c.file);
+        EXPECT_EQ(DirectoryPart(c.path), c.directory);
     }
     EXPECT_EQ(FileNamePart("/usr/bin/xterm", '/'), "xterm");
     EXPECT_EQ(DirectoryPart("/usr/bin/xterm", '/'), "/usr/bin");

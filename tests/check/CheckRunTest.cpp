@@ -61,6 +61,7 @@ TEST_F(CheckRunTest, AMissingProgramIsReportedInTheCurrentLanguage) {
         {"C:\\APPS", Language::German, "Programm 'C:\\APPS' existiert nicht!", "Falscher Programmname"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.language == Language::German ? ", German" : ", English"));
         view.messages.clear();
         view.path = c.path;
         view.lang = c.language;
@@ -176,6 +177,7 @@ TEST_F(CheckRunTest, DirectoryChangeBeforeTheStart) {
         {"D:\\EDIT.EXE", "D:\\EDIT.EXE", "", "Ungültiges Laufwerk"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
         SimulatedServices s{testing::smallWorld(), "/nonexistent"};
         s.world().files.push_back(
             {c.filePath, 10, testing::stamp(1995, 3, 1, 10, 20), false, false, false, {}});
@@ -186,8 +188,8 @@ TEST_F(CheckRunTest, DirectoryChangeBeforeTheStart) {
         s.setMessagePump(&v);
         CheckRun r{sv, g, v};
         if (c.error.empty()) {
-            EXPECT_EQ(r.click(), RunOutcome::Finished) << c.path;
-            EXPECT_EQ(s.currentDirectory(), c.directoryAfter) << c.path;
+            EXPECT_EQ(r.click(), RunOutcome::Finished);
+            EXPECT_EQ(s.currentDirectory(), c.directoryAfter);
             continue;
         }
         try {

@@ -63,6 +63,7 @@ TEST_F(FillResultGridTest, ATextThatDoesNotReadBackEndsTheFillAtItsRow) {
         {record("B", "01.03.95", "12:05 vo"), "'12:05 vo' ist keine gültige Zeit"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
         ResultGrid g;
         g.setRowCount(5);
         g.setCell(7, 2, "OLD2");
@@ -74,7 +75,7 @@ TEST_F(FillResultGridTest, ATextThatDoesNotReadBackEndsTheFillAtItsRow) {
         sv.resultList().add(record("C", "01.03.95", "10:20"));
         try {
             FillResultGrid(sv, g);
-            ADD_FAILURE() << c.error;
+            ADD_FAILURE();
         } catch (const ConvertError& error) {
             EXPECT_EQ(error.text(), c.error);
         }

@@ -127,13 +127,14 @@ TEST(TambrixCommand, ExitStatusesOfTheArguments) {
         {"--world /nonexistent/w.json --check A.EXE --compare-with /nonexistent/a", 2},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
         // Without a display: "shell" is an ordinary start, which finds no display and ends with 2.
         const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
                                     std::string(TAMBRIX_BINARY) + " " + c.arguments +
                                     " >/dev/null 2>&1 </dev/null";
         const int result = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(result)) << c.arguments;
-        EXPECT_EQ(WEXITSTATUS(result), c.status) << c.arguments;
+        ASSERT_TRUE(WIFEXITED(result));
+        EXPECT_EQ(WEXITSTATUS(result), c.status);
     }
 }
 

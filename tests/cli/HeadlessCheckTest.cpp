@@ -144,6 +144,7 @@ TEST_F(HeadlessCheckTest, ExampleWorldsCheckEachOfTheirPrograms) {
         {"running-copy.json", "C:\\APPS\\EDIT.EXE", "\r\nEDIT\t"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
         CommandLine command;
         command.action = CommandLine::Action::Check;
         command.worldFile = std::string(TAMBRIX_SOURCE_DIR) + "/examples/" + c.world;
@@ -152,7 +153,7 @@ TEST_F(HeadlessCheckTest, ExampleWorldsCheckEachOfTheirPrograms) {
         std::istringstream in;
         EXPECT_EQ(RunHeadlessCheck(command, out, err, in), 0)
             << c.world << " " << c.program << ": " << err.str();
-        EXPECT_NE(out.str().find(c.ownRow), std::string::npos) << c.program;
+        EXPECT_NE(out.str().find(c.ownRow), std::string::npos);
     }
 }
 

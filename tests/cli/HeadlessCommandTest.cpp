@@ -26,10 +26,10 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 // The command running with its standard input on a pipe we write, and standard output and error on pipes
-// we read; `out` names a file to take standard output instead. Killed at the end if still running.
+// we read; `outputFile` names a file to take standard output instead. Killed at the end if still running.
 class Command {
 public:
-    explicit Command(std::vector<std::string> arguments, const std::string& out = {}) {
+    explicit Command(std::vector<std::string> arguments, const std::string& outputFile = {}) {
         int input[2], output[2], error[2];
         EXPECT_EQ(::pipe2(input, O_CLOEXEC), 0);
         EXPECT_EQ(::pipe2(output, O_CLOEXEC), 0);
@@ -37,10 +37,10 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-        if (out.empty())
+        if (outputFile.empty())
             posix_spawn_file_actions_adddup2(&actions, output[1], 1);
         else
-            posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY, 0);
         posix_spawn_file_actions_adddup2(&actions, error[1], 2);
         arguments.insert(arguments.begin(), TAMBRIX_BINARY);
         std::vector<char*> argv;

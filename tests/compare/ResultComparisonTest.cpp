@@ -90,10 +90,11 @@ TEST(CompareResults, TableOfResultPairs) {
     };
     testing::TempDirectory directory;
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         const Outcome outcome = compare(directory, c.before, c.after);
         EXPECT_EQ(outcome.status, c.status) << c.what << "\n" << outcome.err;
-        EXPECT_EQ(outcome.out, c.lines) << c.what;
-        EXPECT_EQ(outcome.err, "") << c.what;
+        EXPECT_EQ(outcome.out, c.lines);
+        EXPECT_EQ(outcome.err, "");
     }
 }
 
@@ -111,9 +112,10 @@ TEST(CompareResults, FilesThatHoldNoResultExitTwo) {
     };
     testing::TempDirectory directory;
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         const Outcome outcome = compare(directory, kEnglish, c.text);
-        EXPECT_EQ(outcome.status, 2) << c.what;
-        EXPECT_EQ(outcome.out, "") << c.what;
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.out, "");
         EXPECT_TRUE(outcome.err.starts_with("tambrix: " + (directory.path() / "new.tsv").string() + ":"))
             << outcome.err;
         EXPECT_NE(outcome.err.find(c.error), std::string::npos) << c.what << ": " << outcome.err;

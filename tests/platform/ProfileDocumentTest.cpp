@@ -35,8 +35,10 @@ TEST(ProfileDocument, ReadsAsTheProfileServiceReads) {
         {"", "A", "k", std::nullopt},
         {"\0\xff\xfe[A]\n\0k=1\n"s, "A", "k", std::nullopt},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ProfileDocument(c.content).value(c.section, c.key), c.value) << c.content;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        EXPECT_EQ(ProfileDocument(c.content).value(c.section, c.key), c.value);
+    }
 }
 
 TEST(ProfileDocument, ReadStringCutsLikeA255ByteBuffer) {
@@ -86,9 +88,10 @@ TEST(ProfileDocument, WritesOnlyTheBytesItMust) {
         {"[A]\nk=\n", "A", "k", "x", "[A]\nk=x\n"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
         ProfileDocument document(c.before);
-        EXPECT_TRUE(document.setValue(c.section, c.key, c.value)) << c.before;
-        EXPECT_EQ(document.content(), c.after) << c.before;
+        EXPECT_TRUE(document.setValue(c.section, c.key, c.value));
+        EXPECT_EQ(document.content(), c.after);
         EXPECT_EQ(document.value(c.section, c.key), c.value.substr(0, c.value.find_first_of("\r\n")));
     }
 }

@@ -32,8 +32,10 @@ TEST(VerQueryValue, FindsBlocksWithoutLetterCase) {
         {"\\StringFileInfo\\040704E4\\FileVersion", "<none>"},
         {"\\FILEVERSION", "<none>"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(valueText(data, VerQueryValue(data, c.query)), c.value) << c.query;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(valueText(data, VerQueryValue(data, c.query)), c.value);
+    }
 }
 
 TEST(VerQueryValue, HostileLengthsStayInsideTheData) {

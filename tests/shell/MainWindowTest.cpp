@@ -279,6 +279,7 @@ TEST_F(MainWindowTest, MessagesOfTheWindowInBothLanguages) {
          "Test", "Test-12", QMessageBox::Critical},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
         answerer.seen.clear();
         for (int i = 0; i < c.switches; ++i)
             window->onLanguageClicked();

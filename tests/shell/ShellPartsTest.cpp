@@ -23,6 +23,7 @@ TEST(FormResize, FixedLimitsOfTheOuterSizeAreNotScaled) {
         {1200, 800, 1192, 760, {1172, 690}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.outerWidth) + " x " + std::to_string(c.outerHeight));
         const GridSize grid = FormResizeGridSize(c.outerWidth, c.outerHeight, c.clientWidth, c.clientHeight);
         EXPECT_EQ(grid.width, c.grid.width) << c.outerWidth;
         EXPECT_EQ(grid.height, c.grid.height) << c.outerHeight;

@@ -15,8 +15,10 @@ TEST(CheckValue, KnownTextsGiveTheirFourDigitValues) {
         {"abc", "60D7"},
         {std::string("abc\0def", 7), "60D7"}, // the text ends at its first zero byte
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        SCOPED_TRACE("text of length " + std::to_string(c.text.size()));
         EXPECT_EQ(CheckValueText(CheckValue(c.text)), c.shown) << "text of length " << c.text.size();
+    }
 }
 
 TEST(CheckValue, OneCharacterDependsOnEveryBit) {
@@ -41,8 +43,11 @@ TEST(DateSerialText, CountsDaysFrom30December1899RightAlignedInFive) {
         {{1899, 12, 29}, "   -1"},   {{1905, 3, 1}, " 1887"}, {{1980, 1, 1}, "29221"},
         {{9999, 12, 31}, "2958465"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.date.year) + "-" + std::to_string(c.date.month) + "-" +
+                     std::to_string(c.date.day));
         EXPECT_EQ(DateSerialText(c.date), c.text) << c.date.year << "-" << c.date.month << "-" << c.date.day;
+    }
 }
 
 TEST(SecondsText, CountsSecondsSinceMidnight) {

@@ -22,8 +22,10 @@ TEST(ShortDateText, FollowsThePatternLettersAndSeparator) {
         {{{"sShortDate", "y"}}, "05"},
         {{{"sShortDate", "yyy"}}, "2005"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
         EXPECT_EQ(DateTimeFormats(c.intl).shortDateText(date), c.text);
+    }
 }
 
 TEST(ShortTimeText, TwelveAndTwentyFourHourClocks) {
@@ -62,8 +64,10 @@ TEST(ReadDate, ReadsBackInThePatternsOrder) {
         {iso, "1995-03-01", CalendarDate{1995, 3, 1}},
         {iso, "10000-01-01", std::nullopt},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.formats.readDate(c.text, 2026), c.date) << c.text;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.formats.readDate(c.text, 2026), c.date);
+    }
 }
 
 TEST(ReadTime, ReadsBackHoursMinutesAndDesignators) {
@@ -87,8 +91,10 @@ TEST(ReadTime, ReadsBackHoursMinutesAndDesignators) {
         {"12", std::nullopt},
         {"", std::nullopt},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(twelve.readTime(c.text), c.time) << c.text;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(twelve.readTime(c.text), c.time);
+    }
 }
 
 TEST(ReadTime, EmptyDesignatorsAreNoDesignators) {

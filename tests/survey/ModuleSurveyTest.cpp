@@ -109,6 +109,7 @@ TEST_F(ModuleSurveyTest, FileFailuresEndTheSnapshotKeepingEarlierRecords) {
          "Bereichsüberschreitung"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         SimulatedServices fresh{testing::smallWorld(), "/nonexistent"};
         for (auto& entry : fresh.world().files)
             if (entry.path == "C:\\APPS\\EDIT.EXE")
@@ -120,7 +121,7 @@ TEST_F(ModuleSurveyTest, FileFailuresEndTheSnapshotKeepingEarlierRecords) {
             s.TakeAfterSnapshot(kEdit);
             ADD_FAILURE() << c.what << ": no error";
         } catch (const RunTimeError& error) {
-            EXPECT_EQ(error.text(), c.error) << c.what;
+            EXPECT_EQ(error.text(), c.error);
         }
         EXPECT_EQ(names(s.resultList().records()), (std::vector<std::string>{"GDI"})) << c.what;
     }

@@ -104,10 +104,11 @@ TEST_F(VersionReaderTest, KeyFromTheTranslationOrFromTheRawScan) {
          kValues},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         reader.reset();
         put("C:\\CASE.DLL", c.root);
-        EXPECT_EQ(readThree("C:\\CASE.DLL"), c.values) << c.what;
-        EXPECT_EQ(reader.TranslationKey(), c.key) << c.what;
+        EXPECT_EQ(readThree("C:\\CASE.DLL"), c.values);
+        EXPECT_EQ(reader.TranslationKey(), c.key);
     }
 }
 
@@ -189,6 +190,7 @@ TEST(KeyOccurs, CountsOnlyMatchesAfterTheFirstChunk) {
         {"", "KEY", false},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
         const auto data = bytes(c.data);
         EXPECT_EQ(KeyOccurs(data, static_cast<int>(data.size()), c.key), c.found)
             << c.key << " in " << c.data.size();

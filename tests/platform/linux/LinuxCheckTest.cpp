@@ -186,6 +186,7 @@ TEST_F(LinuxCheckTest, AFailedStartIsReportedAndKeepsThePreviousResult) {
          "Programmstart fehlgeschlagen"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
         view.path = text;
         view.lang = c.language;
         view.messages.clear();

@@ -106,8 +106,9 @@ TEST(DosStampOf, ClampsToTheDosRangeAndHalvesSecondsInLocalTime) {
         {"local time west of UTC", "EST5", utc(1995, 3, 1, 12, 34, 56), 0x1E613C5C},
     };
     for (const StampCase& c : cases) {
+        SCOPED_TRACE(c.what);
         const TimeZoneGuard zone(c.zone);
-        EXPECT_EQ(DosStampOf(c.time), c.stamp) << c.what;
+        EXPECT_EQ(DosStampOf(c.time), c.stamp);
     }
 }
 

@@ -95,8 +95,10 @@ TEST(IntlFromTimeFormats, TranslatesLocaleFormatsToIntlKeys) {
         {"broken formats", {"%", "%", "", "", ""}, "M/d/yy|/|:|0|0||"},
         {"lone percent after fields", {"%d.%m.%Y%", "%H:%M%%", "", "", ""}, "dd/MM/yyyy%|.|:|1|1||"},
     };
-    for (const FormatCase& c : cases)
-        EXPECT_EQ(summary(IntlFromTimeFormats(c.formats)), c.expected) << c.what;
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(summary(IntlFromTimeFormats(c.formats)), c.expected);
+    }
 }
 
 // A locale whose time formats repeat %r: fully written out, 128 repetitions would make billions of pieces.

@@ -24,8 +24,10 @@ TEST(WindowsPath, ResolvesAgainstTheCurrentDirectory) {
         {"C:\\APPS\\", "C:\\APPS"},
         {"C:\\", "C:\\"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(WindowsPath::resolve(c.path, "C:\\WINDOWS"), c.resolved) << c.path;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(WindowsPath::resolve(c.path, "C:\\WINDOWS"), c.resolved);
+    }
 }
 
 TEST(SimulatedServices, FilesAndModulesMatchWithoutLetterCase) {
@@ -122,7 +124,7 @@ TEST(SimulatedServices, TasksOfAModuleAreWhatATaskWalkFindsNow) {
     world.programs = {{"C:\\NEW.EXE", {{8, "NEW", 1, "C:\\NEW.EXE", 2}}, {}, {{8, "NEW"}, {6, "LIB"}}}};
     SimulatedServices services(std::move(world), "/nonexistent");
     auto expectSameAsWalk = [&](const char* when) {
-        for (std::uint16_t handle : {5, 6, 7, 8, 9}) {
+        for (const std::uint16_t handle : std::initializer_list<std::uint16_t>{5, 6, 7, 8, 9}) {
             const auto indexed = services.tasksOfModule(handle);
             const auto walked = services.SystemServices::tasksOfModule(handle);
             ASSERT_EQ(indexed.size(), walked.size()) << when << ", handle " << handle;

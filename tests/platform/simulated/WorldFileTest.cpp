@@ -65,9 +65,10 @@ TEST(WorldFile, BadFieldsAreNamed) {
         {"6e744", "w.json: holds a number too large to read"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
         try {
             ParseWorld(c.json, "w.json");
-            ADD_FAILURE() << "accepted " << c.json;
+            ADD_FAILURE() << "accepted";
         } catch (const WorldFileError& error) {
             EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
         }

@@ -24,9 +24,11 @@ TEST(ScreenPlacement, AWindowOnNoScreenMovesToThePrimaryScreen) {
         {{1915, 10, 10, 10}, {left}, {0, 0, 10, 10}},
         {{32767, 32767, 32767, 32767}, {left}, {0, 0, 32767, 32767}},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.saved.left) + "," + std::to_string(c.saved.top));
         EXPECT_EQ(PlacedOnAScreen(c.saved, c.screens, c.screens.front()), c.placed)
             << c.saved.left << "," << c.saved.top;
+    }
     EXPECT_EQ(PlacedOnAScreen({1300, 0, 643, 448}, {right, left}, right), (WindowFrame{1300, 0, 643, 448}));
     EXPECT_EQ(PlacedOnAScreen({5000, 0, 643, 448}, {right, left}, right), (WindowFrame{1920, 0, 643, 448}));
 }

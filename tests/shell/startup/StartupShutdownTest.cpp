@@ -95,9 +95,10 @@ TEST(ReadStartSettings, NormalisesTheLanguageAndWritesItAtOnce) {
         {"", 1, "1"},  {"$2", 2, "2"}, {"-2", 1, "1"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
         Profile profile((std::string("[Init]\nLanguage=") + c.value + "\nWaitForAnswer=yes\n").c_str());
         const FakeStartupWindow window = profile.start();
-        EXPECT_EQ(window.languageValue, c.language) << c.value;
+        EXPECT_EQ(window.languageValue, c.language);
         EXPECT_FALSE(window.extended) << "yes counts as off";
         EXPECT_EQ(profile.file(), std::string("[Init]\nLanguage=") + c.written + "\nWaitForAnswer=yes\n");
     }

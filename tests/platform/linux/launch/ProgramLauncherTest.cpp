@@ -232,8 +232,10 @@ TEST_F(ProgramLauncherTest, FilesThatCannotBeExecutedAreReportedWithTheSystemsRe
         {m_directory.string(), "Permission denied"},
         {"", "No such file or directory"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(failure(c.path), c.reason) << c.path;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(failure(c.path), c.reason);
+    }
     EXPECT_EQ(m_dispatches, 0) << "nothing to wait for";
     EXPECT_TRUE(ownZombies().empty());
 }

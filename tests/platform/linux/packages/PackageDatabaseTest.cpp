@@ -229,8 +229,8 @@ TEST_P(PackageDatabaseLookup, FindsOwnersAcrossMergedPathsAndArchitectures) {
 
 INSTANTIATE_TEST_SUITE_P(CacheUses, PackageDatabaseLookup,
                          ::testing::Values(CacheUse::None, CacheUse::Cold, CacheUse::Warm),
-                         [](const ::testing::TestParamInfo<CacheUse>& info) {
-                             switch (info.param) {
+                         [](const ::testing::TestParamInfo<CacheUse>& row) {
+                             switch (row.param) {
                              case CacheUse::None:
                                  return "WithoutCache";
                              case CacheUse::Cold:
@@ -402,9 +402,9 @@ TEST_P(PackageDatabaseDamaged, GivesWhatCanStillBeKnownAndNeverFails) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, PackageDatabaseDamaged, ::testing::ValuesIn(DamagedDatabases),
-                         [](const ::testing::TestParamInfo<DamagedDatabase>& info) {
+                         [](const ::testing::TestParamInfo<DamagedDatabase>& row) {
                              std::string name;
-                             for (const char c : std::string(info.param.name))
+                             for (const char c : std::string(row.param.name))
                                  name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });

@@ -89,8 +89,9 @@ TEST_F(ExecutableKindTest, HeadersAreClassifiedByMagicAndNewHeaderSignature) {
     };
     int n = 0;
     for (const HeaderCase& c : cases) {
+        SCOPED_TRACE(c.name);
         const std::string path = write("file" + std::to_string(n++), c.bytes);
-        EXPECT_EQ(ClassifyExecutable(path), c.expected) << c.name;
+        EXPECT_EQ(ClassifyExecutable(path), c.expected);
     }
 }
 

@@ -85,15 +85,16 @@ TEST(ParseMapsLineTest, FilesAreTakenAndEverythingElseIsLeftOut) {
          makedev(8, 1), 18446744073709551615ull, "/a"},
     };
     for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.line);
         const auto parsed = ParseMapsLine(c.line);
-        ASSERT_EQ(parsed.has_value(), c.isFile) << c.line;
+        ASSERT_EQ(parsed.has_value(), c.isFile);
         if (!parsed)
             continue;
-        EXPECT_EQ(parsed->executable, c.executable) << c.line;
-        EXPECT_EQ(parsed->device, c.device) << c.line;
-        EXPECT_EQ(parsed->inode, c.inode) << c.line;
-        EXPECT_EQ(parsed->path, c.path) << c.line;
-        EXPECT_EQ(parsed->deleted, c.deleted) << c.line;
+        EXPECT_EQ(parsed->executable, c.executable);
+        EXPECT_EQ(parsed->device, c.device);
+        EXPECT_EQ(parsed->inode, c.inode);
+        EXPECT_EQ(parsed->path, c.path);
+        EXPECT_EQ(parsed->deleted, c.deleted);
     }
 }
 

@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LanguageCase{"SamePrimaryLanguageBeforeUsEnglish", 0x0807, kUsEnglish, kGerman, true},
                       LanguageCase{"NeutralBeforeTheFirst", kGerman, 0x0000, 0x040C, false},
                       LanguageCase{"OtherwiseTheFirst", kGerman, 0x0410, 0x040C, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // ---- Input that is not a PE image
 
@@ -228,9 +228,10 @@ TEST(PeVersionResource, InputThatIsNoPeImageGivesEmpty) {
 
 // A block of the UTF-16 layout, written as a resource compiler writes it unless a field is overridden.
 struct Utf16Block {
-    Utf16Block(std::u16string key, std::uint16_t type, Bytes value = {},
-               std::vector<Utf16Block> children = {})
-        : key(std::move(key)), type(type), value(std::move(value)), children(std::move(children)) {}
+    Utf16Block(std::u16string blockKey, std::uint16_t blockType, Bytes storedValue = {},
+               std::vector<Utf16Block> childBlocks = {})
+        : key(std::move(blockKey)), type(blockType), value(std::move(storedValue)),
+          children(std::move(childBlocks)) {}
 
     std::u16string key;
     std::uint16_t type = 0;
@@ -331,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"SurrogatePair", textBlock(u"Value", u"\U0001F600"), stored("\xF0\x9F\x98\x80")},
         TextCase{"LoneSurrogate", textBlock(u"Value", std::u16string{char16_t(0xD800), u'x'}),
                  stored("\xEF\xBF\xBDx")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ConvertPeVersionResource, GivesTheSameBytesAsTheThreeXWriter) {
     const Bytes data = ConvertPeVersionResource(
