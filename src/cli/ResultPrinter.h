@@ -33,7 +33,7 @@ public:
     int failedStatus(int plain) const { return m_line.compareWith ? 2 : plain; }
 
     // The status of print() when `out` could not take the result (a full disk, a closed pipe); the reason
-    // has been reported on `err`.
+    // has been reported on `err`, unless an interrupt (EINTR) cut the write short.
     static constexpr int kNotWritten = -1;
 
     // Prints the result on `out` (warnings on `err`); returns the exit status: 0 printed or the same as

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -421,6 +422,21 @@ void MainWindow::CopyToClipboard() {
 
 void MainWindow::ProgrammEnde() {
     close();
+}
+
+void MainWindow::EndOnSignal() {
+    // A handler waiting in a dialog (a message, the extended-search prompt, the file dialog) returns with
+    // Cancel once control is back in its loop.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+            dialog->reject();
+    }
+    if (m_run.isRunning()) {
+        atHandlerEdge([this] { StartButtonClick(); }); // the running check's cancel request
+        m_closePending = true;
+        return;
+    }
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void MainWindow::WaitForAnswerClick() {

@@ -52,6 +52,10 @@ public:
     void InfoButtonClick();
     void CopyToClipboard();
     void ProgrammEnde();
+    // A request to end from outside (SIGTERM, SIGHUP): closes the window as File > Exit does, so that the
+    // settings are saved. Open dialogs are answered Cancel and a running check is cancelled first; the
+    // window then closes once the check has returned.
+    void EndOnSignal();
     void WaitForAnswerClick();
     void SpracheClick();
     void ApplyLanguage();

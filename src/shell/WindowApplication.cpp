@@ -6,6 +6,7 @@
 #include "shell/FontConfigWarmUp.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageBoxes.h"
+#include "shell/TerminationSignals.h"
 
 #include <QApplication>
 #include <QImageReader>
@@ -71,6 +72,8 @@ int RunWindow(int& argc, char** argv, const std::optional<std::string>& worldFil
     }
     fonts.wait(); // before the window measures its first text
     MainWindow window(*services);
+    // A logout or shutdown ends the window as File > Exit does, with its settings saved.
+    const TerminationSignals termination([&window] { window.EndOnSignal(); });
     imageFormats.join();
     QApplication::setWindowIcon(ProgramIcon());
     window.FormCreate();
