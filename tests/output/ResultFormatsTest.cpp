@@ -40,6 +40,24 @@ TEST(TableText, AlignsColumnsUnderAnUnderlinedHeader) {
               "GDI                  C:\\G.EXE               0           ???        ???       0000\n");
 }
 
+TEST(TableText, ShowsControlCharactersEscapedAndTsvKeepsThem) {
+    // A file name that would set the terminal's title, and a Windows-1252 byte that is a C1 control.
+    ResultGrid grid = smallGrid();
+    grid.setCell(2, 1, "C:\\\x1b]0;owned\x07.DLL");
+    grid.setCell(0, 2, "G\x9d");
+    grid.setCell(4, 0, "Filegr\xf6sse");
+    EXPECT_EQ(TableText(grid, TextEncoding::Windows1252),
+              "Name     Produktname  Filename                 Fileversion  Filegrösse  Filedatum  Filezeit  "
+              "Check\n"
+              "-------  -----------  -----------------------  -----------  ----------  ---------  --------  "
+              "-----\n"
+              "KERNEL   Windows      C:\\\\x1b]0;owned\\x07.DLL  3.10         75490       10.03.92   03:10   "
+              "  D2A7\n"
+              "G\\u009d               C:\\G.EXE                              0           ???        ???       "
+              "0000\n");
+    EXPECT_NE(TsvText(grid).find("\tC:\\\x1b]0;owned\x07.DLL\t"), std::string::npos);
+}
+
 TEST(TsvText, KeepsEveryRowOneLineOfEightFields) {
     ResultGrid grid = smallGrid();
     int changed = -1;
