@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "app/SecondInstanceArgument.h"
+#include "survey/FileContent.h"
 
 #include <CLI/CLI.hpp>
 
@@ -28,6 +29,10 @@ void checkCombinations(const CLI::App& app, const CommandLine& line) {
         throw CommandLineError{"--format needs --check or --pid"};
     if (given("--format") && given("--compare-with"))
         throw CommandLineError{"--format and --compare-with cannot be used together"};
+    if (line.extendedSearch && line.compareWith == "-")
+        throw CommandLineError{
+            "--extended reads its answer from standard input; --compare-with - cannot read "
+            "it too"};
     if (given("--report") && !check)
         throw CommandLineError{"--report needs --check"};
     if (pid && given("--world"))
@@ -94,6 +99,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (app.count("--compare")) {
         line.compareOld = compare.at(0);
         line.compareNew = compare.at(1);
+        if (line.compareOld == "-" && line.compareNew == "-")
+            throw CommandLineError{"--compare reads standard input (-) for one of OLD and NEW only"};
         line.action = CommandLine::Action::Compare;
     } else if (app.count("--pid")) {
         line.action = CommandLine::Action::Processes;
@@ -122,12 +129,18 @@ std::string UsageText() {
            "  --world FILE        work on the simulated Windows 3.1 machine of FILE instead of this one\n"
            "  --pid PID|NAME      list what a running process (or each process of a program) maps now\n"
            "  --format FORMAT     tsv (the clipboard text, the default), table (aligned) or json\n"
-           "  --compare OLD NEW   compare two saved results (tsv in either language, or json)\n"
+           "  --compare OLD NEW   compare two saved results (tsv in either language, or json; - reads "
+           "stdin)\n"
            "  --compare-with OLD  compare the result of --check or --pid with the saved result OLD\n"
            "  --report FILE.pdf   also write the printed report of the check as a PDF file (no display "
            "needed)\n"
            "  --help              show this text\n"
            "  --version           show the version\n"
+           "\n"
+           "World files and saved results are read from regular files only (a saved result also from\n"
+           "standard input, as -), and from none larger than " +
+           std::to_string(kLargestInputFile >> 20) +
+           " MiB.\n"
            "\n"
            "Exit status: 0 the result was printed; 1 the check ended with a message or an error or at the\n"
            "end of input, a process does not exist or cannot be read, or the result or the report could not\n"
