@@ -19,6 +19,12 @@
 #include <locale.h>
 #include <unistd.h>
 
+// The C library's newlocale() never frees the list it makes of LOCPATH's directories (a small block each
+// call); the test of compiled locales sets LOCPATH, so the leak checker is told that this leak is not ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:__argz_add_sep\n";
+}
+
 namespace tambrix::platform::linuxos {
 namespace {
 
