@@ -184,10 +184,10 @@ TEST_F(HeadlessCommandTest, TheStartedProgramDoesNotHoldOurOutputOpen) {
 }
 
 TEST_F(HeadlessCommandTest, AResultThatMayBeIncompleteSaysSoOnStandardError) {
-    // This program maps and unmaps a library all the time: its mappings never settle.
+    // This program starts a new process all the time: its processes never settle.
     const std::string marker = (directory.path() / "pid").string();
     const std::string program =
-        executable("busy", "#!/bin/sh\necho $$ > '" + marker + "'\nexec " TAMBRIX_NOISE_MAPPER "\n");
+        executable("busy", "#!/bin/sh\necho $$ > '" + marker + "'\nwhile :; do /bin/true; done\n");
     Command command({"--check", program});
     ASSERT_TRUE(command.readToEnd(60s));
     EXPECT_EQ(command.wait(5s), 0);

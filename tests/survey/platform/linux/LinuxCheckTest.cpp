@@ -253,7 +253,8 @@ public:
         for (int wait = 0; wait < 250 && !canonical.empty() && !executableMappings(pid).contains(canonical);
              ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ASSERT_TRUE(canonical.empty() || executableMappings(pid).contains(canonical)) << path << " " << preload;
+        ASSERT_TRUE(canonical.empty() || executableMappings(pid).contains(canonical))
+            << path << " " << preload;
     }
 
 private:
