@@ -18,6 +18,27 @@
 
 namespace tambrix::cli {
 
+namespace {
+
+// How JSON names the way the wait for the started program ended; nothing where there was no wait.
+std::optional<std::string> SettledByName(platform::SettledBy settledBy) {
+    switch (settledBy) {
+    case platform::SettledBy::Idle:
+        return "idle";
+    case platform::SettledBy::QuietTime:
+        return "quietTime";
+    case platform::SettledBy::Exit:
+        return "exit";
+    case platform::SettledBy::Limit:
+        return "limit";
+    case platform::SettledBy::None:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 using app::MakeServices;
 using app::StartupLanguage;
 
@@ -135,17 +156,18 @@ int RunHeadlessCheck(const CommandLine& line, ResultPrinter& printer, platform::
     if (view.inputEnded())
         return printer.failedStatus(1);
 
-    const platform::StartCaveats caveats = services.lastStartCaveats();
-    if (caveats.untraced)
+    const platform::StartFacts started = services.lastStartFacts();
+    if (started.untraced)
         err << "tambrix: the program's processes could not be traced (is Tambrix itself run under a "
                "tracer?): what they mapped before they ended is missing from the result\n";
-    if (caveats.unsettled)
+    if (started.settledBy == platform::SettledBy::Limit)
         err << "tambrix: the program's mappings were still changing when the wait for them ran out: the "
                "result may be incomplete\n";
 
     // An interrupt while the result is printed ends the command before the report; one while the report
     // is written discards it. Once the report is in place, the command has done all it was asked.
-    const int status = printer.print({survey, grid, language, program, {}}, out);
+    const int status =
+        printer.print({survey, grid, language, program, {}, SettledByName(started.settledBy)}, out);
     if (InterruptArrived())
         return kExitInterrupted;
     if (status == ResultPrinter::kNotWritten)

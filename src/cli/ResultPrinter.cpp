@@ -63,6 +63,7 @@ int ResultPrinter::printResult(const FinishedResult& result, std::ostream& out) 
                                                      PackagesOf(result.survey.services()));
         document.program = result.program;
         document.processes = result.processes;
+        document.settledBy = result.settledBy;
         out << ResultJson(document) << std::flush;
         break;
     }

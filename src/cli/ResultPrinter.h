@@ -15,8 +15,9 @@ struct FinishedResult {
     ModuleSurvey& survey;
     const ResultGrid& grid;
     int language = 0;
-    std::optional<std::string> program; // the program checked, or
-    std::vector<ProcessNote> processes; // the processes listed
+    std::optional<std::string> program;   // the program checked, or
+    std::vector<ProcessNote> processes;   // the processes listed
+    std::optional<std::string> settledBy; // how the wait for the started program ended, where it had one
 };
 
 // Prints a result the way the command line asks: in its --format, or as its comparison with the saved

@@ -72,6 +72,8 @@ std::string ResultJson(const ResultDocument& document) {
             processes.push_back({{"pid", process.pid}, {"executable", process.executable}});
         root["processes"] = processes;
     }
+    if (document.settledBy)
+        root["settledBy"] = *document.settledBy;
     root["checkedAt"] = document.checkedAt;
     root["language"] = document.language == 1 ? "de" : "en";
     ordered_json modules = ordered_json::array();

@@ -45,11 +45,12 @@ struct ProcessNote {
 
 // A whole result as the JSON form writes it.
 struct ResultDocument {
-    std::optional<std::string> program; // the program checked
-    std::vector<ProcessNote> processes; // or the processes listed
-    std::string checkedAt;              // ISO 8601 local time
-    int language = 0;                   // 1 German, otherwise English
-    bool hasPackages = false;           // the machine has a package database: every module names its package
+    std::optional<std::string> program;   // the program checked
+    std::vector<ProcessNote> processes;   // or the processes listed
+    std::optional<std::string> settledBy; // how the wait for the started program ended ("idle", ...)
+    std::string checkedAt;                // ISO 8601 local time
+    int language = 0;                     // 1 German, otherwise English
+    bool hasPackages = false; // the machine has a package database: every module names its package
     std::vector<ModuleDocument> modules;
 };
 
