@@ -19,7 +19,7 @@ inline std::set<std::string> LoaderAccount(const std::string& command) {
     const std::string output = (directory.path() / "ld").string();
     const std::string line =
         "LD_DEBUG=files,libs LD_DEBUG_OUTPUT='" + output + "' " + command + " >/dev/null 2>&1";
-    std::system(line.c_str());
+    [[maybe_unused]] const int status = std::system(line.c_str()); // the loader's account is all that counts
     std::set<std::string> files;
     const auto add = [&files](const std::string& path) {
         std::error_code error;
