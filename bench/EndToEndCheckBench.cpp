@@ -41,7 +41,7 @@ void BM_CheckXclockAgainstLddAndDpkg(benchmark::State& state) {
     std::vector<double> checks, pipelines;
     for (auto _ : state) {
         const double took = runCommand(check);
-        std::system("pkill -x xclock");
+        [[maybe_unused]] const int ended = std::system("pkill -x xclock"); // none left to end is fine
         const double piped = runCommand(pipeline);
         if (took < 0 || piped < 0) {
             state.SkipWithError("a command failed");

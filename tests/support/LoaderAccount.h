@@ -48,7 +48,7 @@ inline std::set<std::string> LoaderAccount(const std::string& command) {
     const TempDirectory directory;
     const std::string line = "LD_DEBUG=files,libs LD_DEBUG_OUTPUT='" + (directory.path() / "ld").string() +
                              "' " + command + " >/dev/null 2>&1";
-    std::system(line.c_str());
+    [[maybe_unused]] const int status = std::system(line.c_str()); // the loader's account is all that counts
     return LoaderAccountIn(directory.path());
 }
 

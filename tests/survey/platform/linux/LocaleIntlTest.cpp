@@ -225,7 +225,8 @@ public:
                 const std::string command = "localedef --no-archive -c -i '" + locale.source + "' -f '" +
                                             locale.charmap + "' '" + (path() / locale.name()).string() +
                                             "' >'" + (path() / (locale.name() + ".log")).string() + "' 2>&1";
-                (void)std::system(command.c_str()); // a locale that does not compile is looked for in vain
+                // A locale that does not compile is looked for in vain, so the status does not matter.
+                [[maybe_unused]] const int status = std::system(command.c_str());
             }
         };
         std::vector<std::thread> workers;
