@@ -1,19 +1,51 @@
 #pragma once
 
+#include <cstdint>
+#include <iosfwd>
 #include <string>
 
 namespace tambrix {
+
+// Why a bounded read refused a file that exists.
+enum class FileRefusal {
+    None,
+    NotRegularFile, // a FIFO, a device or a socket: reading it could block or never end
+    TooLarge,       // more bytes than the limit
+};
 
 // What reading a whole file gave: its bytes, or the reason it could not be read.
 struct FileContent {
     std::string bytes;
     // The error number (errno) of the failed open or read; 0 when the file was read.
     int error = 0;
+    FileRefusal refusal = FileRefusal::None;
+
+    // True when there are no bytes because the file could not be read or was refused.
+    bool failed() const { return error != 0 || refusal != FileRefusal::None; }
 };
+
+// The most bytes that a world file or a saved result may hold: far more than any real one (a world of
+// 100,000 modules is about 20 MiB), and little enough that parsing it fits in memory.
+inline constexpr std::uint64_t kLargestInputFile = 256ull << 20;
 
 // Every byte of the file at `path`, unchanged (binary mode). A file that cannot be opened, or whose read
 // fails, gives the error number and no bytes; the caller words the message. Linux opens a directory, and
 // reading it then gives no bytes and no error: a caller that must refuse directories checks first.
 FileContent ReadFileContent(const std::string& path);
+
+// Every byte of the regular file at `path`, at most `limit` of them. Anything that is no regular file is
+// refused without being read: a directory with EISDIR, a FIFO, a device or a socket with NotRegularFile.
+// The file is opened without blocking (a FIFO without a writer) and without becoming the controlling
+// terminal, and is refused as TooLarge when its size, or what is read of it, exceeds `limit`.
+FileContent ReadRegularFile(const std::string& path, std::uint64_t limit = kLargestInputFile);
+
+// Every byte of the stream up to its end, at most `limit` of them (TooLarge beyond); a failed read gives
+// the error number.
+FileContent ReadStreamContent(std::istream& in, std::uint64_t limit = kLargestInputFile);
+
+// The reason a read gave no bytes, worded to follow "FILE: ": the system's text for the error number
+// ("No such file or directory", "Is a directory"), "not a regular file", or "larger than 256 MiB, the
+// most that is read". Empty for a file that was read.
+std::string FileContentProblem(const FileContent& content, std::uint64_t limit = kLargestInputFile);
 
 } // namespace tambrix

@@ -165,6 +165,38 @@ std::string CutText(std::string_view text, std::size_t maxBytes, TextEncoding en
     return std::string(text.substr(0, cut));
 }
 
+std::string TerminalText(std::string_view utf8) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    const auto escape = [](std::string& out, const char* prefix, unsigned value) {
+        out += prefix;
+        out.push_back(kHex[(value >> 4) & 0xF]);
+        out.push_back(kHex[value & 0xF]);
+    };
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t at = 0; at < utf8.size();) {
+        const auto byte = static_cast<unsigned char>(utf8[at]);
+        if (byte >= 0x20 && byte < 0x7F) {
+            out.push_back(static_cast<char>(byte));
+            ++at;
+            continue;
+        }
+        char32_t c = 0;
+        const std::size_t length = byte < 0x80 ? 1 : decodeUtf8(utf8, at, c);
+        if (byte < 0x80 || length == 0) {
+            escape(out, "\\x", byte);
+            ++at;
+        } else if (c <= 0x9F) {
+            escape(out, "\\u00", static_cast<unsigned>(c));
+            at += length;
+        } else {
+            out.append(utf8.substr(at, length));
+            at += length;
+        }
+    }
+    return out;
+}
+
 std::string_view UpToZero(std::string_view text) {
     return text.substr(0, text.find('\0'));
 }

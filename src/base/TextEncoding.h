@@ -28,6 +28,13 @@ std::string FromUtf8(std::string_view utf8, TextEncoding encoding);
 // The text cut to at most `maxBytes` bytes; in UTF-8 never in the middle of a character.
 std::string CutText(std::string_view text, std::size_t maxBytes, TextEncoding encoding);
 
+// The UTF-8 text made safe to show on a terminal: a control character would act there (ESC starts a
+// sequence that can set the window title or move the cursor), so each one is written as a visible
+// escape. A C0 control or DEL becomes \xHH with two lowercase hexadecimal digits (ESC is \x1b, BEL
+// \x07, a tab \x09), a C1 control U+0080 to U+009F becomes \u0080 to \u009f, and a byte that is no
+// valid UTF-8 becomes \xHH. Every other character, a backslash too, stays as it is.
+std::string TerminalText(std::string_view utf8);
+
 // The text up to its first zero byte.
 std::string_view UpToZero(std::string_view text);
 

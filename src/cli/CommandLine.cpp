@@ -2,6 +2,7 @@
 
 #include "app/SecondInstanceArgument.h"
 #include "base/Config.h"
+#include "base/FileContent.h"
 
 #include <CLI/CLI.hpp>
 
@@ -29,6 +30,10 @@ void checkCombinations(const CLI::App& app, const CommandLine& line) {
         throw CommandLineError{"--format needs --check or --pid"};
     if (given("--format") && given("--compare-with"))
         throw CommandLineError{"--format and --compare-with cannot be used together"};
+    if (line.extendedSearch && line.compareWith == "-")
+        throw CommandLineError{
+            "--extended reads its answer from standard input; --compare-with - cannot read "
+            "it too"};
     if (given("--report") && !check)
         throw CommandLineError{"--report needs --check"};
     if (pid && given("--world"))
@@ -95,6 +100,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (app.count("--compare")) {
         line.compareOld = compare.at(0);
         line.compareNew = compare.at(1);
+        if (line.compareOld == "-" && line.compareNew == "-")
+            throw CommandLineError{"--compare reads standard input (-) for one of OLD and NEW only"};
         line.action = CommandLine::Action::Compare;
     } else if (app.count("--pid")) {
         line.action = CommandLine::Action::Processes;
@@ -123,16 +130,22 @@ std::string UsageText() {
            "  --world FILE        work on the simulated Windows 3.1 machine of FILE instead of this one\n"
            "  --pid PID|NAME      list what a running process (or each process of a program) maps now\n"
            "  --format FORMAT     tsv (the clipboard text, the default), table (aligned) or json\n"
-           "  --compare OLD NEW   compare two saved results (tsv in either language, or json)\n"
+           "  --compare OLD NEW   compare two saved results (tsv in either language, or json; - reads "
+           "stdin)\n"
            "  --compare-with OLD  compare the result of --check or --pid with the saved result OLD\n"
            "  --report FILE.pdf   also write the printed report of the check as a PDF file (no display "
            "needed)\n"
            "  --help              show this text\n"
            "  --version           show the version\n"
            "\n"
-           "Exit status: 0 the result was printed; 1 the check ended with a message or an error, a process\n"
-           "does not exist or cannot be read, or the result or the report could not be written; 2 bad\n"
-           "arguments or a bad world file; 130 interrupted.\n"
+           "World files and saved results are read from regular files only (a saved result also from\n"
+           "standard input, as -), and from none larger than " +
+           std::to_string(kLargestInputFile >> 20) +
+           " MiB.\n"
+           "\n"
+           "Exit status: 0 the result was printed; 1 the check ended with a message or an error or at the\n"
+           "end of input, a process does not exist or cannot be read, or the result or the report could not\n"
+           "be written; 2 bad arguments or a bad world file; 130 interrupted (no result, no report).\n"
            "When comparing: 0 the results are the same, 1 they differ, 2 a result cannot be read or the\n"
            "check did not finish.\n"
            "\n"

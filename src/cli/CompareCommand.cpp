@@ -2,6 +2,8 @@
 
 #include "compare/ResultComparison.h"
 
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 
 namespace tambrix::cli {
@@ -16,7 +18,16 @@ int RunCompare(const CommandLine& line, std::ostream& out, std::ostream& err) {
         return 2;
     }
     const auto comparison = CompareResults(before, after);
+    // Lines that do not reach their reader (a full disk; a closed pipe where SIGPIPE is ignored) are
+    // trouble, not an answer.
+    errno = 0;
     out << ComparisonText(comparison) << std::flush;
+    if (!out) {
+        const int cause = errno;
+        err << "tambrix: the result could not be written" << (cause != 0 ? ": " : "")
+            << (cause != 0 ? std::strerror(cause) : "") << '\n';
+        return 2;
+    }
     return ResultsAreSame(comparison) ? 0 : 1;
 }
 

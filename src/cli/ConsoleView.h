@@ -2,15 +2,14 @@
 
 #include "check/CheckRunView.h"
 
-#include <csignal>
 #include <functional>
 #include <iosfwd>
 
 namespace tambrix::cli {
 
 // The check run's view on a terminal: messages go to standard error, the extended-search prompt waits
-// for a line on standard input (end of input answers Cancel), and an interrupt (Ctrl+C) arrives as a
-// click on the cancel button at the next message dispatch.
+// for a line on standard input (end of input answers Cancel, and says so), and the first interrupt
+// (Ctrl+C, see InterruptScope) arrives as a click on the cancel button at the next message dispatch.
 class ConsoleView final : public CheckRunView {
 public:
     ConsoleView(std::string programPath, bool extendedSearch, Language language, std::ostream& err,
@@ -25,17 +24,10 @@ public:
 
     // What a cancel click does: installed by the headless check once the run exists.
     void setOnCancelClick(std::function<void()> onCancel) { m_onCancel = std::move(onCancel); }
-    // True once an interrupt has been turned into a cancel click.
+    // True once an interrupt has been turned into a cancel click or a Cancel answer.
     bool interrupted() const { return m_interrupted; }
-
-    // Routes SIGINT to the view while the object lives; a second interrupt ends the process as usual.
-    class InterruptScope {
-    public:
-        InterruptScope();
-        ~InterruptScope();
-        InterruptScope(const InterruptScope&) = delete;
-        InterruptScope& operator=(const InterruptScope&) = delete;
-    };
+    // True when the extended-search prompt met the end of standard input (the check was cancelled).
+    bool inputEnded() const { return m_inputEnded; }
 
 private:
     // Waits until standard input has something to read (when the view reads std::cin); true when an
@@ -49,6 +41,7 @@ private:
     std::istream& m_in;
     std::function<void()> m_onCancel;
     bool m_interrupted = false;
+    bool m_inputEnded = false;
 };
 
 } // namespace tambrix::cli

@@ -7,15 +7,38 @@
 #include "check/CheckRun.h"
 #include "check/FillResultGrid.h"
 #include "cli/ConsoleView.h"
+#include "cli/InterruptSignal.h"
 #include "cli/ResultPrinter.h"
 #include "output/qt/ReportFileError.h"
 #include "output/qt/ReportPdf.h"
+#include "output/qt/ReportTarget.h"
 #include "platform/linux/launch/ProgramOnPath.h"
 #include "platform/simulated/WorldFile.h"
 
 #include <ostream>
 
 namespace tambrix::cli {
+
+namespace {
+
+// How JSON names the way the wait for the started program ended; nothing where there was no wait.
+std::optional<std::string> SettledByName(platform::SettledBy settledBy) {
+    switch (settledBy) {
+    case platform::SettledBy::Idle:
+        return "idle";
+    case platform::SettledBy::QuietTime:
+        return "quietTime";
+    case platform::SettledBy::Exit:
+        return "exit";
+    case platform::SettledBy::Limit:
+        return "limit";
+    case platform::SettledBy::None:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 using app::MakeServices;
 using app::StartupLanguage;
@@ -25,6 +48,7 @@ namespace {
 constexpr int kExitInterrupted = 130;
 
 // The printed report of the check as a PDF file; false, with the reason on `err`, when it is not written.
+// An interrupt stops it (ReportStopped) with nothing left behind; the caller tells by InterruptArrived().
 bool WriteReport(const std::string& fileName, const ResultGrid& grid, const std::string& path,
                  Language language, platform::SystemServices& services, std::ostream& err) {
     const DateTimeFormats formats(services.intlSection());
@@ -32,12 +56,29 @@ bool WriteReport(const std::string& fileName, const ResultGrid& grid, const std:
     services.today(today.year, today.month, today.day);
     const ReportSettings settings{formats, services.textEncoding(), qtoutput::ReportMomentNow(today)};
     try {
-        qtoutput::WriteReportPdf(fileName, language, grid, FromUtf8(path, services.textEncoding()), settings);
+        qtoutput::WriteReportPdf(fileName, language, grid, FromUtf8(path, services.textEncoding()), settings,
+                                 InterruptArrived);
+    } catch (const qtoutput::ReportStopped&) {
+        return false;
     } catch (const qtoutput::ReportFileError& error) {
         err << "tambrix: " << error.what() << '\n';
         return false;
     } catch (const RunTimeError& error) {
         err << StandardErrorText(error) << '\n';
+        return false;
+    }
+    return true;
+}
+
+// False, with the reason on `err`, when nothing could take the report: it is refused before the check
+// runs rather than after.
+bool ReportCanGo(const CommandLine& line, std::ostream& err) {
+    if (!line.reportFile)
+        return true;
+    try {
+        qtoutput::ReportTarget(*line.reportFile);
+    } catch (const qtoutput::ReportFileError& error) {
+        err << "tambrix: " << error.what() << '\n';
         return false;
     }
     return true;
@@ -49,9 +90,6 @@ int RunHeadlessCheck(const CommandLine& line, std::ostream& out, std::ostream& e
     ResultPrinter printer(line, err);
     if (!printer.ready())
         return 2;
-    // On this machine a bare program name is looked up on PATH, as a shell does.
-    const std::string program =
-        line.worldFile ? line.programPath : platform::linuxos::ProgramOnPath(line.programPath);
     std::unique_ptr<platform::SystemServices> services;
     try {
         services = MakeServices(line.worldFile);
@@ -59,7 +97,19 @@ int RunHeadlessCheck(const CommandLine& line, std::ostream& out, std::ostream& e
         err << "tambrix: " << error.what() << '\n';
         return 2;
     }
-    const TextEncoding encoding = services->textEncoding();
+    // On this machine a bare program name is looked up on PATH, as a shell does.
+    CommandLine checked = line;
+    if (!line.worldFile)
+        checked.programPath = platform::linuxos::ProgramOnPath(line.programPath);
+    return RunHeadlessCheck(checked, printer, *services, out, err, in);
+}
+
+int RunHeadlessCheck(const CommandLine& line, ResultPrinter& printer, platform::SystemServices& services,
+                     std::ostream& out, std::ostream& err, std::istream& in) {
+    if (!ReportCanGo(line, err))
+        return printer.failedStatus(1);
+    const std::string& program = line.programPath;
+    const TextEncoding encoding = services.textEncoding();
 
     // The header language comes from the settings. A value that fails to read is reported as the window
     // reports it at start-up, and the check goes on as the window would: with the language as it stands
@@ -68,54 +118,65 @@ int RunHeadlessCheck(const CommandLine& line, std::ostream& out, std::ostream& e
     Language language = app::LanguageSetting().language();
     bool labelled = true;
     try {
-        language = StartupLanguage(services->profileDirectory());
+        language = StartupLanguage(services.profileDirectory());
     } catch (const RunTimeError& error) {
         err << StandardErrorText(error) << '\n';
         labelled = false;
     }
 
-    ModuleSurvey survey(*services, DateTimeFormats(services->intlSection()));
+    ModuleSurvey survey(services, DateTimeFormats(services.intlSection()));
     ResultGrid grid;
     if (labelled)
         SetColumnHeaders(grid, language, encoding);
     ConsoleView view(program, line.extendedSearch, language, err, in);
     CheckRun run(survey, grid, view);
     view.setOnCancelClick([&run] { run.click(); });
-    services->setMessagePump(&view);
-    const ConsoleView::InterruptScope interrupts;
+    services.setMessagePump(&view);
+    const InterruptScope interrupts;
 
     RunOutcome outcome;
     try {
         outcome = run.click();
     } catch (const RunTimeError& error) {
+        services.setMessagePump(nullptr);
         err << StandardErrorText(error) << '\n';
         return printer.failedStatus(1);
     }
+    services.setMessagePump(nullptr);
+    // An interrupted check, in whichever snapshot, has no result to print, save or compare.
+    if (InterruptArrived())
+        return kExitInterrupted;
     switch (outcome) {
     case RunOutcome::ProgramMissing:
     case RunOutcome::StartFailed:
-        return printer.failedStatus(1);
     case RunOutcome::WaitCancelled:
     case RunOutcome::CancelRequested:
-        return view.interrupted() ? kExitInterrupted : printer.failedStatus(1);
+        return printer.failedStatus(1);
     case RunOutcome::Finished:
         break;
     }
-    const platform::StartCaveats caveats = services->lastStartCaveats();
-    if (caveats.untraced)
+    if (view.inputEnded())
+        return printer.failedStatus(1);
+
+    const platform::StartFacts started = services.lastStartFacts();
+    if (started.untraced)
         err << "tambrix: the program's processes could not be traced (is Tambrix itself run under a "
-               "tracer?): what "
-               "they mapped before they ended is missing from the result\n";
-    if (caveats.unsettled)
+               "tracer?): what they mapped before they ended is missing from the result\n";
+    if (started.settledBy == platform::SettledBy::Limit)
         err << "tambrix: the program's mappings were still changing when the wait for them ran out: the "
-               "result "
-               "may be incomplete\n";
-    const int status = printer.print({survey, grid, language, program, {}}, out);
+               "result may be incomplete\n";
+
+    // An interrupt while the result is printed ends the command before the report; one while the report
+    // is written discards it. Once the report is in place, the command has done all it was asked.
+    const int status =
+        printer.print({survey, grid, language, program, {}, SettledByName(started.settledBy)}, out);
+    if (InterruptArrived())
+        return kExitInterrupted;
     if (status == ResultPrinter::kNotWritten)
         return 1;
-    if (line.reportFile && !WriteReport(*line.reportFile, grid, program, language, *services, err))
-        return printer.failedStatus(1);
-    return view.interrupted() ? kExitInterrupted : status;
+    if (line.reportFile && !WriteReport(*line.reportFile, grid, program, language, services, err))
+        return InterruptArrived() ? kExitInterrupted : printer.failedStatus(1);
+    return status;
 }
 
 } // namespace tambrix::cli

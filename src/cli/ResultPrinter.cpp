@@ -28,6 +28,9 @@ int ResultPrinter::print(const FinishedResult& result, std::ostream& out) {
     out.flush();
     if (!out) {
         const int cause = errno;
+        // A write cut short by Ctrl+C is no failure of the output: the command ends as interrupted.
+        if (cause == EINTR)
+            return kNotWritten;
         m_err << "tambrix: the result could not be written" << (cause != 0 ? ": " : "")
               << (cause != 0 ? std::strerror(cause) : "") << '\n';
         return kNotWritten;
@@ -59,6 +62,7 @@ int ResultPrinter::printResult(const FinishedResult& result, std::ostream& out) 
                                                      PackagesOf(result.survey.services()));
         document.program = result.program;
         document.processes = result.processes;
+        document.settledBy = result.settledBy;
         out << ResultJson(document) << std::flush;
         break;
     }

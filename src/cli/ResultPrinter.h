@@ -15,8 +15,9 @@ struct FinishedResult {
     ModuleSurvey& survey;
     const ResultGrid& grid;
     Language language = Language::English;
-    std::optional<std::string> program; // the program checked, or
-    std::vector<ProcessNote> processes; // the processes listed
+    std::optional<std::string> program;   // the program checked, or
+    std::vector<ProcessNote> processes;   // the processes listed
+    std::optional<std::string> settledBy; // how the wait for the started program ended, where it had one
 };
 
 // Prints a result the way the command line asks: in its --format, or as its comparison with the saved
@@ -33,7 +34,7 @@ public:
     int failedStatus(int plain) const { return m_line.compareWith ? 2 : plain; }
 
     // The status of print() when `out` could not take the result (a full disk, a closed pipe); the reason
-    // has been reported on `err`.
+    // has been reported on `err`, unless an interrupt (EINTR) cut the write short.
     static constexpr int kNotWritten = -1;
 
     // Prints the result on `out` (warnings on `err`); returns the exit status: 0 printed or the same as

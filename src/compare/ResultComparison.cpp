@@ -1,6 +1,7 @@
 #include "compare/ResultComparison.h"
 
 #include "base/Collation.h"
+#include "base/TextEncoding.h"
 #include "survey/ModuleRecord.h"
 
 #include <algorithm>
@@ -118,7 +119,10 @@ bool ResultsAreSame(const std::vector<ComparedModule>& comparison) {
 }
 
 std::string ComparisonText(const std::vector<ComparedModule>& comparison) {
-    auto shown = [](const std::string& text) { return text.empty() ? std::string("(empty)") : text; };
+    // Saved texts are anybody's bytes: a control character in them must not act on the terminal.
+    auto shown = [](const std::string& text) {
+        return text.empty() ? std::string("(empty)") : TerminalText(text);
+    };
     std::string text;
     for (const ComparedModule& module : comparison) {
         switch (module.kind) {
@@ -135,7 +139,7 @@ std::string ComparisonText(const std::vector<ComparedModule>& comparison) {
             text += "only in NEW  ";
             break;
         }
-        text += module.name + " (" + module.path + ")";
+        text += TerminalText(module.name) + " (" + TerminalText(module.path) + ")";
         for (std::size_t i = 0; i < module.changes.size(); ++i) {
             const ColumnChange& change = module.changes[i];
             text += (i == 0 ? ": " : ", ") + change.column + ' ' + shown(change.before) + " -> " +

@@ -39,7 +39,8 @@ bool ResultsAreSame(const std::vector<ComparedModule>& comparison);
 //   "changed      NAME (PATH): version 1.0 -> 1.1, check 1A2B -> 3C4D"
 //   "only in OLD  NAME (PATH)"
 //   "only in NEW  NAME (PATH)"
-// An empty text in a change is written "(empty)".
+// An empty text in a change is written "(empty)"; control characters in names, paths and changed texts
+// (a line feed too) are written as TerminalText escapes them.
 std::string ComparisonText(const std::vector<ComparedModule>& comparison);
 
 } // namespace tambrix

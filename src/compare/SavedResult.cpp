@@ -5,15 +5,16 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
-#include <cstring>
+#include <cstdint>
 #include <iostream>
-#include <iterator>
+#include <limits>
 
 namespace tambrix {
 
 namespace {
 
 constexpr int kColumns = ResultGrid::ColumnCount;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 SavedModule moduleOfCells(const std::array<std::string, kColumns>& cells) {
     return {cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], cells[6], cells[7]};
@@ -93,18 +94,36 @@ SavedResult parseTabSeparated(std::string_view text, const std::string& name) {
     return result;
 }
 
+// The file size of a module: a whole number of bytes that a file can have (an off_t), never a fraction,
+// a negative number or one beyond that range.
+std::string fileSizeText(const nlohmann::json& value, const std::string& field, const std::string& name) {
+    constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    const bool whole = value.is_number_unsigned()
+                           ? value.get<std::uint64_t>() <= largest
+                           : value.is_number_integer() && value.get<std::int64_t>() >= 0;
+    if (!whole)
+        throw SavedResultError(name + ": not a saved result (" + field +
+                               ": expected a whole number from 0 to " + std::to_string(largest) + ")");
+    return std::to_string(value.get<std::uint64_t>());
+}
+
 SavedResult parseJson(std::string_view text, const std::string& name) {
     SavedResult result;
     result.wholeTexts = true;
     try {
         const nlohmann::json root = nlohmann::json::parse(text);
-        for (const nlohmann::json& module : root.at("modules")) {
+        const nlohmann::json& modules = root.at("modules");
+        if (!modules.is_array())
+            throw SavedResultError(name + ": not a saved result (modules: expected an array)");
+        for (std::size_t i = 0; i < modules.size(); ++i) {
+            const nlohmann::json& module = modules[i];
             SavedModule saved;
             saved.name = module.at("name").get<std::string>();
             saved.productName = module.at("productName").get<std::string>();
             saved.path = module.at("path").get<std::string>();
             saved.fileVersion = module.at("fileVersion").get<std::string>();
-            saved.fileSize = std::to_string(module.at("fileSize").get<std::int64_t>());
+            saved.fileSize =
+                fileSizeText(module.at("fileSize"), "modules[" + std::to_string(i) + "].fileSize", name);
             saved.fileDate = module.at("fileDate").get<std::string>();
             saved.fileTime = module.at("fileTime").get<std::string>();
             saved.check = module.at("check").get<std::string>();
@@ -119,6 +138,9 @@ SavedResult parseJson(std::string_view text, const std::string& name) {
 } // namespace
 
 SavedResult ParseSavedResult(std::string_view text, const std::string& name) {
+    // Editors on Windows start a UTF-8 text with a byte-order mark.
+    if (text.starts_with(kByteOrderMark))
+        text.remove_prefix(kByteOrderMark.size());
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first != std::string_view::npos && text[first] == '{')
         return parseJson(text, name);
@@ -126,16 +148,12 @@ SavedResult ParseSavedResult(std::string_view text, const std::string& name) {
 }
 
 SavedResult ReadSavedResult(const std::string& file) {
-    std::string text;
-    if (file == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    } else {
-        FileContent content = ReadFileContent(file);
-        if (content.error != 0)
-            throw SavedResultError(file + ": " + std::strerror(content.error));
-        text = std::move(content.bytes);
-    }
-    return ParseSavedResult(text, file);
+    const bool standardInput = file == "-";
+    const std::string name = standardInput ? std::string("standard input") : file;
+    const FileContent content = standardInput ? ReadStreamContent(std::cin) : ReadRegularFile(file);
+    if (content.failed())
+        throw SavedResultError(name + ": " + FileContentProblem(content));
+    return ParseSavedResult(content.bytes, name);
 }
 
 SavedResult ResultOfGrid(const ResultGrid& grid, TextEncoding encoding) {

@@ -43,11 +43,14 @@ private:
 // Reads a saved result: the JSON form (a text whose first non-blank character is '{') or the tab-separated
 // form (the clipboard text or the headless output), whose first line is the header row in German, in
 // English or unlabelled, with CR LF or LF line ends, in UTF-8 or, when it is no valid UTF-8, Windows-1252.
-// Every further line must hold eight fields; empty lines and rows of eight empty cells are skipped.
-// `name` is used in error texts. Throws SavedResultError.
+// Every further line must hold eight fields; empty lines and rows of eight empty cells are skipped. A UTF-8
+// byte-order mark at the start is skipped. In the JSON form `modules` is an array and each `fileSize` a
+// whole number from 0 to 2^63-1. `name` is used in error texts. Throws SavedResultError.
 SavedResult ParseSavedResult(std::string_view text, const std::string& name);
 
-// Reads the file (or standard input for "-") and parses it. Throws SavedResultError.
+// Reads the file (or standard input for "-") and parses it. Only a regular file is read, and only up to
+// kLargestInputFile bytes (standard input too); anything else is refused with a text naming the file.
+// Throws SavedResultError.
 SavedResult ReadSavedResult(const std::string& file);
 
 // The result rows of a filled grid (the header row left out).

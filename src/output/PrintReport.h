@@ -4,7 +4,7 @@
 #include "check/ResultGrid.h"
 #include "output/ReportCanvas.h"
 #include "output/ReportTitle.h"
-#include "survey/DateTimeFormats.h"
+#include "platform/DateTimeFormats.h"
 
 #include <string>
 

@@ -73,6 +73,8 @@ std::string ResultJson(const ResultDocument& document) {
             processes.push_back({{"pid", process.pid}, {"executable", process.executable}});
         root["processes"] = processes;
     }
+    if (document.settledBy)
+        root["settledBy"] = *document.settledBy;
     root["checkedAt"] = document.checkedAt;
     root["language"] = TextsFor(document.language).code;
     ordered_json modules = ordered_json::array();

@@ -45,9 +45,10 @@ struct ProcessNote {
 
 // A whole result as the JSON form writes it.
 struct ResultDocument {
-    std::optional<std::string> program; // the program checked
-    std::vector<ProcessNote> processes; // or the processes listed
-    std::string checkedAt;              // ISO 8601 local time
+    std::optional<std::string> program;   // the program checked
+    std::vector<ProcessNote> processes;   // or the processes listed
+    std::optional<std::string> settledBy; // how the wait for the started program ended ("idle", ...)
+    std::string checkedAt;                // ISO 8601 local time
     Language language = Language::English;
     bool hasPackages = false; // the machine has a package database: every module names its package
     std::vector<ModuleDocument> modules;

@@ -40,6 +40,7 @@ std::string TableText(const ResultGrid& grid, TextEncoding encoding) {
             std::string text = ToUtf8(grid.cell(column, row), encoding);
             std::replace_if(
                 text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+            text = TerminalText(text);
             widths[column] = std::max(widths[column], characterCount(text));
             rows[static_cast<std::size_t>(row)][column] = std::move(text);
         }

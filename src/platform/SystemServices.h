@@ -17,10 +17,19 @@ namespace tambrix::platform {
 // How the check run shows a started program: in its normal window or minimised.
 enum class ShowCommand { Normal = 1, Minimized = 2 };
 
-// What is known against the completeness of the last start's result.
-struct StartCaveats {
-    bool untraced = false;  // the program's processes could not be followed: what ended early is missing
-    bool unsettled = false; // its mappings were still changing when the wait for them ran out
+// How the wait for a started program ended.
+enum class SettledBy {
+    None,      // the back end does not wait for a started program (the simulated machine)
+    Idle,      // every thread of its processes was waiting for input or an event, using no processor time
+    QuietTime, // its mappings had not changed for a while (where its threads cannot be read that closely)
+    Exit,      // everything of it had ended
+    Limit,     // the wait's limit ran out while it was still busy: the result may be incomplete
+};
+
+// What is known of the last start: how its wait ended, and what is known against the result's completeness.
+struct StartFacts {
+    bool untraced = false; // the program's processes could not be followed: what ended early is missing
+    SettledBy settledBy = SettledBy::None;
 };
 
 // The rules of the back end's paths: the directory separator and whether paths may begin with a drive.
@@ -105,8 +114,8 @@ public:
     // The installed package that owns the file at `path`; nothing by default, and for a file that no
     // package owns.
     virtual std::optional<PackageFacts> packageOf(const std::string& /*path*/) { return std::nullopt; }
-    // What may make the result of the last startProgram incomplete; nothing by default.
-    virtual StartCaveats lastStartCaveats() const { return {}; }
+    // What is known of the last startProgram; nothing by default.
+    virtual StartFacts lastStartFacts() const { return {}; }
 
     // True when `path` names an ordinary file (not hidden, not a system file, not a directory).
     virtual bool fileExists(const std::string& path) = 0;

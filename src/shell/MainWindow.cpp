@@ -4,6 +4,7 @@
 #include "base/Texts.h"
 #include "check/FillResultGrid.h"
 #include "output/ClipboardText.h"
+#include "platform/DateTimeFormats.h"
 #include "shell/AboutDialog.h"
 #include "shell/FormResize.h"
 #include "shell/Hourglass.h"
@@ -11,12 +12,12 @@
 #include "shell/PrintCommand.h"
 #include "shell/ResultGridModel.h"
 #include "shell/SecondInstance.h"
-#include "survey/DateTimeFormats.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -404,6 +405,21 @@ void MainWindow::onCopyClicked() {
 
 void MainWindow::onExitClicked() {
     close();
+}
+
+void MainWindow::endOnSignal() {
+    // A handler waiting in a dialog (a message, the extended-search prompt, the file dialog) returns with
+    // Cancel once control is back in its loop.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+            dialog->reject();
+    }
+    if (m_run.isRunning()) {
+        atHandlerEdge([this] { onStartClicked(); }); // the running check's cancel request
+        m_closePending = true;
+        return;
+    }
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void MainWindow::onExtendedSearchClicked() {

@@ -51,12 +51,16 @@ public:
     StartValues currentValues() const;
 
     // The handlers, each as a user's action reaches it; the designed form's name of each follows it.
-    void onStartClicked();          // StartButtonClick: Start, or the File menu's check item
-    void onBrowseClicked();         // SearchFileButtonClick: the file dialog for the path field
-    void onPrintClicked();          // PrintButtonClick: the report on the default printer
-    void onInfoClicked();           // InfoButtonClick: the About dialog
-    void onCopyClicked();           // CopyToClipboard: the grid as text on the clipboard
-    void onExitClicked();           // ProgrammEnde: closes the window
+    void onStartClicked();  // StartButtonClick: Start, or the File menu's check item
+    void onBrowseClicked(); // SearchFileButtonClick: the file dialog for the path field
+    void onPrintClicked();  // PrintButtonClick: the report on the default printer
+    void onInfoClicked();   // InfoButtonClick: the About dialog
+    void onCopyClicked();   // CopyToClipboard: the grid as text on the clipboard
+    void onExitClicked();   // ProgrammEnde: closes the window
+    // A request to end from outside (SIGTERM, SIGHUP): closes the window as File > Exit does, so that the
+    // settings are saved. Open dialogs are answered Cancel and a running check is cancelled first; the
+    // window then closes once the check has returned.
+    void endOnSignal();
     void onExtendedSearchClicked(); // WaitForAnswerClick: switches the extended library search
     void onLanguageClicked();       // SpracheClick: German to English or back
     void applyLanguage();           // ApplyLanguage: every caption and the grid's header row anew

@@ -2,7 +2,7 @@
 
 #include "output/PrintReport.h"
 #include "output/qt/ReportPdf.h"
-#include "survey/DateTimeFormats.h"
+#include "platform/DateTimeFormats.h"
 
 namespace tambrix::shell {
 

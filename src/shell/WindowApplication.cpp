@@ -6,6 +6,7 @@
 #include "shell/FontConfigWarmUp.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageBoxes.h"
+#include "shell/TerminationSignals.h"
 #include "shell/startup/StartupShutdown.h"
 
 #include <QApplication>
@@ -72,6 +73,8 @@ int RunWindow(int& argc, char** argv, const std::optional<std::string>& worldFil
     }
     fonts.wait(); // before the window measures its first text
     MainWindow window(*services);
+    // A logout or shutdown ends the window as File > Exit does, with its settings saved.
+    const TerminationSignals termination([&window] { window.endOnSignal(); });
     imageFormats.join();
     QApplication::setWindowIcon(ProgramIcon());
     window.startUp();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DateTimeFormats.h"
+
 #include <cstdint>
 #include <string>
 
@@ -12,8 +14,8 @@ struct ModuleRecord {
     static constexpr std::size_t ProductNameLength = 40;
     static constexpr std::size_t ProductVersionLength = 20;
     static constexpr std::size_t PathLength = 255;
-    static constexpr std::size_t FileTimeLength = 8;
-    static constexpr std::size_t FileDateLength = 15;
+    static constexpr std::size_t FileTimeLength = FileTimeFieldLength;
+    static constexpr std::size_t FileDateLength = FileDateFieldLength;
     // What FileTime and FileDate hold for a file that is missing.
     static constexpr const char* MissingText = "???";
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/DateTimeFormats.h"
 #include "platform/SystemServices.h"
 #include "survey/BeforeList.h"
-#include "survey/DateTimeFormats.h"
 #include "survey/ResultList.h"
 #include "survey/VersionReader.h"
 

@@ -37,6 +37,32 @@ TEST(CutText, NeverSplitsAUtf8Character) {
     EXPECT_EQ(CutText("ab", 5, TextEncoding::Utf8), "ab");
 }
 
+TEST(TerminalText, EscapesEveryControlCharacterAndKeepsTheRest) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"a title sequence",
+         "a\x1b]0;owned\x07"
+         "b",
+         "a\\x1b]0;owned\\x07b"},
+        {"tab, line breaks, NUL and DEL", std::string("\t\r\n\0\x7f", 5), "\\x09\\x0d\\x0a\\x00\\x7f"},
+        {"C1 controls (CSI, OSC)",
+         "\xc2\x9b"
+         "2J\xc2\x9d",
+         "\\u009b2J\\u009d"},
+        {"bytes that are no UTF-8", "a\xff\xc3", "a\\xff\\xc3"},
+        {"letters, a path and a no-break space stay", "C:\\GR\xc3\x96SSE\xc2\xa0\xe2\x82\xac.DLL",
+         "C:\\GR\xc3\x96SSE\xc2\xa0\xe2\x82\xac.DLL"},
+        {"empty", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(TerminalText(c.text), c.shown);
+    }
+}
+
 TEST(UpperAscii, ChangesOnlyAToZ) {
     EXPECT_EQ(UpperAscii("edit\xe4.exe"), "EDIT\xe4.EXE");
 }

@@ -74,6 +74,9 @@ TEST(ParseCommandLine, RefusesOptionsThatDoNotGoTogether) {
         {"--pid", ""},
         {"--report", "r.pdf"},
         {"--check", "a", "stray"},
+        // Standard input can be read only once.
+        {"--compare", "-", "-"},
+        {"--check", "a", "--extended", "--compare-with", "-"},
     };
     for (const auto& arguments : refused)
         EXPECT_THROW(ParseCommandLine(arguments), CommandLineError) << ::testing::PrintToString(arguments);
@@ -125,6 +128,9 @@ TEST(TambrixCommand, ExitStatusesOfTheArguments) {
         {"--pid 2147483647", 1},
         {"--pid no-such-program-runs", 1},
         {"--world /nonexistent/w.json --check A.EXE --compare-with /nonexistent/a", 2},
+        {"--compare - -", 2},
+        {"--world /dev/zero --check A.EXE", 2}, // only read from regular files: no endless read
+        {"--compare /dev/zero /dev/null", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);

@@ -1,11 +1,15 @@
 #include "cli/HeadlessCheck.h"
 
+#include "platform/simulated/SimulatedServices.h"
+#include "platform/simulated/WorldFile.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDirectory.h"
 #include "survey/CheckValue.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
 #include <sstream>
 
 namespace tambrix::cli {
@@ -34,12 +38,13 @@ struct Result {
 class HeadlessCheckTest : public ::testing::Test {
 protected:
     Result check(const std::string& world, const std::string& path, bool extended = false,
-                 const std::string& input = {}) {
+                 const std::string& input = {}, const std::optional<std::string>& compareWith = {}) {
         CommandLine line;
         line.action = CommandLine::Action::Check;
         line.worldFile = directory.write("world.json", world);
         line.programPath = path;
         line.extendedSearch = extended;
+        line.compareWith = compareWith;
         std::ostringstream out, err;
         std::istringstream in(input);
         const int status = RunHeadlessCheck(line, out, err, in);
@@ -125,10 +130,77 @@ TEST_F(HeadlessCheckTest, ExtendedSearchWaitsForALineAndEndOfInputCancels) {
     EXPECT_NE(ok.err.find("Extended library search\nIn some cases"), std::string::npos);
     EXPECT_NE(ok.out.find("\r\nEDIT\t"), std::string::npos);
 
+    // The end of input is the Cancel answer: the check ends without a result, and says so.
     const Result cancelled = check(kWorld, "C:\\APPS\\EDIT.EXE", true, "");
-    EXPECT_EQ(cancelled.status, 0);
-    EXPECT_EQ(cancelled.out, line({"Name", "Productname", "Filename", "Fileversion", "Filesize", "Filedate",
-                                   "Filetime", "Check"}));
+    EXPECT_EQ(cancelled.status, 1);
+    EXPECT_EQ(cancelled.out, "");
+    EXPECT_NE(
+        cancelled.err.find("[Enter: OK, end of input: Cancel]\n"
+                           "tambrix: end of input at the extended-search prompt: the check is cancelled\n"),
+        std::string::npos)
+        << cancelled.err;
+
+    // Compared with a saved result, it compares nothing.
+    const std::string saved = directory.write("saved.tsv", ok.out);
+    const Result uncompared = check(kWorld, "C:\\APPS\\EDIT.EXE", true, "", saved);
+    EXPECT_EQ(uncompared.status, 2);
+    EXPECT_EQ(uncompared.out, "");
+}
+
+// Raises SIGINT, as Ctrl+C does, once the first time `text` is written.
+class InterruptOnWrite : public std::stringbuf {
+protected:
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        if (!m_raised)
+            m_raised = ::raise(SIGINT) == 0;
+        return std::stringbuf::xsputn(text, count);
+    }
+
+private:
+    bool m_raised = false;
+};
+
+TEST_F(HeadlessCheckTest, AnInterruptedCheckPrintsNothingWritesNoReportAndComparesNothing) {
+    const std::string saved = directory.write("saved.tsv", check(kWorld, "C:\\APPS\\EDIT.EXE").out);
+    const std::string report = (directory.path() / "edit.pdf").string();
+    const struct {
+        const char* name;
+        bool duringPrinting; // else in the second snapshot
+        bool compare;
+    } cases[] = {
+        {"second snapshot", false, false},
+        {"second snapshot, compared", false, true},
+        {"while the result is printed", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandLine line;
+        line.action = CommandLine::Action::Check;
+        line.programPath = "C:\\APPS\\EDIT.EXE";
+        line.reportFile = report;
+        if (c.compare)
+            line.compareWith = saved;
+        platform::simulated::SimulatedServices services(
+            platform::simulated::LoadWorldFile(directory.write("world.json", kWorld)));
+        // After the start come six dispatches, then one for each module of the second snapshot.
+        int afterStart = 0;
+        services.setOnDispatch([&](int) {
+            if (!c.duringPrinting && !services.launches().empty() && ++afterStart == 6 + 2)
+                ::raise(SIGINT);
+        });
+        InterruptOnWrite interrupting;
+        std::stringbuf plain;
+        std::ostream out(c.duringPrinting ? static_cast<std::streambuf*>(&interrupting) : &plain);
+        std::ostringstream err;
+        std::istringstream in;
+        ResultPrinter printer(line, err);
+        EXPECT_EQ(RunHeadlessCheck(line, printer, services, out, err, in), 130) << err.str();
+        // The snapshot stopped at the interrupt, before its third module.
+        EXPECT_EQ(afterStart, c.duringPrinting ? 0 : 6 + 2);
+        EXPECT_EQ(plain.str(), "");
+        EXPECT_EQ(err.str(), "");
+        EXPECT_FALSE(std::filesystem::exists(report));
+    }
 }
 
 TEST_F(HeadlessCheckTest, ExampleWorldsCheckEachOfTheirPrograms) {

@@ -100,6 +100,11 @@ public:
         return m_status;
     }
     void interrupt() { ::kill(m_pid, SIGINT); }
+    // Waits until standard output has something to read, without reading it; false when `limit` passed.
+    bool waitForOutput(std::chrono::milliseconds limit) {
+        pollfd fd{m_output, POLLIN, 0};
+        return ::poll(&fd, 1, static_cast<int>(limit.count())) > 0;
+    }
 
     std::string out;
     std::string err;
@@ -122,6 +127,22 @@ private:
     int m_status = -1;
     int m_input = -1, m_output = -1, m_error = -1;
 };
+
+// A machine whose program C:\APPS\BIG.EXE loads `count` libraries (without files of their own), so that
+// its result has a row for each.
+std::string bigWorld(int count) {
+    std::string load;
+    for (int i = 1; i <= count; ++i) {
+        const std::string name = "LIB" + std::to_string(i);
+        load += std::string(i > 1 ? "," : "") + R"({"handle": )" + std::to_string(1000 + i) +
+                R"(, "name": ")" + name + R"(", "usage": 1, "path": "C:\\APPS\\)" + name + R"(.DLL"})";
+    }
+    return R"({"currentDirectory": "C:\\APPS", "drives": ["C"], "directories": ["C:\\", "C:\\APPS"],
+               "modules": [], "tasks": [],
+               "files": [{"path": "C:\\APPS\\BIG.EXE", "size": 4096, "stamp": 406425600}],
+               "programs": [{"path": "C:\\APPS\\BIG.EXE", "onStart": {"load": [)" +
+           load + "]}}]}";
+}
 
 class HeadlessCommandTest : public ::testing::Test {
 protected:
@@ -163,10 +184,10 @@ TEST_F(HeadlessCommandTest, TheStartedProgramDoesNotHoldOurOutputOpen) {
 }
 
 TEST_F(HeadlessCommandTest, AResultThatMayBeIncompleteSaysSoOnStandardError) {
-    // This program maps and unmaps a library all the time: its mappings never settle.
+    // This program starts a new process all the time: its processes never settle.
     const std::string marker = (directory.path() / "pid").string();
     const std::string program =
-        executable("busy", "#!/bin/sh\necho $$ > '" + marker + "'\nexec " TAMBRIX_NOISE_MAPPER "\n");
+        executable("busy", "#!/bin/sh\necho $$ > '" + marker + "'\nwhile :; do /bin/true; done\n");
     Command command({"--check", program});
     ASSERT_TRUE(command.readToEnd(60s));
     EXPECT_EQ(command.wait(5s), 0);
@@ -197,6 +218,22 @@ TEST_F(HeadlessCommandTest, TheFirstInterruptAtTheExtendedSearchPromptCancels) {
     EXPECT_EQ(command.wait(10s), 130) << "one interrupt is enough";
     command.readToEnd(5s);
     EXPECT_EQ(command.out.find("\r\nEDIT\t"), std::string::npos) << "no second snapshot";
+}
+
+TEST_F(HeadlessCommandTest, AnInterruptWhileTheResultIsWrittenEndsWithStatus130AndNoReport) {
+    const std::string world = directory.write("big.json", bigWorld(3000));
+    const std::string report = (directory.path() / "big.pdf").string();
+    Command command({"--world", world, "--check", "C:\\APPS\\BIG.EXE", "--report", report});
+    // The result is larger than a pipe holds: once it begins to arrive, the command waits in its write
+    // until we read.
+    ASSERT_TRUE(command.waitForOutput(20s));
+    command.interrupt();
+    ASSERT_TRUE(command.readToEnd(20s));
+    EXPECT_EQ(command.wait(10s), 130);
+    EXPECT_EQ(command.err, "");
+    EXPECT_GT(command.out.size(), 0u); // the part written before the interrupt, or all of it
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.path()), {}), 1)
+        << "no report, no temporary file";
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 namespace tambrix::cli {
 namespace {
 
@@ -46,6 +48,25 @@ TEST_F(HeadlessReportTest, AReportThatCannotBeWrittenEndsWithStatusOneAndNoFile)
               std::string::npos)
         << read(err);
     EXPECT_FALSE(fs::exists(report));
+}
+
+TEST_F(HeadlessReportTest, WhatIsNoFileIsRefusedBeforeTheCheckAndALinkIsFollowed) {
+    const std::string err = (directory.path() / "err.txt").string();
+    const std::string fifo = (directory.path() / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const testing::CommandResult refused = run(fifo, err);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "") << "the check did not run";
+    EXPECT_EQ(read(err), "tambrix: the report cannot be written to " + fifo + ": it is a named pipe\n");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+
+    const std::string target = directory.write("reports/edit.pdf", "the previous report");
+    const std::string link = (directory.path() / "edit.pdf").string();
+    fs::create_symlink(target, link);
+    const testing::CommandResult followed = run(link, err);
+    EXPECT_EQ(followed.status, 0) << read(err);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(testing::PdfInfo(target, "Pages"), "1");
 }
 
 } // namespace

@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <sstream>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace tambrix {
 namespace {
@@ -87,6 +91,13 @@ TEST(CompareResults, TableOfResultPairs) {
         {"an empty text is shown as such", kEnglish + kGdi,
          kEnglish + "GDI\t\tC:\\WINDOWS\\SYSTEM\\GDI.EXE\t3.10\t220800\t10.03.92\t03:10\t5BFA\r\n", 1,
          "changed      GDI (C:\\WINDOWS\\SYSTEM\\GDI.EXE): product Windows -> (empty)\n"},
+        {"a byte-order mark before the header is skipped", "\xEF\xBB\xBF" + kEnglish + kGdi, kEnglish + kGdi,
+         0, "same         GDI (C:\\WINDOWS\\SYSTEM\\GDI.EXE)\n"},
+        // A name that sets the terminal's title, a version that clears the screen.
+        {"control characters are shown escaped",
+         kEnglish + "T\x1b]0;owned\x07\t\t/t\xc2\x9b.so\t1\t1\t1/1/20\t1:00 AM\tAAAA\r\n",
+         kEnglish + "T\x1b]0;owned\x07\t\t/t\xc2\x9b.so\t1\x1b[2J\t1\t1/1/20\t1:00 AM\tAAAA\r\n", 1,
+         "changed      T\\x1b]0;owned\\x07 (/t\\u009b.so): version 1 -> 1\\x1b[2J\n"},
     };
     testing::TempDirectory directory;
     for (const auto& c : cases) {
@@ -97,6 +108,15 @@ TEST(CompareResults, TableOfResultPairs) {
         EXPECT_EQ(outcome.err, "");
     }
 }
+
+// A JSON result of one module whose fileSize is `size` as written.
+std::string savedJsonOfSize(const std::string& size) {
+    return R"({"modules": [{"name": "A", "productName": "", "path": "/a", "fileVersion": "", "fileSize": )" +
+           size + R"(, "fileDate": "", "fileTime": "", "check": "0000"}]})";
+}
+
+const std::string kSizeError =
+    "not a saved result (modules[0].fileSize: expected a whole number from 0 to 9223372036854775807)";
 
 TEST(CompareResults, FilesThatHoldNoResultExitTwo) {
     const struct {
@@ -109,6 +129,14 @@ TEST(CompareResults, FilesThatHoldNoResultExitTwo) {
         {"a tab inside a path breaks the row",
          kEnglish + kKernel + "X\t\t/a\tb\t1\t1\t1/1/20\t1:00 AM\t0000\r\n", ":3: a row of 9 fields, not 8"},
         {"json without modules", "{\"program\": \"x\"}", "not a saved result ("},
+        {"json modules that are no array", R"({"modules": {"a": {}}})",
+         "not a saved result (modules: expected an array)"},
+        {"a size beyond every integer", savedJsonOfSize("1e20"), kSizeError},
+        {"a size beyond 63 bits", savedJsonOfSize("18446744073709551615"), kSizeError},
+        {"a size one beyond the largest", savedJsonOfSize("9223372036854775808"), kSizeError},
+        {"a fraction", savedJsonOfSize("3.7"), kSizeError},
+        {"a negative size", savedJsonOfSize("-5"), kSizeError},
+        {"a size as text", savedJsonOfSize("\"5\""), kSizeError},
     };
     testing::TempDirectory directory;
     for (const auto& c : cases) {
@@ -127,6 +155,57 @@ TEST(CompareResults, FilesThatHoldNoResultExitTwo) {
     std::ostringstream out, err;
     EXPECT_EQ(cli::RunCompare(line, out, err), 2);
     EXPECT_EQ(err.str(), "tambrix: " + line.compareOld + ": No such file or directory\n");
+}
+
+TEST(CompareResults, LinesThatCannotBeWrittenAreTrouble) {
+    testing::TempDirectory directory;
+    cli::CommandLine line;
+    line.compareOld = directory.write("old.tsv", kEnglish + kGdi);
+    line.compareNew = line.compareOld;
+    std::ostringstream out, err;
+    out.setstate(std::ios::badbit); // as a full disk leaves the stream
+    EXPECT_EQ(cli::RunCompare(line, out, err), 2);
+    EXPECT_EQ(err.str(), "tambrix: the result could not be written\n");
+}
+
+TEST(CompareResults, JsonSizesAreReadWholeToTheLargestFileSize) {
+    for (const std::string size : {"0", "9223372036854775807"}) {
+        SCOPED_TRACE(size);
+        const SavedResult result = ParseSavedResult(savedJsonOfSize(size), "new.json");
+        ASSERT_EQ(result.modules.size(), 1u);
+        EXPECT_EQ(result.modules[0].fileSize, size);
+    }
+}
+
+TEST(CompareResults, OnlyARegularFileWithinTheLimitIsRead) {
+    testing::TempDirectory directory;
+    const std::string fifo = (directory.path() / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string device = (directory.path() / "zero").string();
+    const bool madeDevice = ::mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0;
+    const std::string big = directory.write("big.tsv", kEnglish);
+    std::filesystem::resize_file(big, (256u << 20) + 1); // sparse
+    const struct {
+        std::string path;
+        std::string problem;
+    } cases[] = {
+        {directory.path().string(), "Is a directory"},
+        {fifo, "not a regular file"},   // would block in open without a writer
+        {device, "not a regular file"}, // would fill the memory
+        {big, "larger than 256 MiB, the most that is read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (c.path == device && !madeDevice)
+            continue; // only root may make a device node
+        cli::CommandLine line;
+        line.compareOld = directory.write("old.tsv", kEnglish);
+        line.compareNew = c.path;
+        std::ostringstream out, err;
+        EXPECT_EQ(cli::RunCompare(line, out, err), 2);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(err.str(), "tambrix: " + c.path + ": " + c.problem + "\n");
+    }
 }
 
 TEST(CompareResults, WholeTextsOfJsonAreCutLikeTheGridsAgainstTabSeparatedOnes) {

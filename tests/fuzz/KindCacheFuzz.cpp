@@ -2,12 +2,14 @@
 // which writes back to the very same bytes, or nothing.
 #include "FuzzSupport.h"
 
+#include "platform/linux/ContentChecksum.h"
 #include "platform/linux/proc/KindCache.h"
 
 #include <cstddef>
 #include <cstdlib>
 
 using tambrix::platform::linuxos::KindCache;
+using tambrix::platform::linuxos::detail::contentChecksum;
 
 namespace {
 
@@ -22,13 +24,17 @@ void parseAndCompare(const std::string& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string bytes(tambrix::fuzz::text(data, size));
     parseAndCompare(bytes);
-    // The same with a header that fits the size, so that mutations reach the entries.
-    if (bytes.size() >= 16) {
-        const std::size_t count = (bytes.size() - 16) / 48;
-        bytes.resize(16 + count * 48);
-        bytes.replace(0, 12, std::string("TBXKINDS\1\0\0\0", 12));
+    // The same with a header that fits the size and a check value made right, so that mutations reach the
+    // entries.
+    if (bytes.size() >= 24) {
+        const std::size_t count = (bytes.size() - 24) / 48;
+        bytes.resize(24 + count * 48);
+        bytes.replace(0, 12, std::string("TBXKINDS\2\0\0\0", 12));
         for (int index = 0; index < 4; ++index)
-            bytes[12 + index] = static_cast<char>((count >> (8 * index)) & 0xff);
+            bytes[20 + index] = static_cast<char>((count >> (8 * index)) & 0xff);
+        const std::uint64_t checksum = contentChecksum(std::string_view(bytes).substr(20));
+        for (int index = 0; index < 8; ++index)
+            bytes[12 + index] = static_cast<char>((checksum >> (8 * index)) & 0xff);
         parseAndCompare(bytes);
     }
     return 0;

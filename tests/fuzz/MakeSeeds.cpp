@@ -3,6 +3,8 @@
 // a format changes; its output is checked in.
 #include "FuzzSupport.h"
 #include "base/FileContent.h"
+#include "output/ResultDocument.h"
+#include "output/TsvText.h"
 #include "platform/linux/packages/PackageDatabase.h"
 #include "platform/linux/proc/KindCache.h"
 #include "support/LittleEndianBytes.h"
@@ -42,6 +44,36 @@ Bytes neImage(const Bytes& version) {
     tambrix::testing::putWord(image, 0x8C, static_cast<std::uint16_t>((version.size() + 15) >> 4));
     image.insert(image.end(), version.begin(), version.end());
     return image;
+}
+
+// A grid of two modules with the header row in `language`, as the window fills it.
+tambrix::ResultGrid savedGrid(tambrix::Language language) {
+    tambrix::ResultGrid grid;
+    grid.setRowCount(3);
+    const char* rows[3][8] = {{"", "", "", "", "", "", "", ""},
+                              {"GDI", "Windows Operating System", "C:\\WINDOWS\\SYSTEM\\GDI.EXE", "3.10",
+                               "220800", "10.03.92", "03:10", "5BFA"},
+                              {"KERNEL", "Windows Operating System", "C:\\WINDOWS\\SYSTEM\\KRNL386.EXE",
+                               "3.10", "75490", "10.03.92", "03:10", "D2A7"}};
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < tambrix::ResultGrid::ColumnCount; ++column)
+            grid.setCell(column, row,
+                         row == 0 ? tambrix::ColumnHeaderText(column, language) : rows[row][column]);
+    return grid;
+}
+
+// The same modules as the JSON form writes them.
+std::string savedJson() {
+    tambrix::ResultDocument document;
+    document.program = "C:\\WINDOWS\\WRITE.EXE";
+    document.checkedAt = "2026-12-22T09:25:00+01:00";
+    document.language = tambrix::Language::English;
+    document.modules = {
+        {0x0237, "GDI", 20, "Windows Operating System", "3.10", "3.10", "C:\\WINDOWS\\SYSTEM\\GDI.EXE",
+         220800, "10.03.92", "03:10", "1992-03-10T03:10:00+01:00", "5BFA", std::nullopt},
+        {0x0117, "KERNEL", 31, "Windows Operating System", "3.11", "3.11", "C:\\WINDOWS\\SYSTEM\\KRNL386.EXE",
+         75490, "10.03.92", "03:10", "1992-03-10T03:10:00+01:00", "1C03", std::nullopt}};
+    return tambrix::ResultJson(document);
 }
 
 } // namespace
@@ -122,6 +154,15 @@ int main(int argc, char** argv) {
             }() +
             R"("}],"programs":[{"path":"A.DLL","onStart":{"load":[{"handle":2,"name":"B","path":"C:\\A.DLL"}],)"
             R"("use":[{"handle":1}],"tasks":[{"module":2,"name":"B"}]}}]})");
+
+    {
+        const std::string english = tambrix::TsvText(savedGrid(tambrix::Language::English));
+        const std::string german = tambrix::TsvText(savedGrid(tambrix::Language::German));
+        writeFile(out / "saved_result" / "english.tsv", english);
+        writeFile(out / "saved_result" / "german-with-mark.tsv", "\xEF\xBB\xBF" + german);
+        writeFile(out / "saved_result" / "result.json", savedJson());
+        writeFile(out / "saved_result" / "tsv-against-json", english + "\n--new--\n" + savedJson());
+    }
 
     writeFile(out / "date_time" / "german", "dd.MM.yyyy\n.\n:\n1\n1\n\n\n22.12.2026\n09:25:00\n");
     writeFile(out / "date_time" / "us", "m/d/yy\n/\n:\n0\n0\nam\npm\n12/22/26\n12:05 pm\n");

@@ -40,6 +40,23 @@ TEST(TableText, AlignsColumnsUnderAnUnderlinedHeader) {
               "GDI                  C:\\G.EXE               0           ???        ???       0000\n");
 }
 
+TEST(TableText, ShowsControlCharactersEscapedAndTsvKeepsThem) {
+    // A file name that would set the terminal's title, and a Windows-1252 byte that is a C1 control.
+    ResultGrid grid = smallGrid();
+    grid.setCell(2, 1, "C:\\\x1b]0;owned\x07.DLL");
+    grid.setCell(0, 2, "G\x9d");
+    const std::string table = TableText(grid, TextEncoding::Windows1252);
+    // The escapes are as wide as they are shown: the columns stay aligned.
+    EXPECT_NE(table.find("\n-------  -----------  -----------------------  ----"), std::string::npos)
+        << table;
+    EXPECT_NE(table.find("\nKERNEL   Windows      C:\\\\x1b]0;owned\\x07.DLL  3.10"), std::string::npos)
+        << table;
+    EXPECT_NE(table.find("\nG\\u009d               C:\\G.EXE      "), std::string::npos) << table;
+    for (const char raw : {'\x1b', '\x07', '\x9d'})
+        EXPECT_EQ(table.find(raw), std::string::npos);
+    EXPECT_NE(TsvText(grid).find("\tC:\\\x1b]0;owned\x07.DLL\t"), std::string::npos);
+}
+
 TEST(TsvText, KeepsEveryRowOneLineOfEightFields) {
     ResultGrid grid = smallGrid();
     int changed = -1;

@@ -11,6 +11,10 @@ trap 'rm -rf "$work"' EXIT
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >/dev/null
 deb=$(ls "$work"/out/tambrix_*.deb)
 dpkg-deb -I "$deb" >/dev/null
+# The long description's lines begin with one space: with two they would show verbatim.
+if dpkg-deb -f "$deb" Description | grep -q '^  '; then
+    echo "the description has verbatim lines:" >&2; dpkg-deb -f "$deb" Description >&2; exit 1
+fi
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for library in libc6 libstdc++6 libcups2; do
@@ -21,11 +25,28 @@ root=$work/root
 dpkg -x "$deb" "$root"
 for file in usr/bin/tambrix usr/share/applications/tambrix.desktop usr/share/man/man1/tambrix.1.gz \
     usr/share/bash-completion/completions/tambrix usr/share/doc/tambrix/README.md \
-    usr/share/doc/tambrix/examples/win31.json usr/share/icons/hicolor/32x32/apps/tambrix.png; do
+    usr/share/doc/tambrix/copyright usr/share/doc/tambrix/changelog.gz usr/share/lintian/overrides/tambrix \
+    usr/share/doc/tambrix/examples/win31.json usr/share/icons/hicolor/scalable/apps/tambrix.svg; do
     [ -f "$root/$file" ] || { echo "missing from the package: $file" >&2; exit 1; }
 done
+# Each PNG icon is as large as the folder it is in says (the width and height of the PNG header).
+for size in 16 24 32 48 64 128 256; do
+    icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/tambrix.png
+    [ -f "$icon" ] || { echo "missing from the package: the ${size}x${size} icon" >&2; exit 1; }
+    dimensions=$(od -An -tu1 -j16 -N8 "$icon" |
+        awk '{print (($1 * 256 + $2) * 256 + $3) * 256 + $4, (($5 * 256 + $6) * 256 + $7) * 256 + $8}')
+    [ "$dimensions" = "$size $size" ] || { echo "the ${size}x${size} icon is $dimensions pixels" >&2; exit 1; }
+done
+[ "$(ls "$root"/usr/share/metainfo/*.metainfo.xml | wc -l)" -eq 1 ] ||
+    { echo "the package does not hold one AppStream metainfo file" >&2; exit 1; }
 desktop-file-validate "$root/usr/share/applications/tambrix.desktop"
-gzip -t "$root/usr/share/man/man1/tambrix.1.gz"
+gzip -t "$root/usr/share/man/man1/tambrix.1.gz" "$root/usr/share/doc/tambrix/changelog.gz"
+# The man page renders without a warning, and its backslashes come out as backslashes.
+page=$(MANWIDTH=1000 man --warnings -l "$root/usr/share/man/man1/tambrix.1.gz" 2>"$work/man-warnings" |
+    tr -s ' \n' '  ')
+[ ! -s "$work/man-warnings" ] || { echo "man warns:" >&2; cat "$work/man-warnings" >&2; exit 1; }
+grep -qF 'escaped as \t, \n and \r.' <<<"$page" ||
+    { echo "the man page lost its backslashes: $(grep -o 'escaped as .\{0,20\}' <<<"$page")" >&2; exit 1; }
 bash -n "$root/usr/share/bash-completion/completions/tambrix"
 
 output=$("$root/usr/bin/tambrix" --version)

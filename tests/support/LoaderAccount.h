@@ -10,16 +10,12 @@
 
 namespace tambrix::testing {
 
-// What the dynamic loader itself reports of the files it loaded into every process that `command` (run by
-// /bin/sh) starts: the loader's account (LD_DEBUG=files,libs), the truth for a file set. Each file by its
-// canonical path: the loader itself, and every object that it searched and mapped or was asked to open by
-// path. The executables are not among them: the loader names them only by their command names.
-inline std::set<std::string> LoaderAccount(const std::string& command) {
-    const TempDirectory directory;
-    const std::string output = (directory.path() / "ld").string();
-    const std::string line =
-        "LD_DEBUG=files,libs LD_DEBUG_OUTPUT='" + output + "' " + command + " >/dev/null 2>&1";
-    std::system(line.c_str());
+// What the dynamic loader itself reported of the files it loaded, in the accounts that processes run with
+// LD_DEBUG=files,libs and LD_DEBUG_OUTPUT=<directory>/ld wrote there (one file per process): the truth for a
+// file set. Each file by its canonical path: the loader itself, and every object that it searched and mapped
+// or was asked to open by path. The executables are not among them: the loader names them only by their
+// command names.
+inline std::set<std::string> LoaderAccountIn(const std::filesystem::path& directory) {
     std::set<std::string> files;
     const auto add = [&files](const std::string& path) {
         std::error_code error;
@@ -27,7 +23,7 @@ inline std::set<std::string> LoaderAccount(const std::string& command) {
         if (!error)
             files.insert(canonical.string());
     };
-    for (const auto& entry : std::filesystem::directory_iterator(directory.path())) {
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
         std::ifstream account(entry.path());
         std::string text;
         std::string tried; // the last file the search tried: the one it mapped when a link map follows
@@ -45,6 +41,15 @@ inline std::set<std::string> LoaderAccount(const std::string& command) {
         }
     }
     return files;
+}
+
+// The loader's account (see LoaderAccountIn) of every process that `command`, run by /bin/sh, starts.
+inline std::set<std::string> LoaderAccount(const std::string& command) {
+    const TempDirectory directory;
+    const std::string line = "LD_DEBUG=files,libs LD_DEBUG_OUTPUT='" + (directory.path() / "ld").string() +
+                             "' " + command + " >/dev/null 2>&1";
+    [[maybe_unused]] const int status = std::system(line.c_str()); // the loader's account is all that counts
+    return LoaderAccountIn(directory.path());
 }
 
 } // namespace tambrix::testing

@@ -35,9 +35,12 @@ public:
     QMessageBox::StandardButton answer = QMessageBox::Ok;
     std::function<void(QDialog&)> onDialog;
     std::function<void(QMessageBox&)> onMessage; // called before a message box is answered
+    bool paused = false;                         // while true, the dialogs are left open
 
 private:
     void poll() {
+        if (paused)
+            return;
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             QAbstractButton* def = box->defaultButton();

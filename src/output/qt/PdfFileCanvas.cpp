@@ -1,6 +1,7 @@
 #include "output/qt/PdfFileCanvas.h"
 
 #include "output/qt/ReportFileError.h"
+#include "output/qt/ReportTarget.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +34,8 @@ bool endsLikePdf(const QString& file) {
 
 } // namespace
 
-PdfFileCanvas::PdfFileCanvas(QString fileName) : QtReportCanvas(nullptr), m_fileName(std::move(fileName)) {
+PdfFileCanvas::PdfFileCanvas(QString fileName, std::function<bool()> stopRequested)
+    : QtReportCanvas(this), m_fileName(std::move(fileName)), m_stopRequested(std::move(stopRequested)) {
     printer().setPageLayout(QPageLayout(localePageSize(), QPageLayout::Portrait,
                                         QMarginsF(kMarginPoints, kMarginPoints, kMarginPoints, kMarginPoints),
                                         QPageLayout::Point));
@@ -44,12 +46,18 @@ void PdfFileCanvas::fail(const QString& reason) const {
                           reason.toStdString());
 }
 
+QString PdfFileCanvas::target() const {
+    return QFile::decodeName(ReportTarget(QFile::encodeName(m_fileName).toStdString()).c_str());
+}
+
+void PdfFileCanvas::dispatchPending() {
+    if (!m_delivered && m_stopRequested && m_stopRequested())
+        throw ReportStopped();
+}
+
 QString PdfFileCanvas::openJobFile() {
-    const QFileInfo target(m_fileName);
-    if (target.isDir())
-        fail(QStringLiteral("it is a directory"));
-    if (!target.dir().exists())
-        fail(QStringLiteral("no such directory"));
+    m_delivered = false;
+    const QFileInfo target(this->target());
     QTemporaryFile file(
         target.dir().filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".XXXXXX")));
     file.setAutoRemove(false);
@@ -62,11 +70,15 @@ void PdfFileCanvas::deliver(const QString& file) {
     if (!endsLikePdf(file))
         fail(QStringLiteral("the file could not be written completely (is the disk full?)"));
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    // What stands under the name may have changed while the report was drawn.
+    const QString target = this->target();
+    dispatchPending();
     std::error_code error;
-    std::filesystem::rename(QFile::encodeName(file).toStdString(),
-                            QFile::encodeName(m_fileName).toStdString(), error);
+    std::filesystem::rename(QFile::encodeName(file).toStdString(), QFile::encodeName(target).toStdString(),
+                            error);
     if (error)
         fail(QString::fromStdString(error.message()));
+    m_delivered = true;
 }
 
 } // namespace tambrix::qtoutput

@@ -11,4 +11,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A report stopped on request before it was complete; it leaves no file behind.
+class ReportStopped : public std::runtime_error {
+public:
+    ReportStopped() : std::runtime_error("the report was stopped") {}
+};
+
 } // namespace tambrix::qtoutput

@@ -31,9 +31,10 @@ private:
 } // namespace
 
 void WriteReportPdf(const std::string& fileName, Language language, const ResultGrid& grid,
-                    const std::string& path, const ReportSettings& settings) {
+                    const std::string& path, const ReportSettings& settings,
+                    std::function<bool()> stopRequested) {
     const OffscreenApplication application;
-    PdfFileCanvas canvas(QString::fromStdString(fileName));
+    PdfFileCanvas canvas(QString::fromStdString(fileName), std::move(stopRequested));
     PrintReport(language, grid, path, settings, canvas);
 }
 

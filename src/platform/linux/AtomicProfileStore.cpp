@@ -1,14 +1,15 @@
 #include "platform/linux/AtomicProfileStore.h"
 
+#include "base/LinkTarget.h"
 #include "platform/linux/DatabaseFileIo.h"
 #include "platform/linux/FileDescriptor.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,13 +20,25 @@ namespace tambrix::platform::linuxos {
 
 namespace {
 
-// The file that a write must replace: the target of a symbolic link, so that the link itself stays.
-std::string resolvedTarget(const std::string& path) {
-    struct stat link {};
-    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
-        return path;
-    char resolved[PATH_MAX];
-    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+// True when the caller's effective or supplementary groups hold `group`.
+bool inGroup(gid_t group) {
+    if (::getegid() == group)
+        return true;
+    std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+    const int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
+    groups.resize(std::min(groups.size(), static_cast<std::size_t>(std::max(count, 0))));
+    return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+// The file's own write bit for the caller: the owner's, the group's or the others' bit, whichever class
+// the caller falls in. access() lets root write anything; this bit holds for root too, so that a file
+// made read-only stays unchanged whoever runs the program.
+bool writeBitSetFor(const struct stat& facts) {
+    if (facts.st_uid == ::geteuid())
+        return (facts.st_mode & S_IWUSR) != 0;
+    if (inGroup(facts.st_gid))
+        return (facts.st_mode & S_IWGRP) != 0;
+    return (facts.st_mode & S_IWOTH) != 0;
 }
 
 std::string directoryOf(const std::string& path) {
@@ -77,7 +90,11 @@ std::optional<std::string> AtomicProfileStore::read(const std::string& path) {
 bool AtomicProfileStore::update(
     const std::string& path,
     const std::function<std::optional<std::string>(const std::string& current)>& change) {
-    const std::string target = resolvedTarget(path);
+    // The file a link names is replaced and the link stays, also when that file does not exist yet.
+    const std::optional<std::filesystem::path> linkTarget = LinkTarget(path);
+    if (!linkTarget)
+        return false;
+    const std::string target = linkTarget->string();
     const std::string directory = directoryOf(target);
     struct stat facts {};
     // A missing directory is made by the write below, so the very first write goes without the lock.
@@ -88,7 +105,7 @@ bool AtomicProfileStore::update(
     std::string current;
     std::optional<unsigned> mode;
     if (::stat(target.c_str(), &facts) == 0) {
-        if (!S_ISREG(facts.st_mode) || ::access(target.c_str(), W_OK) != 0)
+        if (!S_ISREG(facts.st_mode) || !writeBitSetFor(facts) || ::access(target.c_str(), W_OK) != 0)
             return false;
         auto content = detail::readWholeFile(target, MaxFileBytes);
         if (!content)

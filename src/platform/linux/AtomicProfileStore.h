@@ -14,9 +14,11 @@ namespace tambrix::platform::linuxos {
 // An update writes a temporary file in the file's own directory, flushes it to the disk and renames it
 // over the old file, so the file is whole at every moment. The new file keeps the old one's permission
 // bits (0600 for a file made new, in a directory made with 0700 when missing). A symbolic link is
-// followed: the file it names is replaced, the link stays. Nothing is written, and false returned, when
-// the file exists but is no regular file, cannot be read, is larger than MaxFileBytes or lacks write
-// permission (a file made read-only stays unchanged, as with the Windows profile service).
+// followed: the file it names is replaced, or made when it does not exist yet, and the link stays.
+// Nothing is written, and false returned, when the file exists but is no regular file, cannot be read, is
+// larger than MaxFileBytes or lacks write permission, when a chain of links loops, or when the file's mode
+// has no write bit for the caller's class (owner, group or others), also for root: a file made read-only
+// stays unchanged, as with the Windows profile service.
 // Updates of one directory by several processes take turns (an advisory lock on the directory), so
 // each one starts from the file that the one before it left; a lock that is not given within about
 // two seconds is not waited for. Under the lock, temporary files that a writer killed in the middle of a

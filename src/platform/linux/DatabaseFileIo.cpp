@@ -3,8 +3,10 @@
 #include "platform/linux/FileDescriptor.h"
 
 #include <cerrno>
+#include <filesystem>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +26,30 @@ bool makeDirectories(const std::string& path) {
     }
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Removes the temporary files named `prefix` and six characters in `directory` that no writer holds: each
+// writer keeps an exclusive lock on its own until it is renamed or removed, so one without a lock was left
+// by a writer that was killed or crashed in the middle of its write.
+void removeStaleTemporaries(const std::string& directory, const std::string& prefix) {
+    std::error_code failed;
+    for (std::filesystem::directory_iterator entry(directory, failed), end; !failed && entry != end;
+         entry.increment(failed)) {
+        const std::string name = entry->path().filename().string();
+        if (name.size() != prefix.size() + 6 || !name.starts_with(prefix))
+            continue;
+        const std::string file = entry->path().string();
+        const FileDescriptor fd(
+            ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat held {
+        }, named{};
+        if (!fd.valid() || ::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode) ||
+            ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        // Only the file that was locked, not one that took its name since.
+        if (::lstat(file.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            ::unlink(file.c_str());
+    }
 }
 
 } // namespace
@@ -58,11 +84,31 @@ bool writeAtomically(const std::string& directory, const std::string& path, std:
     if (!makeDirectories(directory))
         return false;
     const std::size_t slash = path.rfind('/');
-    std::string temporary =
-        directory + "/." + path.substr(slash == std::string::npos ? 0 : slash + 1) + "-XXXXXX";
-    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!fd.valid())
-        return false;
+    const std::string prefix = "." + path.substr(slash == std::string::npos ? 0 : slash + 1) + "-";
+    removeStaleTemporaries(directory, prefix);
+
+    std::string temporary;
+    FileDescriptor fd;
+    for (int attempt = 0; !fd.valid(); ++attempt) {
+        temporary = directory + "/" + prefix + "XXXXXX";
+        fd.reset(::mkostemp(temporary.data(), O_CLOEXEC));
+        if (!fd.valid())
+            return false;
+        const bool locked = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
+        if (!locked && errno != EWOULDBLOCK)
+            break; // a file system without locks, where no file is taken for stale either
+        struct stat info {};
+        if (locked && (::fstat(fd.get(), &info) != 0 || info.st_nlink > 0))
+            break;
+        // Another writer took the new file for stale in the moment before it was locked: make another.
+        ::unlink(temporary.c_str());
+        fd.reset();
+        if (attempt == 2)
+            return false;
+    }
+    // The lock lasts until the rename: closing `fd` alone, to see a late write error, would end it.
+    const FileDescriptor lockHolder(::dup(fd.get()));
+
     bool written = !options.mode || ::fchmod(fd.get(), static_cast<mode_t>(*options.mode)) == 0;
     for (std::size_t done = 0; written && done < content.size();) {
         const ssize_t put = ::write(fd.get(), content.data() + done, content.size() - done);

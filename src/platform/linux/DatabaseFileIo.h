@@ -26,7 +26,9 @@ struct AtomicWriteOptions {
 
 // Writes `content` to a temporary file in `directory` (created with its missing parents, mode 0700) and
 // renames it over `path`, so that a reader sees the old file or the new one, never a half-written one.
-// The temporary file is named after `path` with a leading dot and is removed when a step fails. Without
+// The temporary file is named after `path` with a leading dot, a dash and six characters; the writer holds
+// an exclusive lock (flock) on it until the rename, and removes it when a step fails. Temporary files of
+// `path` that no writer holds, left by a writer that was killed in the middle, are removed first. Without
 // `sync`, a crash of the machine may leave the new file empty or short (the package index takes that as
 // damaged and rebuilds). False when any step fails.
 bool writeAtomically(const std::string& directory, const std::string& path, std::string_view content,

@@ -207,12 +207,12 @@ void LinuxServices::startProgram(const std::string& path, ShowCommand) {
         scan(true); // no walk came first: the machine as it is now is the "before"
     ProcScan before = m_table.lastScan();
     m_lastPid = 0;
-    m_caveats = {};
+    m_startFacts = {};
     LaunchOptions launch = m_options.launch;
     launch.workingDirectory = std::exchange(m_startDirectory, std::string());
     StartedProgram started = LaunchProgram(path, launch, [this] { dispatchMessages(); });
     m_lastPid = started.pid;
-    m_caveats = {!started.exitWatch, !started.settled};
+    m_startFacts = {!started.exitWatch, started.settledBy};
     m_view = ProgramView{started.pid, std::move(started.exitWatch), std::move(before), std::nullopt};
 }
 

@@ -50,7 +50,7 @@ public:
     bool runningCopySharesModules() const override { return false; }
     int moduleUsage(std::uint16_t handle) override;
     void startProgram(const std::string& path, ShowCommand show) override;
-    StartCaveats lastStartCaveats() const override { return m_caveats; }
+    StartFacts lastStartFacts() const override { return m_startFacts; }
 
     bool isReplacedFile(const std::string& path) override { return m_replaced.contains(path); }
     bool fileExists(const std::string& path) override;
@@ -116,7 +116,7 @@ private:
     std::string m_startDirectory; // the next started program's current directory; empty: ours
     std::chrono::steady_clock::time_point m_lastScan{};
     int m_lastPid = 0;
-    StartCaveats m_caveats;
+    StartFacts m_startFacts;
     std::optional<ProgramView> m_view;
     bool m_reuseScan = false; // the last scan answered a test for a running copy; the next walk may use it
 

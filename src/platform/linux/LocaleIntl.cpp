@@ -1,8 +1,11 @@
 #include "platform/linux/LocaleIntl.h"
 
+#include "base/TextEncoding.h"
+#include "platform/DateTimeFormats.h"
 #include "platform/ProfileFile.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -136,53 +139,110 @@ IntlSection usDefaults() {
     return intl;
 }
 
+// The probes of the round trip: the longest and shortest texts the fields give, every digit count of the
+// years a file date can have (1980 to 2107), and days and months that no other field order reads the same.
+constexpr CalendarDate kProbeDates[] = {{1980, 1, 1}, {2001, 2, 3}, {2026, 12, 27}, {2107, 10, 31}};
+constexpr TimeOfDay kProbeTimes[] = {{0, 0, 0}, {9, 5, 0}, {11, 59, 0}, {12, 0, 0}, {13, 7, 0}, {23, 59, 0}};
+
+// True when every probe date, written with the settings' short date and cut to the file date field,
+// reads back as that date (a two-digit year as the same last two digits).
+bool datesReadBack(const IntlSection& intl) {
+    const DateTimeFormats formats(intl);
+    return std::all_of(std::begin(kProbeDates), std::end(kProbeDates), [&](const CalendarDate& date) {
+        const std::string text =
+            CutText(formats.shortDateText(date), FileDateFieldLength, TextEncoding::Utf8);
+        const std::optional<CalendarDate> read = formats.readDate(text, 0); // 0: two numbers never pass
+        return read && read->month == date.month && read->day == date.day &&
+               read->year % 100 == date.year % 100;
+    });
+}
+
+// The same for the short time and the file time field.
+bool timesReadBack(const IntlSection& intl) {
+    const DateTimeFormats formats(intl);
+    return std::all_of(std::begin(kProbeTimes), std::end(kProbeTimes), [&](const TimeOfDay& time) {
+        const std::string text =
+            CutText(formats.shortTimeText(time), FileTimeFieldLength, TextEncoding::Utf8);
+        return formats.readTime(text) == time;
+    });
+}
+
+// The locale's first date separator when it is one ASCII punctuation character, blanks around it aside
+// (". " gives "."); otherwise "/".
+std::string numericSeparator(std::string_view text) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    const auto punctuation = [](char c) {
+        return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') ||
+               (c >= '{' && c <= '~');
+    };
+    if (text.size() == 1 && punctuation(text[0]))
+        return std::string(text);
+    return "/";
+}
+
 // sShortDate and sDate from a D_FMT format.
 void setDate(IntlSection& intl, const LocaleTimeFormats& formats) {
     // Fields and the literal texts before, between and after them (texts.size() == fields.size() + 1).
     std::vector<std::string> fields;
     std::vector<std::string> texts(1);
-    bool day = false, month = false, year = false;
-    for (const Piece& piece : splitFormat(formats.dateFormat, formats.timeFormatAmPm)) {
+    std::string day, month, year; // the first form of each field
+    const std::vector<Piece> pieces = splitFormat(formats.dateFormat, formats.timeFormatAmPm);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& piece = pieces[i];
         const bool padded = piece.flag != '-' && piece.flag != '_';
         std::string field;
+        std::string* first = nullptr;
         switch (piece.conversion) {
         case 0:
             texts.back() += piece.text;
             continue;
         case 'd':
             field = padded ? "dd" : "d";
-            day = true;
+            first = &day;
             break;
         case 'e':
             field = piece.flag == '0' ? "dd" : "d";
-            day = true;
+            first = &day;
             break;
         case 'm':
             field = padded ? "MM" : "M";
-            month = true;
+            first = &month;
             break;
         // The short date has no month names: the month is shown as a number instead.
         case 'b':
         case 'B':
         case 'h':
             field = "MM";
-            month = true;
+            first = &month;
+            break;
+        case 'C':
+            // The century right before the year's last two digits is the whole year.
+            if (i + 1 == pieces.size() || pieces[i + 1].conversion != 'y')
+                continue;
+            ++i;
+            field = "yyyy";
+            first = &year;
             break;
         case 'y':
             field = "yy";
-            year = true;
+            first = &year;
             break;
         case 'Y':
             field = "yyyy";
-            year = true;
+            first = &year;
             break;
         default:
             continue; // weekday and the like: not part of a short date
         }
+        if (first->empty())
+            *first = field;
         fields.push_back(field);
         texts.emplace_back();
     }
-    if (!day || !month || !year) {
+    if (day.empty() || month.empty() || year.empty()) {
         setUsDate(intl);
         return;
     }
@@ -201,6 +261,17 @@ void setDate(IntlSection& intl, const LocaleTimeFormats& formats) {
     pattern += patternLiteral(texts.back(), oneSeparator);
     intl["sShortDate"] = pattern;
     intl["sDate"] = oneSeparator ? texts[1] : std::string("/");
+    if (datesReadBack(intl))
+        return;
+
+    // The locale's own pattern does not fit the file date field or cannot be read back (texts around or
+    // between the fields, a blank as the separator, an order the reading does not know): the fields alone,
+    // in the order that the reading takes from the first of them, parted by one separator.
+    const char firstLetter = fields.front().front();
+    intl["sShortDate"] = firstLetter == 'd'   ? day + "/" + month + "/" + year
+                         : firstLetter == 'M' ? month + "/" + day + "/" + year
+                                              : year + "/" + month + "/" + day;
+    intl["sDate"] = numericSeparator(texts[1]);
 }
 
 // sTime, iTime and iTLZero from a T_FMT format.
@@ -226,6 +297,24 @@ void setTime(IntlSection& intl, const LocaleTimeFormats& formats) {
     for (; i < pieces.size() && pieces[i].conversion != 'M'; ++i)
         separator += pieces[i].text;
     intl["sTime"] = i < pieces.size() ? separator : std::string(":");
+}
+
+// When the short time does not fit the file time field or cannot be read back (a designator that is
+// cut or empty, a long separator), the colon replaces the separator, then the 24-hour clock the 12-hour
+// one, then both.
+void fitTime(IntlSection& intl) {
+    if (timesReadBack(intl))
+        return;
+    const IntlSection asIs = intl;
+    for (const auto& [separator, clock] : {std::pair<bool, bool>{true, false}, {false, true}, {true, true}}) {
+        intl = asIs;
+        if (separator)
+            intl["sTime"] = ":";
+        if (clock)
+            intl["iTime"] = "1";
+        if (timesReadBack(intl))
+            return;
+    }
 }
 
 bool isCLocale(std::string_view name) {
@@ -270,6 +359,7 @@ IntlSection IntlFromTimeFormats(const LocaleTimeFormats& formats) {
     setTime(intl, formats);
     intl["s1159"] = formats.am;
     intl["s2359"] = formats.pm;
+    fitTime(intl);
     return intl;
 }
 

@@ -16,13 +16,21 @@ struct LocaleTimeFormats {
 };
 
 // The [intl] keys sShortDate, sDate, sTime, iTime, iTLZero, s1159 and s2359 that show dates and times as
-// the locale's formats do. The date pattern uses d, M and y; when the date fields are separated by one and
-// the same text, the pattern writes "/" there and sDate holds that text ("%d.%m.%Y" gives "dd/MM/yyyy" and
-// "."), otherwise the texts stand in the pattern as they are and sDate is "/". Texts around the fields are
-// kept (less any d, m, y or "/" in them, which the pattern would read as fields or separators). %H and %k
-// give the 24-hour clock, %I, %l and %r the 12-hour clock; %k, %l and the flags "-" and "_" give hours
-// without a leading zero. sTime is the text between the hour and the minutes. A date without day, month or
-// year, or a time without an hour, keeps the US defaults for its keys.
+// the locale's formats do, as far as a file's date and time so shown fit their fields and read back. The
+// date pattern uses d, M and y (month names become numbers; %C right before %y is yyyy); when the date
+// fields are separated by one and the same text, the pattern writes "/" there and sDate holds that text
+// ("%d.%m.%Y" gives "dd/MM/yyyy" and "."), otherwise the texts stand in the pattern as they are (less any
+// d, m, y or "/") and sDate is "/". %H and %k give the 24-hour clock, %I, %l and %r the 12-hour clock; %k,
+// %l and the flags "-" and "_" give hours without a leading zero. sTime is the text between the hour and
+// the minutes. A date without day, month or year, or a time without an hour, keeps the US defaults for its
+// keys.
+// The result is then tried: sample dates and times, written with it and cut to the file date and time
+// fields (FileDateFieldLength and FileTimeFieldLength), must read back as they were (a two-digit year
+// as its two digits). A date that does not becomes its fields alone, in the order that the first of them
+// gives to the reading (d: day, month, year; M: month, day, year; y: year, month, day), with the first
+// separator as sDate when that is one ASCII punctuation mark between blanks, otherwise "/"
+// ("%Y年%m月%d日" gives "yyyy/MM/dd" and "/", "%d. %b %Y" "dd/MM/yyyy" and "."). A time that does not takes
+// ":" as sTime, then the 24-hour clock, then both, until it does.
 IntlSection IntlFromTimeFormats(const LocaleTimeFormats& formats);
 
 // The international settings of the user's LC_TIME locale (LC_ALL, LC_TIME, LANG, as the C library reads

@@ -25,10 +25,13 @@ struct WorldTask {
     std::string name;
 };
 
+// The stamp of a file that gives none: 1 January 1980 at midnight, the first moment a DOS stamp can hold.
+inline constexpr std::uint32_t kFirstDosStamp = 0x00210000;
+
 struct WorldFile {
     std::string path;
     std::uint32_t size = 0;
-    std::uint32_t stamp = 0; // packed DOS date (high word) and time (low word)
+    std::uint32_t stamp = kFirstDosStamp; // packed DOS date (high word) and time (low word)
     bool hidden = false;
     bool system = false;
     bool unreadable = false;

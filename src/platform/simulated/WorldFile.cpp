@@ -1,14 +1,14 @@
 #include "platform/simulated/WorldFile.h"
 
 #include "base/AsciiCase.h"
+#include "base/CalendarDate.h"
 #include "base/FileContent.h"
 #include "base/TextEncoding.h"
+#include "platform/simulated/ReadableFormats.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
+#include <cctype>
 
 namespace tambrix::platform::simulated {
 
@@ -131,7 +131,7 @@ WorldFile fileOf(const json& value, const std::string& where, const std::string&
     WorldFile entry;
     entry.path = fields.text("path");
     entry.size = static_cast<std::uint32_t>(fields.integer("size", 0, 0xFFFFFFFFLL, 0));
-    entry.stamp = static_cast<std::uint32_t>(fields.integer("stamp", 0, 0xFFFFFFFFLL, 0));
+    entry.stamp = static_cast<std::uint32_t>(fields.integer("stamp", 0, 0xFFFFFFFFLL, kFirstDosStamp));
     entry.hidden = fields.flag("hidden");
     entry.system = fields.flag("system");
     entry.unreadable = fields.flag("unreadable");
@@ -160,13 +160,15 @@ WorldProgram programOf(const json& value, const std::string& where, const std::s
     return program;
 }
 
+// A date written YYYY-MM-DD that the calendar has.
 bool isDate(const std::string& text) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-')
         return false;
     for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
         if (text[i] < '0' || text[i] > '9')
             return false;
-    return true;
+    return IsValidDate(
+        {std::stoi(text.substr(0, 4)), std::stoi(text.substr(5, 2)), std::stoi(text.substr(8, 2))});
 }
 
 } // namespace
@@ -190,6 +192,8 @@ World ParseWorld(const std::string& text, const std::string& name) {
             fields.fail("intl", "expected an object");
         for (const auto& [key, value] : intl->items())
             world.intl[key] = fields.ansi(value, "intl." + key);
+        if (const auto unreadable = FindUnreadableFormat(world.intl))
+            fields.fail("intl." + unreadable->key, unreadable->problem);
     }
     world.currentDirectory = fields.text("currentDirectory", "C:\\");
     if (world.currentDirectory.size() < 3 ||
@@ -220,19 +224,15 @@ World ParseWorld(const std::string& text, const std::string& name) {
     if (fields.find("today")) {
         world.today = fields.text("today");
         if (!isDate(*world.today))
-            fields.fail("today", "expected a date written YYYY-MM-DD");
+            fields.fail("today", "expected a date of the calendar written YYYY-MM-DD");
     }
     return world;
 }
 
 World LoadWorldFile(const std::string& path) {
-    // Linux opens a directory for reading, and reading it then fails without an error number.
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored))
-        throw WorldFileError(path + ": cannot be read: " + std::strerror(EISDIR));
-    const FileContent content = ReadFileContent(path);
-    if (content.error != 0)
-        throw WorldFileError(path + ": cannot be read: " + std::strerror(content.error));
+    const FileContent content = ReadRegularFile(path);
+    if (content.failed())
+        throw WorldFileError(path + ": cannot be read: " + FileContentProblem(content));
     return ParseWorld(content.bytes, path);
 }
 

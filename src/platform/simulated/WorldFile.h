@@ -13,11 +13,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Loads a world file (UTF-8 JSON; texts are converted to Windows-1252). Every field is optional; fields
-// this version does not know are ignored. Throws WorldFileError.
+// Loads a world file (UTF-8 JSON; texts are converted to Windows-1252). Only a regular file of at most
+// kLargestInputFile bytes is read (a FIFO, a device or a directory is refused unread). Every field is
+// optional; fields this version does not know are ignored. Throws WorldFileError.
 World LoadWorldFile(const std::string& path);
 
-// The same, from the file's text; `name` is the file name used in error texts.
+// The same, from the file's text; `name` is the file name used in error texts. Besides the form of each
+// field, the [intl] settings must write dates and times that read back (FindUnreadableFormat) and `today`
+// must be a date of the calendar.
 World ParseWorld(const std::string& json, const std::string& name);
 
 } // namespace tambrix::platform::simulated

@@ -12,8 +12,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace tambrix::qtoutput {
 namespace {
@@ -102,6 +111,96 @@ TEST_F(ReportPdfTest, AReportThatCannotBeWrittenLeavesNoFileUnderItsName) {
             EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
         }
         EXPECT_FALSE(fs::is_regular_file(c.file));
+    }
+}
+
+TEST_F(ReportPdfTest, OnlyARegularFileOrANewOneIsReplacedAndEverythingElseStaysAsItIs) {
+    const ResultGrid grid = checkedGrid(3);
+    const fs::path top = directory.path();
+    ASSERT_EQ(::mkfifo((top / "fifo").c_str(), 0644), 0);
+    const bool device = ::mknod((top / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", (top / "socket").c_str());
+    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    fs::create_directory(top / "folder");
+    fs::create_symlink("fifo", top / "link-to-fifo");
+    fs::create_symlink("folder", top / "link-to-folder");
+    fs::create_symlink("missing/r.pdf", top / "link-into-nowhere");
+    fs::create_symlink("loop", top / "loop");
+    const struct {
+        const char* name;
+        const char* reason;
+    } refused[] = {
+        {"fifo", "it is a named pipe"},
+        {"null", "it is a device"},
+        {"socket", "it is a socket"},
+        {"folder", "it is a directory"},
+        {"link-to-fifo", "it is a named pipe"},
+        {"link-to-folder", "it is a directory"},
+        {"link-into-nowhere", "no such directory"},
+        {"loop", "too many levels of symbolic links"},
+    };
+    const auto kinds = [&] {
+        std::vector<std::pair<std::string, fs::file_type>> found;
+        for (const auto& entry : fs::directory_iterator(top))
+            found.emplace_back(entry.path().filename().string(), entry.symlink_status().type());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const auto before = kinds();
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "null" && !device) {
+            std::cout << "skipped (mknod needs root): a device\n";
+            continue;
+        }
+        const std::string file = (top / c.name).string();
+        try {
+            write(file, grid);
+            ADD_FAILURE() << "written";
+        } catch (const ReportFileError& error) {
+            EXPECT_EQ(std::string(error.what()), "the report cannot be written to " + file + ": " + c.reason);
+        }
+    }
+    EXPECT_EQ(kinds(), before) << "nothing replaced, nothing left behind";
+    ::close(socket);
+
+    // A link to a regular file, and one to a file yet to be made: the report goes where each points.
+    const std::string old = directory.write("old.pdf", "the previous report");
+    fs::create_symlink("old.pdf", top / "link-to-old");
+    fs::create_symlink("folder/new.pdf", top / "link-to-new");
+    for (const char* link : {"link-to-old", "link-to-new"}) {
+        SCOPED_TRACE(link);
+        write((top / link).string(), grid);
+        EXPECT_TRUE(fs::is_symlink(top / link));
+        EXPECT_NE(testing::PdfText((top / link).string()).find("BIGLIB0003"), std::string::npos);
+    }
+    EXPECT_TRUE(fs::is_regular_file(top / "folder" / "new.pdf"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(top / "folder"), {}), 1) << "no temporary file";
+}
+
+TEST_F(ReportPdfTest, AStopRequestedAfterAPageOrBeforeTheRenameLeavesTheOldFile) {
+    const ResultGrid grid = checkedGrid(150);
+    const std::string file = directory.write("report.pdf", "the previous report");
+    int asked = 0;
+    WriteReportPdf((directory.path() / "counted.pdf").string(), Language::English, grid, "C:\\APPS\\BIG.EXE",
+                   settings, [&] {
+                       ++asked;
+                       return false;
+                   });
+    fs::remove(directory.path() / "counted.pdf");
+    ASSERT_GE(asked, 3) << "after each page but the last, and once before the rename";
+    for (const int stopAt : {1, asked}) {
+        SCOPED_TRACE(stopAt);
+        int calls = 0;
+        EXPECT_THROW(WriteReportPdf(file, Language::English, grid, "C:\\APPS\\BIG.EXE", settings,
+                                    [&] { return ++calls == stopAt; }),
+                     ReportStopped);
+        std::ifstream in(file);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the previous report");
+        EXPECT_EQ(filesInDirectory(), std::vector<std::string>{"report.pdf"});
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <thread>
 
 #include <fcntl.h>
@@ -99,6 +100,56 @@ TEST(AtomicProfileStore, FollowsASymbolicLink) {
     EXPECT_TRUE(writeFile(store, link, "new"));
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(contentOf(target), "new");
+
+    // A link to a file that does not exist yet: the file is made where the link points.
+    const std::string dangling = (directory.path() / "NEW.INI").string();
+    fs::create_symlink("dotfiles/NEW.INI", dangling);
+    EXPECT_TRUE(writeFile(store, dangling, "[Init]\n"));
+    EXPECT_TRUE(fs::is_symlink(dangling));
+    EXPECT_EQ(contentOf((directory.path() / "dotfiles" / "NEW.INI").string()), "[Init]\n");
+
+    // A loop of links is no file to write.
+    const std::string loop = (directory.path() / "LOOP.INI").string();
+    fs::create_symlink("LOOP.INI", loop);
+    EXPECT_FALSE(writeFile(store, loop, "new"));
+    EXPECT_TRUE(fs::is_symlink(loop));
+}
+
+TEST(AtomicProfileStore, TheWriteBitOfTheCallersClassDecidesAlsoForRoot) {
+    TempDirectory directory;
+    AtomicProfileStore store;
+    const uid_t me = ::geteuid();
+    const gid_t myGroup = ::getegid();
+    constexpr uid_t other = 65534; // nobody
+    const struct {
+        const char* name;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool written;
+    } cases[] = {
+        {"own, read-only", me, myGroup, 0444, false},
+        {"own, owner may write", me, myGroup, 0644, true},
+        {"own, only group and others may write", me, myGroup, 0466, false},
+        {"another's, in my group, group may write", other, myGroup, 0464, true},
+        {"another's, in my group, only others may write", other, myGroup, 0446, false},
+        {"another's, others may write", other, other, 0646, true},
+        {"another's, others may not write", other, other, 0664, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = directory.write(std::string(c.name) + ".INI", "old");
+        if ((c.owner != me || c.group != myGroup) && ::chown(file.c_str(), c.owner, c.group) != 0) {
+            std::cout << "skipped (needs root to give the file away): " << c.name << '\n';
+            continue;
+        }
+        ::chmod(file.c_str(), c.mode);
+        EXPECT_EQ(writeFile(store, file, "new"), c.written);
+        EXPECT_EQ(contentOf(file), c.written ? "new" : "old");
+        if (!c.written) {
+            EXPECT_EQ(fs::status(file).permissions(), static_cast<fs::perms>(c.mode));
+        }
+    }
 }
 
 TEST(AtomicProfileStore, LeavesWhatItCannotWrite) {

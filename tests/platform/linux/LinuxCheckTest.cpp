@@ -8,6 +8,7 @@
 #include "support/ProcessGuard.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDirectory.h"
+#include "support/XvfbDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -442,6 +443,110 @@ TEST_F(LinuxCheckTest, ALibraryOpenedOnDemandNeedsTheExtendedSearch) {
     const auto rows = check(services);
     EXPECT_TRUE(rows.contains(plugin));
     EXPECT_EQ(view.prompts.size(), 1u);
+}
+
+} // namespace
+} // namespace tambrix::platform::linuxos
+
+namespace tambrix::platform::linuxos {
+namespace {
+
+// A program checked while it writes the loader's account of what it loads; the check must list exactly those
+// files, and the program's executables, in every one of 20 checks on a busy machine.
+struct AccountedProgram {
+    std::string path;
+    std::vector<std::string> executables;
+    bool needsDisplay = false;
+    std::vector<std::pair<std::string, std::string>> environment;
+};
+
+class LoaderAccountCheckTest : public LinuxCheckTest {
+protected:
+    void expectTheLoadersAccount(const AccountedProgram& program) {
+        const bool required = std::getenv("TAMBRIX_REQUIRE_LIVE") != nullptr;
+        if (!std::filesystem::exists(program.path)) {
+            if (required)
+                FAIL() << program.path << " is not installed";
+            GTEST_SKIP() << program.path << " is not installed";
+        }
+        std::optional<testing::XvfbDisplay> display;
+        if (program.needsDisplay) {
+            display.emplace();
+            if (!display->valid()) {
+                if (required)
+                    FAIL() << "Xvfb did not start";
+                GTEST_SKIP() << "no Xvfb";
+            }
+        }
+        std::vector<std::unique_ptr<testing::ScopedEnvironment>> environment;
+        environment.push_back(std::make_unique<testing::ScopedEnvironment>(
+            "XDG_CONFIG_HOME", (directory.path() / "config").string()));
+        environment.push_back(std::make_unique<testing::ScopedEnvironment>(
+            "XDG_CACHE_HOME", (directory.path() / "cache").string()));
+        for (const auto& [name, value] : program.environment)
+            environment.push_back(std::make_unique<testing::ScopedEnvironment>(name, value));
+        view.path = program.path;
+        for (int run = 0; run < 20; ++run) {
+            const testing::TempDirectory accounts;
+            std::set<std::string> listed;
+            std::optional<std::set<std::string>> expected;
+            {
+                const testing::ScopedEnvironment debug("LD_DEBUG", "files,libs");
+                const testing::ScopedEnvironment output("LD_DEBUG_OUTPUT", (accounts.path() / "ld").string());
+                LinuxServices services(options);
+                // The account up to the moment of settling: as it stands at the first dispatch after the
+                // start.
+                view.onDispatch = [&](int) {
+                    if (!expected && services.lastStartedPid() > 0)
+                        expected = testing::LoaderAccountIn(accounts.path());
+                };
+                listed = paths(check(services));
+                view.onDispatch = nullptr;
+            }
+            ASSERT_TRUE(expected);
+            for (const std::string& executable : program.executables)
+                expected->insert(std::filesystem::canonical(executable).string());
+            ASSERT_EQ(listed, *expected) << "run " << run;
+            ::kill(-probe.pid, SIGKILL);
+            waitUntilGone(probe.pid);
+        }
+    }
+};
+
+TEST_F(LoaderAccountCheckTest, AProgramThatPausesBetweenTwoLoads) {
+    expectTheLoadersAccount(
+        {TAMBRIX_PROBE,
+         {TAMBRIX_PROBE},
+         false,
+         {{"TAMBRIX_PROBE_PAUSE", "300"},
+          {"TAMBRIX_PROBE_PLUGIN", std::filesystem::canonical(TAMBRIX_PROBE_PLUGIN).string()}}});
+}
+
+TEST_F(LoaderAccountCheckTest, APythonScriptThatImportsModules) {
+    // The script's interpreter is the program's executable; where there is no python3, the check of the
+    // interpreter itself reports it missing.
+    std::error_code error;
+    const std::string python = std::filesystem::canonical("/usr/bin/python3", error).string();
+    if (error) {
+        expectTheLoadersAccount({"/usr/bin/python3", {}, false, {}});
+        return;
+    }
+    const std::string script = directory.write(
+        "imports.py", "#!/usr/bin/python3\nimport ssl, sqlite3, ctypes, signal\nsignal.pause()\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    expectTheLoadersAccount({script, {python}, false, {}});
+}
+
+TEST_F(LoaderAccountCheckTest, Xclock) {
+    expectTheLoadersAccount({"/usr/bin/xclock", {"/usr/bin/xclock"}, true, {}});
+}
+
+TEST_F(LoaderAccountCheckTest, TheGtkWidgetFactory) {
+    expectTheLoadersAccount({"/usr/bin/gtk3-widget-factory", {"/usr/bin/gtk3-widget-factory"}, true, {}});
+}
+
+TEST_F(LoaderAccountCheckTest, ThisProjectsOwnWindow) {
+    expectTheLoadersAccount({TAMBRIX_BINARY, {TAMBRIX_BINARY}, true, {}});
 }
 
 } // namespace

@@ -1,16 +1,28 @@
 #include "platform/linux/LocaleIntl.h"
 
+#include "base/TextEncoding.h"
+#include "platform/DateTimeFormats.h"
 #include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include <locale.h>
 #include <unistd.h>
+
+// The C library's newlocale() never frees the list it makes of LOCPATH's directories (a small block each
+// call); the test of compiled locales sets LOCPATH, so the leak checker is told that this leak is not ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:__argz_add_sep\n";
+}
 
 namespace tambrix::platform::linuxos {
 namespace {
@@ -74,26 +86,72 @@ TEST(IntlFromTimeFormats, TranslatesLocaleFormatsToIntlKeys) {
         {"British English", {"%d/%m/%y", "%T", "", "am", "pm"}, "dd/MM/yy|/|:|1|1|am|pm"},
         {"%D and %R", {"%D", "%R", "", "", ""}, "MM/dd/yy|/|:|1|1||"},
         {"ISO date", {"%F", "%H.%M", "", "", ""}, "yyyy/MM/dd|-|.|1|1||"},
-        {"text after the fields is kept", {"%Y. %m. %d.", "%H:%M:%S", "", "", ""}, "yyyy/MM/dd.|. |:|1|1||"},
+        {"blanks after the fields are kept",
+         {"%d. %m. %Y ", "%H:%M:%S", "", "", ""},
+         "dd/MM/yyyy |. |:|1|1||"},
         {"no leading zeros", {"%e.%-m.%Y", "%k,%M,%S", "", "", ""}, "d/M/yyyy|.|,|1|0||"},
         {"12 hours without zero", {"%-d/%_m/%y", "%l:%M:%S %p", "", "a", "p"}, "d/M/yy|/|:|0|0|a|p"},
         {"%r takes the 12-hour format",
          {"%d.%m.%Y", "%r", "%-I.%M %p", "vm", "nm"},
          "dd/MM/yyyy|.|.|0|0|vm|nm"},
         {"E and O modifiers and widths", {"%Od-%Om-%Ey", "%OH:%4M", "", "", ""}, "dd/MM/yy|-|:|1|1||"},
-        {"month names become numbers", {"%d %b %Y", "%H:%M", "", "", ""}, "dd/MM/yyyy| |:|1|1||"},
-        {"different separators stand as they are",
-         {"%Y\xEB\x85\x84 %m\xEC\x9B\x94 %d\xEC\x9D\xBC", "%H\xEC\x8B\x9C %M\xEB\xB6\x84", "", "", ""},
-         "yyyy\xEB\x85\x84 MM\xEC\x9B\x94 dd\xEC\x9D\xBC|/|\xEC\x8B\x9C |1|1||"},
-        {"no separator at all", {"%Y%m%d", "%H%M", "", "", ""}, "yyyyMMdd|/||1|1||"},
-        {"field letters in texts are dropped",
-         {"day %d/%m/%Y", "%H:%M", "", "", ""},
-         "a dd/MM/yyyy|/|:|1|1||"},
+        {"month names become numbers", {"%d-%b-%Y", "%H:%M", "", "", ""}, "dd/MM/yyyy|-|:|1|1||"},
+        {"century and two-digit year are the whole year",
+         {"%C%y/%m/%d", "%H:%M", "", "", ""},
+         "yyyy/MM/dd|/|:|1|1||"},
         {"date without year keeps the US date", {"%d.%m.", "%H:%M", "", "", ""}, "M/d/yy|/|:|1|1||"},
-        {"time without hour keeps the US time", {"%d.%m.%Y", "%M:%S", "", "", ""}, "dd/MM/yyyy|.|:|0|0||"},
-        {"%r naming itself does not recurse", {"%x", "%r", "%r", "", ""}, "M/d/yy|/|:|0|0||"},
-        {"broken formats", {"%", "%", "", "", ""}, "M/d/yy|/|:|0|0||"},
-        {"lone percent after fields", {"%d.%m.%Y%", "%H:%M%%", "", "", ""}, "dd/MM/yyyy%|.|:|1|1||"},
+        {"time without hour keeps the US time",
+         {"%d.%m.%Y", "%M:%S", "", "AM", "PM"},
+         "dd/MM/yyyy|.|:|0|0|AM|PM"},
+        {"%r naming itself does not recurse", {"%x", "%r", "%r", "a", "p"}, "M/d/yy|/|:|0|0|a|p"},
+        {"broken formats", {"%", "%", "", "a", "p"}, "M/d/yy|/|:|0|0|a|p"},
+    };
+    for (const FormatCase& c : cases)
+        EXPECT_EQ(summary(IntlFromTimeFormats(c.formats)), c.expected) << c.what;
+}
+
+// Formats of the C library's locales whose own pattern does not fit the file date or time field (15 and 8
+// bytes) or cannot be read back from it: the read back failed and ended every check, or (a designator cut
+// away whole) lost the afternoon's twelve hours.
+TEST(IntlFromTimeFormats, FormatsThatDoNotReadBackFallBackToNumbers) {
+    const FormatCase cases[] = {
+        {"ja_JP: texts between the fields, too long",
+         {"%Y年%m月%d日", "%H時%M分%S秒", "%p%I時%M分%S秒", "午前", "午後"},
+         "yyyy/MM/dd|/|時|1|1|午前|午後"},
+        {"ko_KR",
+         {"%Y년 %m월 %d일", "%H시 %M분 %S초", "%p %I시 %M분 %S초", "오전", "오후"},
+         "yyyy/MM/dd|/|시 |1|1|오전|오후"},
+        {"zh_HK: a designator that does not fit",
+         {"%Y年%m月%d日 %A", "%p %I時%M分%S秒 %Z", "%p %I:%M:%S", "上午", "下午"},
+         "yyyy/MM/dd|/|時|1|1|上午|下午"},
+        {"ar_SA: weekday before, blanks between",
+         {"%A %e %B %Y", "%k:%M:%S", "%k:%M:%S", "", ""},
+         "d/MM/yyyy|/|:|1|0||"},
+        {"ar_EG", {"%d %b, %Y", "%Z %I:%M:%S %p", "%Z %I:%M:%S %p", "ص", "م"}, "dd/MM/yyyy|/|:|0|1|ص|م"},
+        {"my_MM: century and year, a weekday after",
+         {"%OC%Oy %b %Od %A", "%OI:%OM:%OS %p", "%OI:%OM:%OS %p", "နံနက်", "ညနေ"},
+         "yyyy/MM/dd|/|:|1|1|နံနက်|ညနေ"},
+        {"am_ET: designators cut by the time field",
+         {"%d/%m/%Y", "%l:%M:%S %p", "%l:%M:%S %p", "ጡዋት", "ከሰዓት"},
+         "dd/MM/yyyy|/|:|1|0|ጡዋት|ከሰዓት"},
+        {"el_GR", {"%d/%m/%Y", "%r", "%I:%M:%S %p", "πμ", "μμ"}, "dd/MM/yyyy|/|:|1|1|πμ|μμ"},
+        {"hi_IN: a designator cut away whole",
+         {"%-d/%-m/%y", "%I:%M:%S %p %Z", "%I:%M:%S %p %Z", "पूर्वाह्न", "अपराह्न"},
+         "d/M/yy|/|:|1|1|पूर्वाह्न|अपराह्न"},
+        {"12-hour clock without designators", {"%m/%d/%y", "%r", "", "", ""}, "MM/dd/yy|/|:|1|1||"},
+        {"ce_RU: an order the reading does not know", {"%Y.%d.%m", "%T", "", "", ""}, "yyyy/MM/dd|.|:|1|1||"},
+        {"lv_LV: a text after the fields", {"%Y.%m.%d.", "%T", "", "", ""}, "yyyy/MM/dd|.|:|1|1||"},
+        {"nb_NO: separator with a blank, then a blank",
+         {"%d. %b %Y", "kl. %H.%M %z", "", "", ""},
+         "dd/MM/yyyy|.|.|1|1||"},
+        {"ug_CN: a text before the fields", {"%a، %d-%m-%Y", "%T", "%T", "", ""}, "dd/MM/yyyy|-|:|1|1||"},
+        {"eu_ES", {"%a, %Y.eko %bren %da", "%T", "", "", ""}, "yyyy/MM/dd|/|:|1|1||"},
+        {"bo_CN: a time separator that does not fit",
+         {"པསྱི་ལོ%yཟལ%mཚེས%d", "ཆུ་ཚོད%Hཀསར་མ%Mཀསར་ཆ%S", "ཆུ་ཚོད%Iཀསར་མ%Mཀསར་ཆ%S %p", "ངས་ཆ", "ཕྱི་ཆ"},
+         "yy/MM/dd|/|:|1|1|ངས་ཆ|ཕྱི་ཆ"},
+        {"no separator at all", {"%Y%m%d", "%H%M", "", "", ""}, "yyyy/MM/dd|/|:|1|1||"},
+        {"lone percent after the fields", {"%d.%m.%Y%", "%H:%M%%", "", "", ""}, "dd/MM/yyyy|.|:|1|1||"},
+        {"a field letter after the fields", {"%d/%m/%Y today", "%H:%M", "", "", ""}, "dd/MM/yyyy|/|:|1|1||"},
     };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -116,8 +174,8 @@ TEST(IntlFromTimeFormats, RepeatedAmPmFormatsExpandWithinABound) {
     EXPECT_EQ(intl["iTime"], "1");
     EXPECT_LE(intl["sTime"].size(), 4096u);
     // When the hour lies beyond the bound, the time keeps the US defaults.
-    EXPECT_EQ(summary(IntlFromTimeFormats({"%d.%m.%Y", repeated, repeated + "x", "", ""})),
-              "dd/MM/yyyy|.|:|0|0||");
+    EXPECT_EQ(summary(IntlFromTimeFormats({"%d.%m.%Y", repeated, repeated + "x", "a", "p"})),
+              "dd/MM/yyyy|.|:|0|0|a|p");
 }
 
 TEST(IntlFromLocale, CLocalesAndMissingLocalesGiveUsDefaults) {
@@ -140,6 +198,173 @@ TEST(IntlFromLocale, UsEnglishLocale) {
         GTEST_SKIP() << "locale en_US.UTF-8 is not installed";
     const LocaleEnvironment environment("en_US.UTF-8");
     EXPECT_EQ(summary(IntlFromLocale()), "MM/dd/yyyy|/|:|0|1|AM|PM");
+}
+
+// One locale of the C library's sources, compiled for a test: `source` names the file in the source
+// directory (with its modifier, "sr_RS@latin"), `charmap` the character set.
+struct LocaleSource {
+    std::string source;
+    std::string charmap;
+    // The name the locale is compiled under and asked for: "sr_RS.UTF-8@latin".
+    std::string name() const {
+        const std::size_t at = source.find('@');
+        return source.substr(0, at) + "." + charmap + (at == std::string::npos ? "" : source.substr(at));
+    }
+};
+
+const fs::path LocaleSources = "/usr/share/i18n/locales";
+
+// Compiles locales with localedef into a temporary directory to be named by LOCPATH, several at a time.
+// Those that do not compile are absent from it.
+class CompiledLocales {
+public:
+    explicit CompiledLocales(const std::vector<LocaleSource>& locales) {
+        std::atomic<std::size_t> next = 0;
+        auto work = [&] {
+            for (std::size_t i = next++; i < locales.size(); i = next++) {
+                const LocaleSource& locale = locales[i];
+                const std::string command = "localedef --no-archive -c -i '" + locale.source + "' -f '" +
+                                            locale.charmap + "' '" + (path() / locale.name()).string() +
+                                            "' >'" + (path() / (locale.name() + ".log")).string() + "' 2>&1";
+                // A locale that does not compile is looked for in vain, so the status does not matter.
+                [[maybe_unused]] const int status = std::system(command.c_str());
+            }
+        };
+        std::vector<std::thread> workers;
+        for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
+            workers.emplace_back(work);
+        for (std::thread& worker : workers)
+            worker.join();
+    }
+    const fs::path& path() const { return m_directory.path(); }
+
+private:
+    const testing::TempDirectory m_directory;
+};
+
+// Sets an environment variable for the test and puts the former value back afterwards.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : m_name(name) {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// The first date or time that, written as a check writes it into the file date or time field (cut to the
+// field's length), does not read back as the grid fill reads it: every day of a leap year and of a common
+// year, the first and last day of each year a file date can have (1980 to 2107) and every minute of a day.
+// A two-digit year reads back as the same last two digits (29 February 2024 as of 1924, also a leap year).
+// nullopt when all read back.
+std::optional<std::string> firstThatDoesNotReadBack(const IntlSection& intl) {
+    const DateTimeFormats formats(intl);
+    std::vector<CalendarDate> dates;
+    for (const int year : {2024, 2026})
+        for (int month = 1; month <= 12; ++month)
+            for (int day = 1; day <= DaysInMonth(year, month); ++day)
+                dates.push_back({year, month, day});
+    for (int year = 1980; year <= 2107; ++year) {
+        dates.push_back({year, 1, 1});
+        dates.push_back({year, 12, 31});
+    }
+    for (const CalendarDate& date : dates) {
+        const std::string text =
+            CutText(formats.shortDateText(date), FileDateFieldLength, TextEncoding::Utf8);
+        const std::optional<CalendarDate> read = formats.readDate(text, 0);
+        if (!read || read->month != date.month || read->day != date.day ||
+            read->year % 100 != date.year % 100)
+            return "date '" + text + "'";
+    }
+    for (int minute = 0; minute < 24 * 60; ++minute) {
+        const TimeOfDay time{minute / 60, minute % 60, 0};
+        const std::string text =
+            CutText(formats.shortTimeText(time), FileTimeFieldLength, TextEncoding::Utf8);
+        if (formats.readTime(text) != time)
+            return "time '" + text + "'";
+    }
+    return std::nullopt;
+}
+
+// Locales compiled from the C library's sources: the file dates and times of a check under each read back,
+// and the settings are those expected (the locales whose dates and times read back before keep theirs).
+// With TAMBRIX_EVERY_LOCALE set, every locale of the sources' list of supported ones is tried as well.
+TEST(IntlFromLocale, DatesAndTimesOfEveryLocaleReadBack) {
+    if (!fs::exists(LocaleSources / "de_DE") || std::system("command -v localedef >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "the locale sources (Debian package locales) or localedef are missing";
+    struct Row {
+        LocaleSource locale;
+        std::string expected;
+    };
+    std::vector<Row> rows = {
+        // Locales whose dates and times read back already: unchanged.
+        {{"de_DE", "UTF-8"}, "dd/MM/yyyy|.|:|1|1||"},
+        {{"de_DE", "ISO-8859-1"}, "dd/MM/yyyy|.|:|1|1||"},
+        {{"en_US", "UTF-8"}, "MM/dd/yyyy|/|:|0|1|AM|PM"},
+        {{"en_GB", "UTF-8"}, "dd/MM/yy|/|:|1|1|am|pm"},
+        {{"fr_FR", "UTF-8"}, "dd/MM/yyyy|/|:|1|1||"},
+        {{"fi_FI", "UTF-8"}, "dd/MM/yyyy|.|.|1|1||"},
+        {{"hu_HU", "UTF-8"}, "yyyy/MM/dd|-|:|1|1||"},
+        {{"ru_RU", "UTF-8"}, "dd/MM/yyyy|.|:|1|1||"},
+        {{"tr_TR", "UTF-8"}, "dd/MM/yyyy|-|:|1|1|ÖÖ|ÖS"},
+        {{"th_TH", "UTF-8"}, "dd/MM/yy|/|:|1|1|AM|PM"},
+        {{"fa_IR", "UTF-8"}, "yy/MM/dd|/|:|1|1||"},
+        // Locales whose own patterns do not fit the fields or do not read back.
+        {{"ja_JP", "UTF-8"}, "yyyy/MM/dd|/|時|1|1|午前|午後"},
+        {{"ja_JP", "EUC-JP"}, "yyyy/MM/dd|/|時|1|1|午前|午後"},
+        {{"zh_CN", "UTF-8"}, "yyyy/MM/dd|/|时|1|1|上午|下午"},
+        {{"zh_TW", "BIG5"}, "yyyy/MM/dd|/|時|1|1|上午|下午"},
+        {{"zh_HK", "UTF-8"}, "yyyy/MM/dd|/|時|1|1|上午|下午"},
+        {{"ko_KR", "UTF-8"}, "yyyy/MM/dd|/|시 |1|1|오전|오후"},
+        {{"ar_SA", "UTF-8"}, "d/MM/yyyy|/|:|1|0||"},
+        {{"ar_EG", "UTF-8"}, "dd/MM/yyyy|/|:|0|1|ص|م"},
+        {{"my_MM", "UTF-8"}, "yyyy/MM/dd|/|:|1|1|နံနက်|ညနေ"},
+        {{"am_ET", "UTF-8"}, "dd/MM/yyyy|/|:|1|0|ጡዋት|ከሰዓት"},
+        {{"el_GR", "UTF-8"}, "dd/MM/yyyy|/|:|1|1|πμ|μμ"},
+        {{"hi_IN", "UTF-8"}, "d/M/yy|/|:|1|1|पूर्वाह्न|अपराह्न"},
+        {{"lv_LV", "UTF-8"}, "yyyy/MM/dd|.|:|1|1||"},
+        {{"nb_NO", "UTF-8"}, "dd/MM/yyyy|.|.|1|1||"},
+        {{"is_IS", "UTF-8"}, "d/MM/yyyy|.|:|1|1|fh|eh"},
+        {{"ce_RU", "UTF-8"}, "yyyy/MM/dd|.|:|1|1||"},
+        {{"sr_RS@latin", "UTF-8"}, "dd/MM/yyyy|.|:|1|1||"},
+        {{"bo_CN", "UTF-8"}, "yy/MM/dd|/|:|1|1|ངས་ཆ|ཕྱི་ཆ"},
+    };
+    if (std::getenv("TAMBRIX_EVERY_LOCALE")) {
+        std::ifstream supported(LocaleSources.parent_path() / "SUPPORTED");
+        for (std::string name, charmap; supported >> name >> charmap;) {
+            const std::size_t dot = name.find('.'), at = name.find('@');
+            std::string source = name.substr(0, std::min(dot, at));
+            if (at != std::string::npos)
+                source += name.substr(at);
+            rows.push_back({{source, charmap}, ""});
+        }
+    }
+    std::vector<LocaleSource> locales;
+    for (const Row& row : rows)
+        locales.push_back(row.locale);
+    const CompiledLocales compiled(locales);
+    const ScopedVariable localePath("LOCPATH", compiled.path().string());
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.locale.name());
+        ASSERT_TRUE(fs::exists(compiled.path() / row.locale.name())) << "localedef failed";
+        const LocaleEnvironment environment(row.locale.name().c_str());
+        const IntlSection intl = IntlFromLocale();
+        if (!row.expected.empty()) {
+            EXPECT_EQ(summary(intl), row.expected);
+        }
+        EXPECT_EQ(firstThatDoesNotReadBack(intl), std::nullopt);
+    }
 }
 
 class ReadIntlSettingsTest : public ::testing::Test {

@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 namespace tambrix::platform::simulated {
 namespace {
 
 TEST(WorldFile, ReadsEveryFieldAndConvertsTexts) {
     const World world = ParseWorld(R"({
-        "intl": {"sShortDate": "dd.MM.yy", "s1159": "vorm."},
+        "intl": {"sShortDate": "dd.MM.yy", "sDate": ".", "iTime": "1", "s1159": "vorm."},
         "currentDirectory": "C:\\WINDOWS", "drives": ["a", "C"], "directories": ["C:\\"],
         "modules": [{"handle": 256, "name": "KERNEL", "usage": 31, "path": "C:\\WINDOWS\\SYSTEM\\KRNL386.EXE",
                      "unloadAfterDispatches": 4}],
@@ -60,6 +65,23 @@ TEST(WorldFile, BadFieldsAreNamed) {
         {R"({"programs": [{"onStart": {"use": [{"count": "1"}]}}]})",
          "w.json: programs[0].onStart.use[0].count:"},
         {R"({"today": "22.12.2026"})", "w.json: today:"},
+        {R"({"today": "2024-13-45"})", "w.json: today: expected a date of the calendar written YYYY-MM-DD"},
+        {R"({"today": "2023-02-29"})", "w.json: today:"},
+        // Formats under which no file date or time can be read back, so that every check would fail.
+        {R"({"intl": {"sShortDate": ""}})",
+         R"(w.json: intl.sShortDate: a date written with it cannot be read back (1980-01-01 as "", sDate "/"))"},
+        // The date separator is sDate, not the dot of the pattern.
+        {R"({"intl": {"sShortDate": "dd.MM.yy"}})",
+         R"(w.json: intl.sShortDate: a date written with it cannot be read back (1980-01-01 as "01.01.80", sDate "/"))"},
+        {R"({"intl": {"sShortDate": "dddd"}})", "w.json: intl.sShortDate: a date written with it"},
+        {R"({"intl": {"sShortDate": "yyyy"}})", "w.json: intl.sShortDate: a date written with it"},
+        {R"({"intl": {"sShortDate": "yy/d/m"}})", "w.json: intl.sShortDate: a date written with it"},
+        {R"({"intl": {"sDate": ""}})", "w.json: intl.sDate: a date written with it"},
+        {R"({"intl": {"sDate": "7"}})", "w.json: intl.sDate: a date written with it"},
+        {R"({"intl": {"sTime": ""}})", "w.json: intl.sTime: a time written with it"},
+        {R"({"intl": {"iTime": "0", "s1159": "vorm."}})",
+         R"(w.json: intl.s1159: a time written with it cannot be read back (00:00 as "12:00 vo"))"},
+        {R"({"intl": {"s2359": ":x"}})", "w.json: intl.s2359: a time written with it"},
         // Numbers beyond a double's range are valid JSON that the library refuses with another error.
         {R"({"files":[{"path":"C:\\A.DLL","size":1e309}]})", "w.json: holds a number too large to read"},
         {"6e744", "w.json: holds a number too large to read"},
@@ -76,14 +98,55 @@ TEST(WorldFile, BadFieldsAreNamed) {
     EXPECT_THROW(LoadWorldFile("/nonexistent/world.json"), WorldFileError);
 }
 
-TEST(WorldFile, ADirectoryIsNamedAsOne) {
-    const testing::TempDirectory directory;
-    try {
-        LoadWorldFile(directory.path().string());
-        ADD_FAILURE() << "a directory was read as a world";
-    } catch (const WorldFileError& error) {
-        EXPECT_EQ(std::string(error.what()), directory.path().string() + ": cannot be read: Is a directory");
+TEST(WorldFile, FormatsThatReadBackAndDatesOfTheCalendarAreTaken) {
+    for (const char* json : {
+             R"({"intl": {"sShortDate": "d/m", "sDate": "-"}, "today": "2024-02-29"})",
+             R"({"intl": {"sShortDate": "yyyy.MM.dd", "sDate": "."}})",
+             R"({"intl": {"sShortDate": "dd.MM.yyyy", "sDate": ".", "sTime": ".", "iTime": "1"}})",
+             R"({"intl": {"iTime": "0", "s1159": "", "s2359": "PM"}})",
+         }) {
+        SCOPED_TRACE(json);
+        EXPECT_NO_THROW(ParseWorld(json, "w.json"));
     }
+}
+
+TEST(WorldFile, AFileWithoutAStampDatesFromTheFirstDosDay) {
+    const World world = ParseWorld(R"({"files": [{"path": "C:\\A.DLL"}]})", "w.json");
+    ASSERT_EQ(world.files.size(), 1u);
+    EXPECT_EQ(world.files[0].stamp, 0x00210000u); // 1 January 1980, 00:00:00
+}
+
+TEST(WorldFile, OnlyARegularFileWithinTheLimitIsRead) {
+    const testing::TempDirectory directory;
+    const std::string fifo = (directory.path() / "fifo.json").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string device = (directory.path() / "zero.json").string();
+    const bool madeDevice = ::mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0;
+    const std::string big = directory.write("big.json", "{}");
+    std::filesystem::resize_file(big, (256u << 20) + 1); // sparse
+
+    const struct {
+        std::string path;
+        std::string problem;
+    } cases[] = {
+        {directory.path().string(), "Is a directory"},
+        {fifo, "not a regular file"},   // would block in open without a writer
+        {device, "not a regular file"}, // would never end
+        {big, "larger than 256 MiB, the most that is read"},
+        {(directory.path() / "missing.json").string(), "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (c.path == device && !madeDevice)
+            continue; // only root may make a device node
+        try {
+            LoadWorldFile(c.path);
+            ADD_FAILURE() << "read as a world";
+        } catch (const WorldFileError& error) {
+            EXPECT_EQ(std::string(error.what()), c.path + ": cannot be read: " + c.problem);
+        }
+    }
+    EXPECT_NO_THROW(LoadWorldFile(directory.write("w.json", "{}")));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/linux/FileDescriptor.h"
 #include "platform/linux/launch/ExitWatch.h"
+#include "platform/linux/launch/ThreadStates.h"
 #include "platform/linux/proc/ExecutableKind.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -25,8 +27,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How often the settle wait dispatches messages and looks at the program's mappings.
+// How often the settle wait dispatches messages and looks at the program's mappings and threads.
 constexpr std::chrono::milliseconds PollInterval{10};
+
+// How many looks in a row must find a watched program idle. Two would do for a program that waits for its
+// user; the third covers a thread that waits for a reply that comes in a moment (a display server's answer
+// at start-up on a busy machine), at the cost of 10 ms.
+constexpr int IdleLooks = 3;
 
 // A close-on-exec copy of `descriptor` numbered 3 or above, so that putting /dev/null on standard input
 // and output in the program can never overwrite it (when this process runs with 0 or 1 closed).
@@ -220,41 +227,111 @@ std::string activityOf(int pid, const LaunchOptions& options, const ExitWatch* w
     return activity + "#" + std::to_string(watch->events());
 }
 
-// Waits until the program's activity has stayed the same for the settle time, everything of the program has
-// ended or the limit is reached; false in the last case. When `imageName` is not empty (a Windows program,
-// lower case), changes count only once the maps name a file of that name: the program's own image, or the
-// built-in image that wine maps in its place for programs it brings itself (notepad.exe in a prefix's
-// system32 is only a placeholder for it). Until then wine is still coming up.
-bool waitUntilSettled(int pid, const LaunchOptions& options, const std::function<void()>& dispatch,
-                      Clock::time_point deadline, const std::string& imageName, const ExitWatch* watch) {
+// The threads of the program's processes at one look, each with the moment since when it has been the same;
+// nullopt when some process cannot be read that closely.
+class ThreadLook {
+public:
+    // Reads the threads of `pids`; false when one of them cannot be read closely.
+    bool read(const std::string& procRoot, const std::vector<int>& pids, Clock::time_point now) {
+        std::vector<std::pair<int, ThreadState>> current;
+        for (const int pid : pids) {
+            const auto threads = ReadThreadStates(procRoot, pid);
+            if (!threads)
+                return false;
+            for (const ThreadState& thread : *threads)
+                current.emplace_back(pid, thread);
+        }
+        std::map<int, Clock::time_point> since;
+        for (const auto& [pid, thread] : current) {
+            const auto before = m_since.find(thread.tid);
+            const bool same = before != m_since.end() && std::find(m_threads.begin(), m_threads.end(),
+                                                                   std::pair(pid, thread)) != m_threads.end();
+            since[thread.tid] = same ? before->second : now;
+        }
+        m_changed = current != m_threads;
+        m_threads = std::move(current);
+        m_since = std::move(since);
+        return true;
+    }
+    // True when nothing changed since the last look.
+    bool unchanged() const { return !m_changed; }
+    // True when every thread waits: for input at once, in any other sleep once it has lasted `allowance`.
+    bool idle(Clock::time_point now, Clock::duration allowance) const {
+        for (const auto& [pid, thread] : m_threads) {
+            if (thread.wait == ThreadWait::None)
+                return false;
+            if (thread.wait == ThreadWait::Other && now - m_since.at(thread.tid) < allowance)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    std::vector<std::pair<int, ThreadState>> m_threads;
+    std::map<int, Clock::time_point> m_since;
+    bool m_changed = true;
+};
+
+// Waits until the program has settled, everything of the program has ended or the limit is reached (see
+// LaunchProgram). When `imageName` is not empty (a Windows program, lower case), settling counts only once
+// the maps name a file of that name: the program's own image, or the built-in image that wine maps in its
+// place for programs it brings itself (notepad.exe in a prefix's system32 is only a placeholder for it).
+// Until then wine is still coming up.
+SettledBy waitUntilSettled(int pid, const LaunchOptions& options, const std::function<void()>& dispatch,
+                           Clock::time_point deadline, const std::string& imageName, const ExitWatch* watch) {
     const std::string imageLine = imageName.empty() ? std::string() : "/" + imageName + "\n";
     const auto executed = [&](const std::string& maps) {
         return imageLine.empty() || lowerAscii(maps).find(imageLine) != std::string::npos;
     };
     std::string last = activityOf(pid, options, watch);
     if (last.empty())
-        return true;
+        return SettledBy::Exit;
     bool imageSeen = executed(last);
     Clock::time_point lastChange = Clock::now();
+    // Whether the threads can be read closely; once they cannot, the quiet time decides.
+    bool close = watch != nullptr;
+    ThreadLook threads;
+    int idleLooks = 0;
     for (;;) {
         if (dispatch)
             dispatch();
-        const Clock::time_point now = Clock::now();
-        if (imageSeen && now - lastChange >= options.settle)
-            return true;
+        Clock::time_point now = Clock::now();
+        if (!close && imageSeen && now - lastChange >= options.settle)
+            return SettledBy::QuietTime;
         if (now >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::min<Clock::duration>(
-            {PollInterval, deadline - now,
-             std::max<Clock::duration>(lastChange + options.settle - now, Clock::duration::zero())}));
+            return SettledBy::Limit;
+        Clock::duration pause = std::min<Clock::duration>(PollInterval, deadline - now);
+        if (!close)
+            pause = std::min<Clock::duration>(
+                pause, std::max<Clock::duration>(lastChange + options.settle - now, Clock::duration::zero()));
+        std::this_thread::sleep_for(pause);
         std::string current = activityOf(pid, options, watch);
         if (current.empty())
-            return true;
-        if (current != last) {
+            return SettledBy::Exit;
+        now = Clock::now();
+        const bool changed = current != last;
+        if (changed) {
             last.swap(current);
-            lastChange = Clock::now();
+            lastChange = now;
             imageSeen = imageSeen || executed(last);
         }
+        if (!close)
+            continue;
+        std::vector<int> pids = watch->runningProcesses();
+        if (!watch->ended() && std::find(pids.begin(), pids.end(), pid) == pids.end())
+            pids.push_back(pid);
+        if (!threads.read(options.procRoot, pids, now)) {
+            close = false;
+            continue;
+        }
+        if (!imageSeen || !threads.idle(now, options.sleepAllowance))
+            idleLooks = 0;
+        else if (changed || !threads.unchanged())
+            idleLooks = 1;
+        else
+            ++idleLooks;
+        if (idleLooks >= IdleLooks)
+            return SettledBy::Idle;
     }
 }
 
@@ -357,7 +434,7 @@ StartedProgram LaunchProgram(const std::string& given, const LaunchOptions& opti
                 reason += " (" + interpreter + ")";
         throw ProgramStartError::system(reason);
     }
-    result.settled =
+    result.settledBy =
         waitUntilSettled(result.pid, options, dispatch, deadline, imageName, result.exitWatch.get());
     return result;
 }

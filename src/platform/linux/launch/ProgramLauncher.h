@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ProgramStartError.h"
+#include "platform/SystemServices.h"
 #include "platform/linux/launch/ExitWatch.h"
 
 #include <chrono>
@@ -10,9 +11,15 @@
 
 namespace tambrix::platform::linuxos {
 
+using platform::SettledBy;
+
 struct LaunchOptions {
-    // How long the program's mappings must stay unchanged before it counts as started.
+    // Where the program's threads cannot be read closely: how long its mappings must stay unchanged before
+    // it counts as started.
     std::chrono::milliseconds settle{150};
+    // A thread asleep in anything but a wait for input or an event (nanosleep, a lock) counts as waiting
+    // once it has stayed so, using no processor time, this long.
+    std::chrono::milliseconds sleepAllowance{1000};
     // The longest wait for that, counted from the call.
     std::chrono::milliseconds limit{5000};
     // The longest wait for a Windows program, which wine first has to bring up (its server and services
@@ -32,8 +39,8 @@ struct StartedProgram {
     // Follows the program to its exit and keeps its last mappings; null when it could not be traced (it
     // then runs all the same). Destroying it lets the program go.
     std::unique_ptr<ExitWatch> exitWatch;
-    // False when the wait ended at its limit while the program's mappings were still changing.
-    bool settled = true;
+    // How the wait ended.
+    SettledBy settledBy = SettledBy::Exit;
 };
 
 // Starts the program file at `path` and waits until it has settled.
@@ -47,9 +54,13 @@ struct StartedProgram {
 // so it never stays behind as our zombie. With `options.traceExit` it is watched for its exit (ExitWatch)
 // from just before its exec; set-user-ID and set-group-ID programs are not, unless we run as root.
 //
-// Once the program has executed, the call waits until the maps of its processes have not changed for
-// `options.settle` (nor has any of them been made, executed an image or ended meanwhile, where they are
-// watched), until they have all ended, or until `options.limit` has passed, whichever comes first;
+// Once the program has executed, the call waits until the program has settled, until its processes have
+// all ended, or until `options.limit` has passed, whichever comes first. A watched program has settled when
+// three looks 10 ms apart find every thread of its processes waiting for input or an event (or asleep for
+// `options.sleepAllowance`), no thread that used processor time, no thread come or gone, no mapping changed,
+// and no process made, executed or ended in between (see ThreadStates.h). Where that cannot be read (the
+// program is not watched, or its threads are another user's), it has settled once the maps of its processes
+// have not changed for `options.settle`;
 // meanwhile it calls `dispatch` every few milliseconds (and sleeps in between). For a Windows program the
 // settle time starts only once wine has mapped the program's image, or the built-in image of the same name
 // that wine runs in place of its own placeholder programs, within `options.windowsLimit`.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/PackageFacts.h"
+#include "platform/linux/ContentChecksum.h"
 #include "platform/linux/DatabaseFileIo.h"
 
 #include <array>
@@ -39,7 +40,7 @@ struct IndexHeader {
     std::uint32_t formatVersion = 0;
     std::uint32_t headerSize = 0;
     std::uint64_t fileSize = 0;
-    std::uint64_t checksum = 0; // over every byte after this field
+    std::uint64_t checksum = 0; // contentChecksum() over every byte after this field
     DatabaseStamps stamps{};
     StringRef dpkgRoot;
     StringRef fileSystemRoot;
@@ -74,10 +75,6 @@ struct FileSlot {
 
 static_assert(std::is_trivially_copyable_v<IndexHeader> && sizeof(IndexHeader) == 296);
 static_assert(sizeof(PackageSlot) == 24 && sizeof(DirectorySlot) == 16 && sizeof(FileSlot) == 12);
-
-// A 64-bit check value over the index body. Each step is a bijection of the running value, so a change in
-// any single 8-byte word always changes the result; it reads a word at a time to keep loading fast.
-std::uint64_t contentChecksum(std::string_view bytes);
 
 // The index file's bytes, checked once when loaded and then searched in place.
 class PackageIndex {

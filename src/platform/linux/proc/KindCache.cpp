@@ -1,5 +1,6 @@
 #include "platform/linux/proc/KindCache.h"
 
+#include "platform/linux/ContentChecksum.h"
 #include "platform/linux/DatabaseFileIo.h"
 
 #include <cstring>
@@ -11,11 +12,14 @@ namespace tambrix::platform::linuxos {
 
 namespace {
 
-// "TBXKINDS", the format version, the entry count; then per entry the five identity fields and the kind,
-// each as a little-endian 64-bit value.
+// "TBXKINDS", the format version (32 bits), a check value (64 bits) over every byte after it, the entry
+// count (32 bits); then per entry the five identity fields and the kind, each a 64-bit value. Numbers are
+// little-endian.
 constexpr char Magic[8] = {'T', 'B', 'X', 'K', 'I', 'N', 'D', 'S'};
-constexpr std::uint32_t Version = 1;
-constexpr std::size_t HeaderSize = 16;
+constexpr std::uint32_t Version = 2;
+constexpr std::size_t ChecksumAt = 12;
+constexpr std::size_t CountAt = 20;
+constexpr std::size_t HeaderSize = 24;
 constexpr std::size_t EntrySize = 6 * 8;
 
 std::uint64_t readValue(std::string_view bytes, std::size_t at, std::size_t width) {
@@ -112,8 +116,9 @@ std::optional<std::vector<KindCache::Entry>> KindCache::parse(std::string_view b
     if (bytes.size() < HeaderSize || std::memcmp(bytes.data(), Magic, sizeof Magic) != 0 ||
         readValue(bytes, 8, 4) != Version)
         return std::nullopt;
-    const std::uint64_t count = readValue(bytes, 12, 4);
-    if (count > MaxEntries || bytes.size() != HeaderSize + count * EntrySize)
+    const std::uint64_t count = readValue(bytes, CountAt, 4);
+    if (count > MaxEntries || bytes.size() != HeaderSize + count * EntrySize ||
+        readValue(bytes, ChecksumAt, 8) != detail::contentChecksum(bytes.substr(CountAt)))
         return std::nullopt;
     std::vector<Entry> entries;
     entries.reserve(count);
@@ -133,6 +138,7 @@ std::optional<std::vector<KindCache::Entry>> KindCache::parse(std::string_view b
 std::string KindCache::serialize(const std::vector<Entry>& entries) {
     std::string out(Magic, sizeof Magic);
     appendValue(out, Version, 4);
+    appendValue(out, 0, 8); // the check value, once the rest is written
     appendValue(out, entries.size(), 4);
     for (const Entry& entry : entries) {
         appendValue(out, entry.version.identity.device, 8);
@@ -142,6 +148,9 @@ std::string KindCache::serialize(const std::vector<Entry>& entries) {
         appendValue(out, static_cast<std::uint64_t>(entry.version.changed), 8);
         appendValue(out, static_cast<std::uint64_t>(entry.kind), 8);
     }
+    const std::uint64_t checksum = detail::contentChecksum(std::string_view(out).substr(CountAt));
+    for (std::size_t index = 0; index < 8; ++index)
+        out[ChecksumAt + index] = static_cast<char>((checksum >> (8 * index)) & 0xff);
     return out;
 }
 

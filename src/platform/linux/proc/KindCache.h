@@ -34,8 +34,9 @@ std::optional<FileVersion> VersionOf(const MappedFile& file);
 // The kinds of mapped files judged by earlier processes, kept in one small file, so that a new process
 // need not read the header of every file that some process maps. An entry answers only for a file whose
 // version is the same in every field; any other file is judged afresh. The file is read on the first
-// lookup; a file that is damaged, too large or of another format is ignored (and replaced at the next
-// save). Not safe for concurrent use from several threads.
+// lookup; a file that is damaged (its check value does not match), too large or of another format is
+// ignored, its files judged afresh (and it is replaced at the next save). Not safe for concurrent use from
+// several threads.
 class KindCache {
 public:
     using Classifier = std::function<ExecutableKind(const MappedFile&)>;
@@ -51,8 +52,8 @@ public:
     // write failed (the entries stay, to be written at the next save). Never throws.
     bool save() noexcept;
 
-    // The file format: a header of a magic, a version and an entry count, then the entries. parse() gives
-    // nullopt for bytes that are not exactly such a file.
+    // The file format: a header of a magic, a version, a check value over the rest and an entry count, then
+    // the entries. parse() gives nullopt for bytes that are not exactly such a file.
     struct Entry {
         FileVersion version;
         ExecutableKind kind = ExecutableKind::Other;

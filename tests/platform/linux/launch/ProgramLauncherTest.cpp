@@ -15,6 +15,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tambrix::platform::linuxos {
@@ -165,6 +166,36 @@ TEST_F(ProgramLauncherTest, TheLimitEndsTheWaitForAProgramThatDoesNotSettle) {
     EXPECT_GT(pid, 0);
     EXPECT_LT(std::chrono::steady_clock::now() - before, 30s);
     EXPECT_GE(m_dispatches, 2);
+}
+
+TEST_F(ProgramLauncherTest, TheWaitEndsWhenTheProgramIsIdleHasEndedOrRunsOutOfTime) {
+    const std::string fifo = (m_directory / "input").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* what;
+        std::string path;
+        bool traced;
+        std::chrono::milliseconds limit;
+        SettledBy expected;
+    };
+    const Case cases[] = {
+        {"a program that waits for input", script("reader", "exec 3<>'" + fifo + "'\nexec cat <&3"), true,
+         20s, SettledBy::Idle},
+        {"a program that sleeps", script("sleeper", "exec sleep 30"), true, 20s, SettledBy::Idle},
+        {"a program that ends at once", "/bin/true", true, 20s, SettledBy::Exit},
+        {"a program that keeps computing", script("busy", "while :; do :; done"), true, 300ms,
+         SettledBy::Limit},
+        {"a program that cannot be read closely", script("untraced", "exec sleep 30"), false, 20s,
+         SettledBy::QuietTime},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_options.traceExit = c.traced;
+        m_options.limit = c.limit;
+        StartedProgram started = start(c.path);
+        const ProcessGuard guard(started.pid);
+        EXPECT_EQ(started.settledBy, c.expected);
+    }
 }
 
 TEST_F(ProgramLauncherTest, NoZombieStaysWhenTheProgramEnds) {
@@ -324,7 +355,7 @@ TEST_F(ProgramLauncherTest, WindowsProgramsGoToWineFromPath) {
     StartedProgram started = start(program);
     const ProcessGuard guard(started.pid);
     ASSERT_GT(started.pid, 0);
-    EXPECT_TRUE(started.settled);
+    EXPECT_NE(started.settledBy, SettledBy::Limit);
     EXPECT_EQ(readText("wine-args"), "1|" + program + "\n");
     EXPECT_GT(m_dispatches, 0);
 }

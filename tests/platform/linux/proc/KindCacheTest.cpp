@@ -120,18 +120,27 @@ TEST_F(KindCacheTest, AChangedFileIsJudgedAgain) {
     }
 }
 
-// Whatever is in the cache file that is not a cache of this format is ignored, and replaced by the next
-// save.
+// Whatever is in the cache file that is not a cache of this format, intact, is ignored: its files are
+// judged again, and the next save replaces it.
 TEST_F(KindCacheTest, ADamagedOrForeignCacheFileIsIgnored) {
     KindCache::Entry entry{{{program.device, program.inode}, 1, 2, 3}, ExecutableKind::Pe};
     const std::string valid = KindCache::serialize({entry, entry});
     ASSERT_TRUE(KindCache::parse(valid));
+    constexpr std::size_t header = 24, entrySize = 48;
     std::string badKind = valid;
-    badKind[16 + 40] = 9;
-    std::string otherVersion = valid;
-    otherVersion[8] = 2;
+    badKind[header + 40] = 9;
+    std::string formerVersion = valid;
+    formerVersion[8] = 1;
     std::string hugeCount = valid;
-    hugeCount[15] = '\x7f';
+    hugeCount[header - 1] = '\x7f';
+    std::string badChecksum = valid;
+    badChecksum[12] ^= 1;
+    // Altered entries that are still entries (the last entry's kind and size, counted from the end): a
+    // library taken for "other" would vanish from every check.
+    std::string alteredKind = valid;
+    alteredKind[valid.size() - 8] = static_cast<char>(ExecutableKind::Other);
+    std::string alteredIdentity = valid;
+    alteredIdentity[valid.size() - entrySize + 16] ^= 0x10;
     const std::pair<const char*, std::string> files[] = {
         {"empty", ""},
         {"foreign text", "[intl]\nsDate=.\n"},
@@ -139,8 +148,11 @@ TEST_F(KindCacheTest, ADamagedOrForeignCacheFileIsIgnored) {
         {"last entry cut", valid.substr(0, valid.size() - 1)},
         {"a byte too many", valid + '\0'},
         {"unknown kind", badKind},
-        {"other version", otherVersion},
+        {"the former version", formerVersion},
         {"count beyond any cache", hugeCount},
+        {"check value altered", badChecksum},
+        {"an entry's kind altered", alteredKind},
+        {"an entry's size altered", alteredIdentity},
     };
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);

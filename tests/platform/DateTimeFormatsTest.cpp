@@ -1,4 +1,4 @@
-#include "survey/DateTimeFormats.h"
+#include "platform/DateTimeFormats.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,17 @@
 #include "base/CalendarDate.h"
 #include "platform/IntlSection.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace tambrix {
+
+// The room a file date and a file time have in a result (the grid's fields): a text written with the formats
+// is cut to it before it is read back.
+inline constexpr std::size_t FileDateFieldLength = 15;
+inline constexpr std::size_t FileTimeFieldLength = 8;
 
 // The short date and time formats of the Windows international settings, taken once from an [intl]
 // section, and the reading back of texts written with them. Missing keys take these defaults:

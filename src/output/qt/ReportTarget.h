@@ -1,0 +1,14 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace tambrix::qtoutput {
+
+// The file that a report for `fileName` replaces: `fileName` itself, or the file its symbolic links end at
+// (the links stay). It must be a regular file, or not exist yet in a directory that does. Throws
+// ReportFileError, naming `fileName` and the reason, for anything else: a directory, a device, a named
+// pipe, a socket, a loop of links, a missing directory.
+std::filesystem::path ReportTarget(const std::string& fileName);
+
+} // namespace tambrix::qtoutput

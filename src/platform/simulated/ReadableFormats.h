@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/IntlSection.h"
+
+#include <optional>
+#include <string>
+
+namespace tambrix::platform::simulated {
+
+// A key of the [intl] settings whose value makes the check fail, and why.
+struct UnreadableFormat {
+    std::string key;     // "sShortDate", "sDate", "sTime", "s1159" or "s2359"
+    std::string problem; // in UTF-8, such as: a date written with it cannot be read back (... as "1999")
+};
+
+// Whether the settings write file dates and times that the check can read back. The check writes each
+// file's date and time into the grid's cells (cut to their field lengths) and reads them back for the
+// check value, so settings under which that fails for a whole class of dates or times (no day or month
+// in sShortDate, a digit or nothing as sDate or sTime) fail every check. Some sample dates and times are
+// written and read back; for the first that fails, the key is named whose default value would let it be
+// read. nullopt when every sample reads back. `intl` holds Windows-1252 texts.
+std::optional<UnreadableFormat> FindUnreadableFormat(const IntlSection& intl);
+
+} // namespace tambrix::platform::simulated
