@@ -19,7 +19,7 @@ struct LaunchOptions {
     std::chrono::milliseconds settle{150};
     // A thread asleep in anything but a wait for input or an event (nanosleep, a lock) counts as waiting
     // once it has stayed so, using no processor time, this long.
-    std::chrono::milliseconds sleepAllowance{1000};
+    std::chrono::milliseconds sleepAllowance{500};
     // The longest wait for that, counted from the call.
     std::chrono::milliseconds limit{5000};
     // The longest wait for a Windows program, which wine first has to bring up (its server and services
