@@ -202,7 +202,11 @@ int LinuxServices::moduleUsage(std::uint16_t handle) {
 }
 
 int LinuxServices::runningStartedProgram() {
-    return m_lastPid > 0 && ProcessRuns(m_options.procRoot, m_lastPid) ? m_lastPid : 0;
+    // The program leads the session it was started in for as long as it runs; a process that was handed its
+    // pid later would not.
+    const bool runs = m_lastPid > 0 && ProcessRuns(m_options.procRoot, m_lastPid) &&
+                      ::getsid(static_cast<pid_t>(m_lastPid)) == m_lastPid;
+    return runs ? m_lastPid : 0;
 }
 
 void LinuxServices::endStartedProgram() {
