@@ -131,6 +131,10 @@ RunOutcome CheckRun::click() {
     if (!m_survey.AbortRequested) {
         changeToProgramDirectory(currentPath());
         const std::string startPath = currentPath();
+        std::vector<std::string> arguments = m_view.programArguments();
+        for (std::string& argument : arguments)
+            argument = FromUtf8(argument, encoding);
+        services.setStartArguments(std::move(arguments));
         try {
             services.startProgram(startPath, m_view.extendedSearch() ? platform::ShowCommand::Normal
                                                                      : platform::ShowCommand::Minimized);

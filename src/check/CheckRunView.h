@@ -4,6 +4,7 @@
 #include "platform/SystemServices.h"
 
 #include <string>
+#include <vector>
 
 namespace tambrix {
 
@@ -34,6 +35,9 @@ class CheckRunView : public platform::MessagePump {
 public:
     // The path field's text at this moment.
     virtual std::string programPath() = 0;
+    // The arguments the program is started with after its path; none by default (the window's path field
+    // holds the path only).
+    virtual std::vector<std::string> programArguments() { return {}; }
     // True while the extended library search is switched on.
     virtual bool extendedSearch() = 0;
     // The current language.

@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <iterator>
 
 namespace tambrix::cli {
 
@@ -36,6 +37,8 @@ void checkCombinations(const CLI::App& app, const CommandLine& line) {
             "it too"};
     if (given("--report") && !check)
         throw CommandLineError{"--report needs --check"};
+    if (line.endProgram && !check)
+        throw CommandLineError{"--end needs --check"};
     if (pid && given("--world"))
         throw CommandLineError{"--pid looks at this machine's processes; it takes no --world"};
     if (pid &&
@@ -52,6 +55,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         return line;
     }
 
+    // The words after the first "--" go to the program as they are; only the words before it are options.
+    const auto dashes = std::find(arguments.begin(), arguments.end(), "--");
+    const bool hasProgramArguments = dashes != arguments.end();
+    if (hasProgramArguments)
+        line.programArguments.assign(dashes + 1, arguments.end());
+
     CLI::App app("tambrix", "tambrix");
     app.set_help_flag("-h,--help");
     // Words that are no options are kept aside: a window start ignores them, a check refuses them.
@@ -63,6 +72,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     app.add_option("--world", line.worldFile);
     app.add_option("--check", line.programPath);
     app.add_flag("--extended", line.extendedSearch);
+    app.add_flag("--end", line.endProgram);
     app.add_option("--format", format)->check(CLI::IsMember({"tsv", "table", "json"}));
     app.add_option("--compare", compare)->expected(2);
     app.add_option("--compare-with", line.compareWith);
@@ -72,7 +82,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     app.add_option("--report", line.reportFile);
 
     // CLI11 takes the arguments last first.
-    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    std::vector<std::string> reversed(std::make_reverse_iterator(dashes), arguments.rend());
     try {
         app.parse(reversed);
     } catch (const CLI::CallForHelp&) {
@@ -91,6 +101,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         option != extras.end())
         throw CommandLineError{"unknown argument: " + *option};
     checkCombinations(app, line);
+    if (hasProgramArguments && !app.count("--check"))
+        throw CommandLineError{"-- ARG... needs --check"};
     if (!extras.empty() && (app.count("--check") || app.count("--pid") || app.count("--compare")))
         throw CommandLineError{"unknown argument: " + extras.front()};
 
@@ -114,10 +126,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string UsageText() {
-    return "Usage: tambrix [--world FILE] --check PROGRAM [--extended] [--format FORMAT] [--report "
+    return "Usage: tambrix [--world FILE] --check PROGRAM [--extended] [--end] [--format FORMAT] [--report "
            "FILE.pdf]\n"
-           "       tambrix [--world FILE] --check PROGRAM [--extended] --compare-with OLD [--report "
+           "       tambrix [--world FILE] --check PROGRAM [--extended] [--end] --compare-with OLD [--report "
            "FILE.pdf]\n"
+           "       tambrix [--world FILE] --check PROGRAM [OPTION...] -- ARG...\n"
            "       tambrix --pid PID|NAME [--pid ...] [--format FORMAT | --compare-with OLD]\n"
            "       tambrix --compare OLD NEW\n"
            "       tambrix [--world FILE]\n"
@@ -126,7 +139,10 @@ std::string UsageText() {
            "name, file version, size, date, time and a check value for comparing two installations.\n"
            "\n"
            "  --check PROGRAM     check PROGRAM and print the result (a bare name is looked up on PATH)\n"
+           "  -- ARG...           start PROGRAM with the words after -- as its arguments (argv[1] on, no "
+           "shell)\n"
            "  --extended          wait for a line on standard input before the second snapshot\n"
+           "  --end               end the program's processes after the check (SIGTERM, SIGKILL 2 s later)\n"
            "  --world FILE        work on the simulated Windows 3.1 machine of FILE instead of this one\n"
            "  --pid PID|NAME      list what a running process (or each process of a program) maps now\n"
            "  --format FORMAT     tsv (the clipboard text, the default), table (aligned) or json\n"
@@ -143,6 +159,11 @@ std::string UsageText() {
            std::to_string(kLargestInputFile >> 20) +
            " MiB.\n"
            "\n"
+           "A checked program runs in a session of its own, its standard streams on /dev/null. It is left\n"
+           "running after the check, as the window leaves it, and its process id is named on standard "
+           "error;\n"
+           "--end ends it instead.\n"
+           "\n"
            "Exit status: 0 the result was printed; 1 the check ended with a message or an error or at the\n"
            "end of input, a process does not exist or cannot be read, or the result or the report could not\n"
            "be written; 2 bad arguments or a bad world file; 130 interrupted (no result, no report).\n"
@@ -150,7 +171,7 @@ std::string UsageText() {
            "check did not finish.\n"
            "\n"
            "Examples:\n"
-           "  tambrix --check xclock --format table\n"
+           "  tambrix --check python3 --format table -- -c 'import ssl'\n"
            "  tambrix --check /usr/bin/xclock --compare-with xclock-before-upgrade.tsv\n";
 }
 

@@ -14,14 +14,16 @@ enum class OutputFormat { Tsv, Table, Json };
 struct CommandLine {
     enum class Action { Window, Check, Help, EndAtOnce, Version, Compare, Processes };
     Action action = Action::Window;
-    std::optional<std::string> worldFile;    // --world FILE: the simulated machine; this machine without it
-    std::string programPath;                 // --check PATH
-    bool extendedSearch = false;             // --extended
-    OutputFormat format = OutputFormat::Tsv; // --format
-    std::string compareOld, compareNew;      // --compare OLD NEW
-    std::optional<std::string> compareWith;  // --compare-with OLD, after --check or --pid
-    std::vector<std::string> processes;      // --pid PID|NAME, each as given
-    std::optional<std::string> reportFile;   // --report FILE: also write the printed report as PDF
+    std::optional<std::string> worldFile;      // --world FILE: the simulated machine; this machine without it
+    std::string programPath;                   // --check PATH
+    std::vector<std::string> programArguments; // the words after --: the program's argv[1] on
+    bool endProgram = false;                   // --end: end the program's processes after the check
+    bool extendedSearch = false;               // --extended
+    OutputFormat format = OutputFormat::Tsv;   // --format
+    std::string compareOld, compareNew;        // --compare OLD NEW
+    std::optional<std::string> compareWith;    // --compare-with OLD, after --check or --pid
+    std::vector<std::string> processes;        // --pid PID|NAME, each as given
+    std::optional<std::string> reportFile;     // --report FILE: also write the printed report as PDF
 };
 
 // A command line that cannot be understood; the text says why.
@@ -32,7 +34,8 @@ struct CommandLineError {
 // Reads the arguments (without the program name). A first argument "SHELL" (exact letter case) ends the
 // instance at once, whatever follows; --help and --version win over everything else that can be parsed.
 // Words that are no options are ignored by a window start ("shell" opens the window, as any other word
-// does) and refused beside --check. Throws CommandLineError.
+// does) and refused beside --check. The first "--" ends the options: every word after it is an argument of
+// the program, even one that looks like an option (this needs --check). Throws CommandLineError.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The text that --help prints.

@@ -8,10 +8,10 @@
 
 namespace tambrix::cli {
 
-ConsoleView::ConsoleView(std::string programPath, bool extendedSearch, Language language, std::ostream& err,
-                         std::istream& in)
-    : m_programPath(std::move(programPath)), m_extendedSearch(extendedSearch), m_language(language),
-      m_err(err), m_in(in) {}
+ConsoleView::ConsoleView(std::string programPath, std::vector<std::string> programArguments,
+                         bool extendedSearch, Language language, std::ostream& err, std::istream& in)
+    : m_programPath(std::move(programPath)), m_programArguments(std::move(programArguments)),
+      m_extendedSearch(extendedSearch), m_language(language), m_err(err), m_in(in) {}
 
 void ConsoleView::showMessage(const std::string& text, const std::string&, MessageIcon) {
     m_err << text << '\n' << std::flush;

@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <iosfwd>
+#include <string>
+#include <vector>
 
 namespace tambrix::cli {
 
@@ -12,10 +14,11 @@ namespace tambrix::cli {
 // (Ctrl+C, see InterruptScope) arrives as a click on the cancel button at the next message dispatch.
 class ConsoleView final : public CheckRunView {
 public:
-    ConsoleView(std::string programPath, bool extendedSearch, Language language, std::ostream& err,
-                std::istream& in);
+    ConsoleView(std::string programPath, std::vector<std::string> programArguments, bool extendedSearch,
+                Language language, std::ostream& err, std::istream& in);
 
     std::string programPath() override { return m_programPath; }
+    std::vector<std::string> programArguments() override { return m_programArguments; }
     bool extendedSearch() override { return m_extendedSearch; }
     Language language() override { return m_language; }
     void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
@@ -35,6 +38,7 @@ private:
     bool waitForInputOrInterrupt();
 
     std::string m_programPath;
+    std::vector<std::string> m_programArguments;
     bool m_extendedSearch;
     Language m_language;
     std::ostream& m_err;

@@ -70,6 +70,15 @@ bool WriteReport(const std::string& fileName, const ResultGrid& grid, const std:
     return true;
 }
 
+// After the check: with --end the started program's processes are ended; a started process that still runs
+// (without --end, or one that --end could not end) is named on `err`, so that nobody has to look for it.
+void leaveOrEndProgram(const CommandLine& line, platform::SystemServices& services, std::ostream& err) {
+    if (line.endProgram)
+        services.endStartedProgram();
+    if (const int pid = services.runningStartedProgram())
+        err << "tambrix: left " << line.programPath << " running as process " << pid << '\n';
+}
+
 // False, with the reason on `err`, when nothing could take the report: it is refused before the check
 // runs rather than after.
 bool ReportCanGo(const CommandLine& line, std::ostream& err) {
@@ -104,8 +113,11 @@ int RunHeadlessCheck(const CommandLine& line, std::ostream& out, std::ostream& e
     return RunHeadlessCheck(checked, printer, *services, out, err, in);
 }
 
-int RunHeadlessCheck(const CommandLine& line, ResultPrinter& printer, platform::SystemServices& services,
-                     std::ostream& out, std::ostream& err, std::istream& in) {
+namespace {
+
+// The check, its result and its report; the status.
+int checkAndPrint(const CommandLine& line, ResultPrinter& printer, platform::SystemServices& services,
+                  std::ostream& out, std::ostream& err, std::istream& in) {
     if (!ReportCanGo(line, err))
         return printer.failedStatus(1);
     const std::string& program = line.programPath;
@@ -128,7 +140,7 @@ int RunHeadlessCheck(const CommandLine& line, ResultPrinter& printer, platform::
     ResultGrid grid;
     if (labelled)
         SetColumnHeaders(grid, language, encoding);
-    ConsoleView view(program, line.extendedSearch, language, err, in);
+    ConsoleView view(program, line.programArguments, line.extendedSearch, language, err, in);
     CheckRun run(survey, grid, view);
     view.setOnCancelClick([&run] { run.click(); });
     services.setMessagePump(&view);
@@ -168,14 +180,25 @@ int RunHeadlessCheck(const CommandLine& line, ResultPrinter& printer, platform::
 
     // An interrupt while the result is printed ends the command before the report; one while the report
     // is written discards it. Once the report is in place, the command has done all it was asked.
-    const int status =
-        printer.print({survey, grid, language, program, {}, SettledByName(started.settledBy)}, out);
+    const int status = printer.print(
+        {survey, grid, language, program, line.programArguments, {}, SettledByName(started.settledBy)}, out);
     if (InterruptArrived())
         return kExitInterrupted;
     if (status == ResultPrinter::kNotWritten)
         return 1;
     if (line.reportFile && !WriteReport(*line.reportFile, grid, program, language, services, err))
         return InterruptArrived() ? kExitInterrupted : printer.failedStatus(1);
+    return status;
+}
+
+} // namespace
+
+int RunHeadlessCheck(const CommandLine& line, ResultPrinter& printer, platform::SystemServices& services,
+                     std::ostream& out, std::ostream& err, std::istream& in) {
+    const int status = checkAndPrint(line, printer, services, out, err, in);
+    // Only now: the result and the report may still read files through the program's processes (the
+    // mapped copy of a file replaced since).
+    leaveOrEndProgram(line, services, err);
     return status;
 }
 

@@ -61,6 +61,7 @@ int ResultPrinter::printResult(const FinishedResult& result, std::ostream& out) 
         ResultDocument document = MakeResultDocument(result.survey, result.grid, result.language,
                                                      PackagesOf(result.survey.services()));
         document.program = result.program;
+        document.arguments = result.arguments;
         document.processes = result.processes;
         document.settledBy = result.settledBy;
         out << ResultJson(document) << std::flush;

@@ -16,6 +16,7 @@ struct FinishedResult {
     const ResultGrid& grid;
     Language language = Language::English;
     std::optional<std::string> program;   // the program checked, or
+    std::vector<std::string> arguments;   // (the arguments it was started with after its path)
     std::vector<ProcessNote> processes;   // the processes listed
     std::optional<std::string> settledBy; // how the wait for the started program ended, where it had one
 };

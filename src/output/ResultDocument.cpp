@@ -67,6 +67,8 @@ std::string ResultJson(const ResultDocument& document) {
     ordered_json root;
     if (document.program)
         root["program"] = *document.program;
+    if (!document.arguments.empty())
+        root["arguments"] = document.arguments;
     if (!document.processes.empty()) {
         ordered_json processes = ordered_json::array();
         for (const ProcessNote& process : document.processes)

@@ -46,6 +46,7 @@ struct ProcessNote {
 // A whole result as the JSON form writes it.
 struct ResultDocument {
     std::optional<std::string> program;   // the program checked
+    std::vector<std::string> arguments;   // the arguments it was started with after its path
     std::vector<ProcessNote> processes;   // or the processes listed
     std::optional<std::string> settledBy; // how the wait for the started program ended ("idle", ...)
     std::string checkedAt;                // ISO 8601 local time
@@ -60,9 +61,10 @@ struct ResultDocument {
 ResultDocument MakeResultDocument(ModuleSurvey& survey, const ResultGrid& grid, Language language,
                                   const PackageLookup& packages);
 
-// The document as JSON (two-space indents, a line feed at the end); "replaced": true only on a module whose
-// file was deleted or replaced since it was mapped. Texts are escaped as JSON escapes
-// them, a tab as \t and a line feed as \n; bytes that are no valid UTF-8 become U+FFFD.
+// The document as JSON (two-space indents, a line feed at the end); "arguments" only when the program had
+// some, "replaced": true only on a module whose file was deleted or replaced since it was mapped. Texts are
+// escaped as JSON escapes them, a tab as \t and a line feed as \n; bytes that are no valid UTF-8 become
+// U+FFFD.
 std::string ResultJson(const ResultDocument& document);
 
 } // namespace tambrix

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tambrix::platform {
@@ -106,8 +107,21 @@ public:
     virtual bool runningCopySharesModules() const { return true; }
     // The current usage count of the module; zero or less once it is gone.
     virtual int moduleUsage(std::uint16_t handle) = 0;
-    // Starts the program file. Throws ProgramStartError when it cannot be started (then nothing runs).
+    // Starts the program file, with the arguments last set by setStartArguments() after its path. Throws
+    // ProgramStartError when it cannot be started (then nothing runs).
     virtual void startProgram(const std::string& path, ShowCommand show) = 0;
+    // The arguments that every later startProgram gives the program after its path (its argv[1] on), until
+    // they are set again; none at first. A back end whose programs take no arguments (the simulated
+    // machine) ignores them.
+    void setStartArguments(std::vector<std::string> arguments) { m_startArguments = std::move(arguments); }
+    // The process id of the program that the last startProgram started, while that process still runs; 0
+    // when it has ended or nothing was started, and by default (where a started program is no process of
+    // this machine).
+    virtual int runningStartedProgram() { return 0; }
+    // Ends the processes of the program that the last startProgram started, as far as they still run;
+    // nothing by default. Returns once they have gone, or once those left have been forced to end and
+    // waited for (runningStartedProgram() then tells whether the started process itself is still there).
+    virtual void endStartedProgram() {}
     // True where packageOf() asks a package database of the machine; false by default (a simulated
     // machine has none), and then a result names no packages at all.
     virtual bool hasPackages() const { return false; }
@@ -160,9 +174,12 @@ public:
 
 protected:
     virtual void onDispatch() {}
+    // The arguments for the next start, as setStartArguments() set them.
+    const std::vector<std::string>& startArguments() const { return m_startArguments; }
 
 private:
     MessagePump* m_pump = nullptr;
+    std::vector<std::string> m_startArguments;
 };
 
 } // namespace tambrix::platform

@@ -59,6 +59,38 @@ TEST(ParseCommandLine, ReadsTheOptionsOfFormatsComparisonsAndProcesses) {
     EXPECT_EQ(ParseCommandLine({"--bogus", "--help"}).action, CommandLine::Action::Help);
 }
 
+TEST(ParseCommandLine, TheWordsAfterTheFirstDoubleDashAreTheProgramsArguments) {
+    using Words = std::vector<std::string>;
+    const struct {
+        const char* name;
+        Words arguments;
+        Words programArguments;
+        bool endProgram;
+    } cases[] = {
+        {"none", {"--check", "p"}, {}, false},
+        {"a bare double dash", {"--check", "p", "--"}, {}, false},
+        {"words as they are",
+         {"--check", "p", "--", "-c", "import ssl", ""},
+         {"-c", "import ssl", ""},
+         false},
+        {"options of ours after it are the program's",
+         {"--check", "p", "--", "--help", "--end", "--check", "q", "--"},
+         {"--help", "--end", "--check", "q", "--"},
+         false},
+        {"options before it are ours", {"--end", "--check", "p", "--format", "json", "--", "x"}, {"x"}, true},
+        {"SHELL after it is a word like any other", {"--check", "p", "--", "SHELL"}, {"SHELL"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandLine line = ParseCommandLine(c.arguments);
+        EXPECT_EQ(line.action, CommandLine::Action::Check);
+        EXPECT_EQ(line.programPath, "p");
+        EXPECT_EQ(line.programArguments, c.programArguments);
+        EXPECT_EQ(line.endProgram, c.endProgram);
+    }
+    EXPECT_EQ(ParseCommandLine({"--check", "p", "--help", "--", "x"}).action, CommandLine::Action::Help);
+}
+
 TEST(ParseCommandLine, RefusesOptionsThatDoNotGoTogether) {
     const std::vector<std::vector<std::string>> refused = {
         {"--check", "a", "--pid", "1"},
@@ -74,6 +106,14 @@ TEST(ParseCommandLine, RefusesOptionsThatDoNotGoTogether) {
         {"--pid", ""},
         {"--report", "r.pdf"},
         {"--check", "a", "stray"},
+        {"--check", "a", "stray", "--", "x"},
+        // The program's arguments and --end go with a check only; the program comes before the arguments.
+        {"--", "x"},
+        {"--pid", "1", "--", "x"},
+        {"--compare", "a", "b", "--"},
+        {"--check", "--", "x"},
+        {"--end"},
+        {"--pid", "1", "--end"},
         // Standard input can be read only once.
         {"--compare", "-", "-"},
         {"--check", "a", "--extended", "--compare-with", "-"},
@@ -84,10 +124,10 @@ TEST(ParseCommandLine, RefusesOptionsThatDoNotGoTogether) {
 
 TEST(UsageText, NamesEveryOptionOnceWithTheExitStatusesAndTwoExamples) {
     const std::string usage = UsageText();
-    for (const char* option : {"--check", "--extended", "--world", "--pid", "--format", "--compare ",
-                               "--compare-with", "--report", "--help", "--version"})
+    for (const char* option : {"--check", "-- ARG", "--extended", "--end", "--world", "--pid", "--format",
+                               "--compare ", "--compare-with", "--report", "--help", "--version"})
         EXPECT_NE(usage.find("\n  " + std::string(option)), std::string::npos) << option;
-    // One line each: ten option lines and no continuation lines indented under them.
+    // One line each: twelve option lines and no continuation lines indented under them.
     std::istringstream lines(usage);
     int optionLines = 0;
     for (std::string line; std::getline(lines, line);) {
@@ -95,7 +135,8 @@ TEST(UsageText, NamesEveryOptionOnceWithTheExitStatusesAndTwoExamples) {
         EXPECT_FALSE(line.starts_with("        ")) << line;
         EXPECT_LE(line.size(), 110u) << line;
     }
-    EXPECT_EQ(optionLines, 10);
+    EXPECT_EQ(optionLines, 12);
+    EXPECT_NE(usage.find("left\nrunning after the check"), std::string::npos);
     EXPECT_NE(usage.find("Exit status:"), std::string::npos);
     EXPECT_NE(usage.find("Examples:\n  tambrix "), std::string::npos);
     EXPECT_EQ(VersionText(), "tambrix " TAMBRIX_VERSION "\n");

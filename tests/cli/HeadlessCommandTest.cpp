@@ -1,12 +1,15 @@
 // The headless command run as a user runs it: as its own process, with pipes for its streams.
 #include "support/TempDirectory.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,6 +131,15 @@ private:
     int m_input = -1, m_output = -1, m_error = -1;
 };
 
+// True while the process exists and has not ended (a zombie has).
+bool running(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z' &&
+           text[close + 2] != 'X';
+}
+
 // A machine whose program C:\APPS\BIG.EXE loads `count` libraries (without files of their own), so that
 // its result has a row for each.
 std::string bigWorld(int count) {
@@ -179,8 +191,58 @@ TEST_F(HeadlessCommandTest, TheStartedProgramDoesNotHoldOurOutputOpen) {
     EXPECT_EQ(command.err.find("started"), std::string::npos) << "the program's own output is not ours";
     EXPECT_NE(command.out.find("\r\n"), std::string::npos);
     EXPECT_EQ(::kill(pid, 0), 0) << "and runs on";
+    EXPECT_EQ(command.err, "tambrix: left " + program + " running as process " + std::to_string(pid) + "\n");
     if (pid > 0)
         ::kill(pid, SIGKILL);
+}
+
+TEST_F(HeadlessCommandTest, TheArgumentsReachTheProgramAndJsonRecordsThem) {
+    const std::string plugin = std::filesystem::canonical(TAMBRIX_PROBE_PLUGIN).string();
+    Command command({"--check", TAMBRIX_PROBE, "--format", "json", "--end", "--", "--open", plugin});
+    ASSERT_TRUE(command.readToEnd(20s));
+    EXPECT_EQ(command.wait(5s), 0);
+    EXPECT_EQ(command.err, "") << "ended, so nothing is left running";
+    const nlohmann::json result = nlohmann::json::parse(command.out);
+    EXPECT_EQ(result["arguments"], nlohmann::json::array({"--open", plugin}));
+    bool listed = false;
+    for (const nlohmann::json& module : result["modules"])
+        listed = listed || module["path"] == plugin;
+    EXPECT_TRUE(listed) << "the library that only the arguments make the program open";
+}
+
+TEST_F(HeadlessCommandTest, EndLeavesNoProcessOfTheProgramBehind) {
+    // The program's processes: the shell itself, a child that ignores SIGTERM (as does the sleep it waits
+    // for), and a child that leaves the session. The shell notes their pids.
+    const std::string pids = (directory.path() / "pids").string();
+    const std::string program =
+        executable("family", "#!/bin/sh\n"
+                             "echo $$ > '" +
+                                 pids +
+                                 ".part'\n"
+                                 "sh -c 'trap \"\" TERM; sleep 30; :' & echo $! >> '" +
+                                 pids +
+                                 ".part'\n"
+                                 "setsid sleep 30 & echo $! >> '" +
+                                 pids +
+                                 ".part'\n"
+                                 "mv '" +
+                                 pids + ".part' '" + pids + "'\nwait\n");
+    Command command({"--check", program, "--end"});
+    ASSERT_TRUE(command.readToEnd(60s));
+    EXPECT_EQ(command.wait(5s), 0);
+    EXPECT_EQ(command.err, "");
+    std::ifstream noted(pids);
+    std::vector<int> family;
+    for (int pid = 0; noted >> pid;)
+        family.push_back(pid);
+    EXPECT_EQ(family.size(), 3u) << "the program had started them all before the check ended";
+    for (const int pid : family) {
+        SCOPED_TRACE(pid);
+        EXPECT_FALSE(running(pid));
+        ::kill(pid, SIGKILL);
+    }
+    if (!family.empty())
+        ::kill(-family.front(), SIGKILL);
 }
 
 TEST_F(HeadlessCommandTest, AResultThatMayBeIncompleteSaysSoOnStandardError) {

@@ -91,7 +91,8 @@ protected:
     HeadlessFormats() { ::tzset(); }
     ~HeadlessFormats() override { ::tzset(); }
 
-    int run(cli::OutputFormat format, std::string& out, std::string& err) {
+    int run(cli::OutputFormat format, std::string& out, std::string& err,
+            std::vector<std::string> arguments = {}) {
         cli::CommandLine line;
         line.action = cli::CommandLine::Action::Check;
         std::string world = kWorld;
@@ -99,6 +100,7 @@ protected:
         line.worldFile = directory.write("world.json", world);
         line.programPath = "C:\\APPS\\EDIT.EXE";
         line.format = format;
+        line.programArguments = std::move(arguments);
         std::ostringstream outStream, errStream;
         std::istringstream in;
         const int status = cli::RunHeadlessCheck(line, outStream, errStream, in);
@@ -158,6 +160,17 @@ TEST_F(HeadlessFormats, JsonHoldsEveryFactOfTheCheck) {
     EXPECT_EQ(library["name"], "TABLIB");
     EXPECT_EQ(library["path"], "C:\\APPS\\TAB\tLIB.DLL");
     EXPECT_NE(out.find(R"("C:\\APPS\\TAB\tLIB.DLL")"), std::string::npos);
+    EXPECT_FALSE(result.contains("arguments")) << "only a program started with arguments has the key";
+}
+
+TEST_F(HeadlessFormats, JsonRecordsTheArgumentsAfterTheProgram) {
+    std::string out, err;
+    ASSERT_EQ(run(cli::OutputFormat::Json, out, err, {"-x", "a b", ""}), 0) << err;
+    const nlohmann::json result = nlohmann::json::parse(out);
+    EXPECT_EQ(result["arguments"], nlohmann::json::array({"-x", "a b", ""}));
+    EXPECT_LT(out.find("\"program\""), out.find("\"arguments\""));
+    EXPECT_LT(out.find("\"arguments\""), out.find("\"checkedAt\""));
+    EXPECT_EQ(result["modules"].size(), 3u) << "the simulated machine starts the program as before";
 }
 
 TEST_F(HeadlessFormats, TsvWritesATabInsideATextAsASpaceAndSaysSo) {

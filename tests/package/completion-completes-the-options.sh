@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The bash completion offers the options, the formats after --format and program names after --check.
+# The bash completion offers the options, the formats after --format and program names after --check; after
+# -- it offers file names only, as the program's own arguments.
 # Argument: the completion file.
 set -euo pipefail
 source /usr/share/bash-completion/bash_completion
@@ -21,5 +22,12 @@ expect() {
 expect "tsv table" tambrix --format t
 expect "--compare --compare-with" tambrix --co
 expect "--version" tambrix --vers
+expect "--extended --end" tambrix --e
+expect "" tambrix --check bash -- --form
+dir=$(mktemp -d)
+trap 'rm -r "$dir"' EXIT
+touch "$dir/script.py"
+expect "$dir/script.py" tambrix --check python3 -- -c "$dir/scr"
+expect "$dir/script.py" tambrix --format json --check python3 -- "$dir/scr"
 expect "bashbug" tambrix --check bashb
 echo "the completion completes"

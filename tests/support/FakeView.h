@@ -18,6 +18,7 @@ public:
     };
 
     std::string path;
+    std::vector<std::string> arguments;
     bool extended = false;
     Language lang = Language::English;
     RunState state = RunState::Idle;
@@ -31,6 +32,7 @@ public:
     std::function<void()> beforeAnswer;  // called while the extended-search prompt shows
 
     std::string programPath() override { return path; }
+    std::vector<std::string> programArguments() override { return arguments; }
     bool extendedSearch() override { return extended; }
     Language language() override { return lang; }
     void runStateChanged(RunState now, bool finished) override {

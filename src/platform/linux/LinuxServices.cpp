@@ -4,6 +4,7 @@
 #include "platform/LocalToday.h"
 #include "platform/linux/LinuxFile.h"
 #include "platform/linux/LocaleIntl.h"
+#include "platform/linux/launch/ProgramEnd.h"
 #include "platform/linux/packages/PackageVersionData.h"
 #include "platform/linux/proc/ExecutableKind.h"
 #include "platform/linux/resources/ImageFile.h"
@@ -200,6 +201,27 @@ int LinuxServices::moduleUsage(std::uint16_t handle) {
     return file ? file->processes : 0;
 }
 
+int LinuxServices::runningStartedProgram() {
+    // The program leads the session it was started in for as long as it runs; a process that was handed its
+    // pid later would not.
+    const bool runs = m_lastPid > 0 && ProcessRuns(m_options.procRoot, m_lastPid) &&
+                      ::getsid(static_cast<pid_t>(m_lastPid)) == m_lastPid;
+    return runs ? m_lastPid : 0;
+}
+
+void LinuxServices::endStartedProgram() {
+    if (m_lastPid <= 0)
+        return;
+    // The processes the watch followed, also those that left the program's session. The check that follows
+    // the start lasts moments, so none of their pids can have been handed to another process meanwhile.
+    std::vector<int> followed;
+    if (m_view && m_view->pid == m_lastPid && m_view->watch) {
+        m_view->watch->release();
+        followed = m_view->watch->runningProcesses();
+    }
+    EndProgramProcesses(m_table.scanner(), m_lastPid, followed, m_options.launch.endGrace);
+}
+
 void LinuxServices::startProgram(const std::string& path, ShowCommand) {
     endProgramView();
     m_reuseScan = false;
@@ -210,6 +232,7 @@ void LinuxServices::startProgram(const std::string& path, ShowCommand) {
     m_startFacts = {};
     LaunchOptions launch = m_options.launch;
     launch.workingDirectory = std::exchange(m_startDirectory, std::string());
+    launch.arguments = startArguments();
     StartedProgram started = LaunchProgram(path, launch, [this] { dispatchMessages(); });
     m_lastPid = started.pid;
     m_startFacts = {!started.exitWatch, started.settledBy};

@@ -51,6 +51,11 @@ public:
     int moduleUsage(std::uint16_t handle) override;
     void startProgram(const std::string& path, ShowCommand show) override;
     StartFacts lastStartFacts() const override { return m_startFacts; }
+    // The pid of the last program started while that process runs (not a zombie).
+    int runningStartedProgram() override;
+    // SIGTERM to the last started program's session and to every process the exit watch followed, SIGKILL
+    // to those left after LaunchOptions::endGrace (see EndProgramProcesses). The watch lets them go first.
+    void endStartedProgram() override;
 
     bool isReplacedFile(const std::string& path) override { return m_replaced.contains(path); }
     bool fileExists(const std::string& path) override;

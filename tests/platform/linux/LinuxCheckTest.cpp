@@ -1,5 +1,6 @@
 // Checks of a real program on this machine: the probe program, its own library and the library it opens on
 // demand, compared with what the probe's own /proc/PID/maps shows.
+#include "base/FileContent.h"
 #include "check/CheckRun.h"
 #include "platform/linux/LinuxServices.h"
 #include "support/ExecutableMappings.h"
@@ -414,6 +415,23 @@ TEST_F(LinuxCheckTest, ARelativePathIsTakenFromWhereTheCheckBegan) {
         ::kill(probe.pid, SIGKILL);
         waitUntilGone(probe.pid);
     }
+}
+
+TEST_F(LinuxCheckTest, TheProgramsArgumentsMakeItLoadWhatTheyAskFor) {
+    const std::string plugin = std::filesystem::canonical(TAMBRIX_PROBE_PLUGIN).string();
+    {
+        LinuxServices services(options);
+        EXPECT_FALSE(check(services).contains(plugin)) << "started without arguments";
+        ::kill(probe.pid, SIGKILL);
+        waitUntilGone(probe.pid);
+    }
+    view.arguments = {"--open", plugin};
+    LinuxServices services(options);
+    const auto rows = check(services);
+    EXPECT_TRUE(rows.contains(plugin));
+    EXPECT_EQ(paths(rows), executableMappings(probe.pid));
+    std::string expected = std::string(TAMBRIX_PROBE) + '\0' + "--open" + '\0' + plugin + '\0';
+    EXPECT_EQ(ReadFileContent("/proc/" + std::to_string(probe.pid) + "/cmdline").bytes, expected);
 }
 
 TEST_F(LinuxCheckTest, ALibraryOpenedOnDemandNeedsTheExtendedSearch) {

@@ -382,7 +382,8 @@ StartedProgram LaunchProgram(const std::string& given, const LaunchOptions& opti
     // The program may start in another directory: every path it is given must not depend on ours.
     const std::string path = absolutePath(given);
 
-    // Windows programs go to wine with the file as its one argument; everything else runs as it is.
+    // Windows programs go to wine with the file as its first argument; everything else runs as it is. The
+    // program's own arguments follow the file.
     std::string program = path;
     std::vector<std::string> arguments{path};
     Clock::time_point deadline = started + options.limit;
@@ -401,6 +402,8 @@ StartedProgram LaunchProgram(const std::string& given, const LaunchOptions& opti
             imageName = lowerAscii(slash == std::string::npos ? path : path.substr(slash + 1));
         }
     }
+
+    arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
 
     ChildPlan plan;
     plan.program = program.c_str();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tambrix::platform::linuxos {
 
@@ -31,6 +32,11 @@ struct LaunchOptions {
     bool traceExit = true;
     // The program's current directory; empty: ours.
     std::string workingDirectory;
+    // The program's arguments after its path (argv[1] on), each passed as it is.
+    std::vector<std::string> arguments;
+    // How long the program's processes have after SIGTERM to end before SIGKILL ends them (see
+    // EndProgramProcesses).
+    std::chrono::milliseconds endGrace{2000};
 };
 
 // A program that LaunchProgram started.
@@ -45,14 +51,15 @@ struct StartedProgram {
 
 // Starts the program file at `path` and waits until it has settled.
 //
-// The file is executed directly (no shell, no arguments, argv[0] = `path`); a relative `path` is taken from
-// our current directory, whatever `options.workingDirectory` says. A Windows program (a PE or NE image) is
-// given to `wine` instead when `wine` is on PATH. The program runs in a session of its own, with
-// all three standard streams on /dev/null (so nothing of it mixes into what this process prints, and no
-// pipe that a caller reads our output from is held open by it), no other descriptor of ours and default
-// signal handling. It is not our child (a short-lived intermediate process forks it and is reaped at once),
-// so it never stays behind as our zombie. With `options.traceExit` it is watched for its exit (ExitWatch)
-// from just before its exec; set-user-ID and set-group-ID programs are not, unless we run as root.
+// The file is executed directly (no shell; argv[0] = `path`, then `options.arguments`); a relative `path` is
+// taken from our current directory, whatever `options.workingDirectory` says. A Windows program (a PE or NE
+// image) is given to `wine` instead when `wine` is on PATH (argv "wine", `path`, then the arguments). The
+// program runs in a session of its own, with all three standard streams on /dev/null (so nothing of it mixes
+// into what this process prints, and no pipe that a caller reads our output from is held open by it), no
+// other descriptor of ours and default signal handling. It is not our child (a short-lived intermediate
+// process forks it and is reaped at once), so it never stays behind as our zombie. With `options.traceExit`
+// it is watched for its exit (ExitWatch) from just before its exec; set-user-ID and set-group-ID programs are
+// not, unless we run as root.
 //
 // Once the program has executed, the call waits until the program has settled, until its processes have
 // all ended, or until `options.limit` has passed, whichever comes first. A watched program has settled when

@@ -82,6 +82,8 @@ template <typename Condition> bool eventually(Condition done) {
     return false;
 }
 
+std::string peImage();
+
 class ProgramLauncherTest : public ::testing::Test {
 protected:
     ProgramLauncherTest() {
@@ -144,6 +146,41 @@ TEST_F(ProgramLauncherTest, StartsTheFileDetachedWithNullStreamsAndNoArguments) 
     EXPECT_FALSE(fs::exists("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(leaked)));
     ASSERT_TRUE(eventually([&] { return fs::exists(marker); }));
     EXPECT_EQ(readText("started"), path + "|0\n") << "run as the file itself, without arguments";
+}
+
+TEST_F(ProgramLauncherTest, TheArgumentsFollowThePathAsTheyAreWithoutAShell) {
+    const fs::path bin = m_directory / "bin";
+    fs::create_directory(bin);
+    // Each program notes its arguments, each in brackets; the marker appears whole (renamed into place).
+    const auto noting = [&](const std::string& marker, const std::string& then) {
+        return "#!/bin/sh\nprintf '[%s]' \"$@\" > '" + marker + ".part'\nmv '" + marker + ".part' '" +
+               marker + "'\nexec " + then + "\n";
+    };
+    const std::string native =
+        writeFile("native", noting((m_directory / "native-args").string(), "sleep 30"), fs::perms::owner_all);
+    fs::copy_file("/bin/sleep", bin / "edit.exe");
+    writeFile("bin/wine", noting((m_directory / "wine-args").string(), (bin / "edit.exe").string() + " 30"),
+              fs::perms::owner_all);
+    const std::string windows =
+        writeFile("EDIT.EXE", peImage(), fs::perms::owner_read | fs::perms::owner_write);
+    const testing::ScopedEnvironment path("PATH", bin.string() + ":/usr/bin:/bin");
+
+    m_options.arguments = {"", "a b", "$HOME", "*", "--help", "x\ny", "\xc3\xbc"};
+    const std::string given = "[][a b][$HOME][*][--help][x\ny][\xc3\xbc]";
+    const struct {
+        std::string program;
+        std::string marker;
+        std::string expected;
+    } cases[] = {
+        {native, "native-args", given},
+        {windows, "wine-args", "[" + windows + "]" + given}, // wine gets the file first
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.marker);
+        const ProcessGuard guard(launch(c.program));
+        ASSERT_TRUE(eventually([&] { return fs::exists(m_directory / c.marker); }));
+        EXPECT_EQ(readText(c.marker), c.expected);
+    }
 }
 
 TEST_F(ProgramLauncherTest, ReturnsAfterTheSettleTimeDispatchingMeanwhile) {
