@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/TextEncoding.h"
+#include "platform/FolderListing.h"
 #include "platform/IntlSection.h"
 #include "platform/ModuleEntry.h"
 #include "platform/PackageFacts.h"
@@ -139,6 +140,17 @@ public:
 
     // The directory of the settings files (TAMBRIX.INI, WIN.INI).
     virtual std::string profileDirectory() = 0;
+
+    // Browsing a machine whose files are not this desktop's (a simulated one), for the window's own file
+    // dialog. The upper-case letters of its drives; none by default, and then the desktop's file dialog
+    // browses this machine instead.
+    virtual std::vector<char> drives() { return {}; }
+    // The folder at `path` (taken from the current directory as every path here is), with its subfolders
+    // and the files that fileExists() accepts; nothing when there is no such folder, and by default.
+    virtual std::optional<FolderListing> listFolder(const std::string& path) {
+        (void)path;
+        return std::nullopt;
+    }
 
     // Handles pending messages: the back end's own work first (a simulated world counts one round), then the
     // installed pump. Returns without waiting.

@@ -5,8 +5,10 @@
 #include "check/FillResultGrid.h"
 #include "output/ClipboardText.h"
 #include "shell/AboutDialog.h"
+#include "shell/BrowseForProgram.h"
 #include "shell/FormResize.h"
 #include "shell/Hourglass.h"
+#include "shell/KeyboardRules.h"
 #include "shell/MessageBoxes.h"
 #include "shell/PrintCommand.h"
 #include "shell/ResultGridModel.h"
@@ -17,7 +19,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,9 +34,6 @@
 namespace tambrix::shell {
 
 namespace {
-
-// The browse dialog receives at most this many characters of the path field as its file name.
-constexpr int kDialogNameLimit = 79;
 
 // Dispatches that follow one another this closely, with nothing to handle, come from a loop that only
 // polls; after this many in a row, each one waits briefly for an event.
@@ -65,7 +63,7 @@ void substituteWindowsFonts() {
 MainWindow::MainWindow(platform::SystemServices& services, QWidget* parent)
     : QMainWindow(parent), m_services(services), m_encoding(services.textEncoding()),
       m_survey(services, DateTimeFormats(services.intlSection())), m_run(m_survey, m_grid, *this),
-      m_model(new ResultGridModel(m_grid, m_encoding, this)) {
+      m_model(new ResultGridModel(m_grid, m_encoding, this)), m_keyboard(new KeyboardRules(this)) {
     substituteWindowsFonts();
     buildForm();
     buildMenu();
@@ -106,6 +104,7 @@ void MainWindow::buildForm() {
     m_gridView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_gridView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_gridView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_gridView->setTabKeyNavigation(false); // Tab leaves the grid for the next control, as it does elsewhere
     m_gridView->setWordWrap(false);
     m_gridView->setTextElideMode(Qt::ElideNone); // a long text is cut at its cell's border
     m_gridView->verticalHeader()->hide();
@@ -155,6 +154,8 @@ void MainWindow::buildForm() {
     QWidget::setTabOrder(m_browseButton, m_startButton);
     QWidget::setTabOrder(m_startButton, m_printButton);
     QWidget::setTabOrder(m_printButton, m_infoButton);
+
+    m_keyboard->guardTextField(m_pathEdit);
 }
 
 void MainWindow::buildMenu() {
@@ -190,6 +191,7 @@ void MainWindow::buildMenu() {
     connectAction(m_exitItem, &MainWindow::onExitClicked);
     connectAction(m_languageItem, &MainWindow::onLanguageClicked);
     connectAction(m_infoItem, &MainWindow::onInfoClicked);
+    m_keyboard->guardMenuBar(bar);
 }
 
 void MainWindow::applyCaptions(const WindowTexts& captions) {
@@ -375,13 +377,8 @@ void MainWindow::onStartClicked() {
 }
 
 void MainWindow::onBrowseClicked() {
-    QFileDialog dialog(this);
-    dialog.setObjectName("CMDialog");
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({fromUtf8(kProgramFilter), fromUtf8(kAllFilesFilter)});
-    dialog.selectFile(m_pathEdit->text().left(kDialogNameLimit));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        m_pathEdit->setText(dialog.selectedFiles().constFirst());
+    if (const std::optional<QString> chosen = BrowseForProgram(m_services, m_pathEdit->text(), this))
+        m_pathEdit->setText(*chosen);
 }
 
 void MainWindow::onPrintClicked() {
@@ -417,6 +414,7 @@ void MainWindow::onLanguageClicked() {
 }
 
 void MainWindow::applyLanguage() {
+    m_qtTexts.follow(m_language.language());
     applyCaptions(TextsFor(m_language.language()).window);
     SetColumnHeaders(m_grid, m_language.language(), m_encoding);
     m_model->refresh();

@@ -4,6 +4,7 @@
 #include "check/CheckRunView.h"
 #include "check/ResultGrid.h"
 #include "output/qt/DefaultPrinterCanvas.h"
+#include "shell/QtTranslations.h"
 #include "shell/SecondInstance.h"
 #include "shell/StartValues.h"
 #include "survey/ModuleSurvey.h"
@@ -30,6 +31,7 @@ struct WindowTexts;
 
 namespace tambrix::shell {
 
+class KeyboardRules;
 class ResultGridModel;
 
 // The main window: path field, browse, Start, Print and Info buttons, the result grid and the main menu.
@@ -112,12 +114,14 @@ private:
     ResultGrid m_grid;
     CheckRun m_run;
     ResultGridModel* m_model;
+    KeyboardRules* m_keyboard; // Alt keys in the path field and on the menu bar
     // The default printer, made at the first print (it asks the print system for its destination) and
     // kept from report to report; pending messages are dispatched through the window.
     std::unique_ptr<qtoutput::DefaultPrinterCanvas> m_printer;
     std::optional<SecondInstanceStart> m_secondInstance; // from startUp() on
 
     app::LanguageSetting m_language; // as the settings hold it, until start-up normalises it
+    QtTranslations m_qtTexts;        // Qt's own texts in the language applied last
     std::string m_applicationTitle;
     QRect m_outerBounds; // as the start values gave them, applied once the frame is known
     // The frame's borders around the client area as last seen in the normal state: a maximised window
