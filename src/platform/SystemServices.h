@@ -108,6 +108,9 @@ public:
     virtual std::optional<PackageFacts> packageOf(const std::string& /*path*/) { return std::nullopt; }
     // What may make the result of the last startProgram incomplete; nothing by default.
     virtual StartCaveats lastStartCaveats() const { return {}; }
+    // The process id of the program that the last startProgram started, from its return on; 0 when none
+    // started, and where the started programs are no processes of this desktop (by default).
+    virtual int lastStartedPid() const { return 0; }
 
     // True when `path` names an ordinary file (not hidden, not a system file, not a directory).
     virtual bool fileExists(const std::string& path) = 0;

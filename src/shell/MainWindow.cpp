@@ -469,6 +469,10 @@ bool MainWindow::extendedSearch() {
 }
 
 void MainWindow::runStateChanged(RunState state, bool finishedOnce) {
+    if (state == RunState::Starting) {
+        m_pidBeforeStart = m_services.lastStartedPid();
+        m_startNoticed = false;
+    }
     // While the prompt shows, the window takes no input and its controls stay as they were.
     if (state == RunState::Prompting) {
         setEnabled(false);
@@ -508,9 +512,23 @@ bool MainWindow::askExtendedSearch(const std::string& caption, const std::string
     return AskOkCancel(caption, text);
 }
 
+void MainWindow::noticeStartedProgram() {
+    // The run starts the program minimised unless the extended search is on; on this desktop the window
+    // manager is asked to do that once the start has returned the program's process id.
+    if (m_startNoticed || !m_run.isRunning())
+        return;
+    const int pid = m_services.lastStartedPid();
+    if (pid == 0 || pid == m_pidBeforeStart)
+        return;
+    m_startNoticed = true;
+    if (!extendedSearch())
+        m_minimiser.minimise(pid);
+}
+
 void MainWindow::dispatchPending() {
     if (m_dispatchObserver)
         m_dispatchObserver();
+    noticeStartedProgram();
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     const auto now = std::chrono::steady_clock::now();
     const bool quick = now - m_lastDispatchEnd < kQuickDispatchGap;

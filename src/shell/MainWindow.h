@@ -7,6 +7,7 @@
 #include "shell/QtTranslations.h"
 #include "shell/SecondInstance.h"
 #include "shell/StartValues.h"
+#include "shell/StartedProgramMinimiser.h"
 #include "survey/ModuleSurvey.h"
 
 #include <QMainWindow>
@@ -105,6 +106,9 @@ private:
     void connectAction(QAction* action, void (MainWindow::*handler)());
     void connectButton(QPushButton* button, void (MainWindow::*handler)());
     void saveOnClose(); // FormClose
+    // Once a check's start has returned, shows the started program minimised unless the extended search
+    // is on (called at each dispatch).
+    void noticeStartedProgram();
     QMargins frameMargins() const;
     void noteNormalFrame();
 
@@ -131,6 +135,11 @@ private:
     // The Start button offers Cancel (and the File menu is disabled): the check run's state says so.
     bool m_offersCancel = false;
     bool m_closePending = false;
+    // The program started by the check in progress: noticed once its process id differs from the one the
+    // services gave when the check began.
+    int m_pidBeforeStart = 0;
+    bool m_startNoticed = true;
+    StartedProgramMinimiser m_minimiser;
     std::function<void()> m_dispatchObserver;
     std::chrono::steady_clock::time_point m_lastDispatchEnd{};
     int m_idleStreak = 0; // dispatches in a row that came quickly and found nothing to handle
