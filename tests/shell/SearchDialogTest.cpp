@@ -49,6 +49,10 @@ protected:
         bool shown = false;
         answerer.onDialog = [&](QDialog& dialog) {
             shown = true;
+            if (dialog.findChild<QListWidget*>("listView") == nullptr) {
+                ADD_FAILURE() << "not the machine's own file dialog";
+                return;
+            }
             use(dialog);
         };
         button("SearchFileButton")->click();
