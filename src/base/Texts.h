@@ -78,6 +78,8 @@ inline constexpr const char* kAboutOkCaption = "&Ok";
 inline constexpr const char* kProgramFilter = "Programme (*.exe)";
 // Linux programs carry no extension, so the browse dialog's second filter shows every file.
 inline constexpr const char* kAllFilesFilter = "All files (*)";
+// On Linux the browse dialog's first filter: folders and the files the user may execute.
+inline constexpr const char* kExecutableFilesFilter = "Executable files (*)";
 
 // `pattern` with each %1 to %9 replaced by that value (an empty text where no value is given), in one
 // pass, so that a value that holds a % sign stays as it is.

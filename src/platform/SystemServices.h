@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/TextEncoding.h"
+#include "platform/FolderListing.h"
 #include "platform/IntlSection.h"
 #include "platform/ModuleEntry.h"
 #include "platform/PackageFacts.h"
@@ -130,6 +131,9 @@ public:
     virtual std::optional<PackageFacts> packageOf(const std::string& /*path*/) { return std::nullopt; }
     // What is known of the last startProgram; nothing by default.
     virtual StartFacts lastStartFacts() const { return {}; }
+    // The process id of the program that the last startProgram started, from its return on; 0 when none
+    // started, and where the started programs are no processes of this desktop (by default).
+    virtual int lastStartedPid() const { return 0; }
 
     // True when `path` names an ordinary file (not hidden, not a system file, not a directory).
     virtual bool fileExists(const std::string& path) = 0;
@@ -162,6 +166,17 @@ public:
 
     // The directory of the settings files (TAMBRIX.INI, WIN.INI).
     virtual std::string profileDirectory() = 0;
+
+    // Browsing a machine whose files are not this desktop's (a simulated one), for the window's own file
+    // dialog. The upper-case letters of its drives; none by default, and then the desktop's file dialog
+    // browses this machine instead.
+    virtual std::vector<char> drives() { return {}; }
+    // The folder at `path` (taken from the current directory as every path here is), with its subfolders
+    // and the files that fileExists() accepts; nothing when there is no such folder, and by default.
+    virtual std::optional<FolderListing> listFolder(const std::string& path) {
+        (void)path;
+        return std::nullopt;
+    }
 
     // Handles pending messages: the back end's own work first (a simulated world counts one round), then the
     // installed pump. Returns without waiting.

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 namespace tambrix::shell {
 
@@ -53,8 +54,41 @@ AboutDialog::AboutDialog(Language language, QWidget* parent) : QDialog(parent) {
 
     ok->setFocus();
     load(language);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    // Until the window manager has framed the dialog, its frame is taken to be the owner window's.
+    if (parent && parent->window()->frameGeometry() != parent->window()->geometry()) {
+        const QWidget* owner = parent->window();
+        m_assumedFrame = QMargins(owner->geometry().left() - owner->frameGeometry().left(),
+                                  owner->geometry().top() - owner->frameGeometry().top(),
+                                  owner->frameGeometry().right() - owner->geometry().right(),
+                                  owner->frameGeometry().bottom() - owner->geometry().bottom());
+    }
+    centreOnScreen();
+}
+
+void AboutDialog::centreOnScreen() {
+    const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!where)
+        return;
+    const bool framed = frameGeometry() != geometry();
+    const QSize outer = framed ? frameGeometry().size() : geometry().marginsAdded(m_assumedFrame).size();
+    const QRect area = where->geometry();
+    move(area.left() + (area.width() - outer.width()) / 2, area.top() + (area.height() - outer.height()) / 2);
+    m_centrePending = !framed;
+}
+
+void AboutDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    QTimer::singleShot(0, this, [this] {
+        if (m_centrePending)
+            centreOnScreen();
+    });
+}
+
+void AboutDialog::moveEvent(QMoveEvent* event) {
+    QDialog::moveEvent(event);
+    // The frame's size is known once the window manager has framed the dialog, some events after it showed.
+    if (m_centrePending && isVisible() && frameGeometry() != geometry())
+        centreOnScreen();
 }
 
 void AboutDialog::load(Language language) {

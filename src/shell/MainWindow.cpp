@@ -6,8 +6,10 @@
 #include "output/ClipboardText.h"
 #include "platform/DateTimeFormats.h"
 #include "shell/AboutDialog.h"
+#include "shell/BrowseForProgram.h"
 #include "shell/FormResize.h"
 #include "shell/Hourglass.h"
+#include "shell/KeyboardRules.h"
 #include "shell/MessageBoxes.h"
 #include "shell/PrintCommand.h"
 #include "shell/ResultGridModel.h"
@@ -18,7 +20,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,9 +35,6 @@
 namespace tambrix::shell {
 
 namespace {
-
-// The browse dialog receives at most this many characters of the path field as its file name.
-constexpr int kDialogNameLimit = 79;
 
 // Dispatches that follow one another this closely, with nothing to handle, come from a loop that only
 // polls; after this many in a row, each one waits briefly for an event.
@@ -66,7 +64,7 @@ void substituteWindowsFonts() {
 MainWindow::MainWindow(platform::SystemServices& services, QWidget* parent)
     : QMainWindow(parent), m_services(services), m_encoding(services.textEncoding()),
       m_survey(services, DateTimeFormats(services.intlSection())), m_run(m_survey, m_grid, *this),
-      m_model(new ResultGridModel(m_grid, m_encoding, this)) {
+      m_model(new ResultGridModel(m_grid, m_encoding, this)), m_keyboard(new KeyboardRules(this)) {
     substituteWindowsFonts();
     buildForm();
     buildMenu();
@@ -107,6 +105,7 @@ void MainWindow::buildForm() {
     m_gridView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_gridView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_gridView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_gridView->setTabKeyNavigation(false); // Tab leaves the grid for the next control, as it does elsewhere
     m_gridView->setWordWrap(false);
     m_gridView->setTextElideMode(Qt::ElideNone); // a long text is cut at its cell's border
     m_gridView->verticalHeader()->hide();
@@ -156,6 +155,8 @@ void MainWindow::buildForm() {
     QWidget::setTabOrder(m_browseButton, m_startButton);
     QWidget::setTabOrder(m_startButton, m_printButton);
     QWidget::setTabOrder(m_printButton, m_infoButton);
+
+    m_keyboard->guardTextField(m_pathEdit);
 }
 
 void MainWindow::buildMenu() {
@@ -191,6 +192,7 @@ void MainWindow::buildMenu() {
     connectAction(m_exitItem, &MainWindow::onExitClicked);
     connectAction(m_languageItem, &MainWindow::onLanguageClicked);
     connectAction(m_infoItem, &MainWindow::onInfoClicked);
+    m_keyboard->guardMenuBar(bar);
 }
 
 void MainWindow::applyCaptions(const WindowTexts& captions) {
@@ -376,13 +378,8 @@ void MainWindow::onStartClicked() {
 }
 
 void MainWindow::onBrowseClicked() {
-    QFileDialog dialog(this);
-    dialog.setObjectName("CMDialog");
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({fromUtf8(kProgramFilter), fromUtf8(kAllFilesFilter)});
-    dialog.selectFile(m_pathEdit->text().left(kDialogNameLimit));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        m_pathEdit->setText(dialog.selectedFiles().constFirst());
+    if (const std::optional<QString> chosen = BrowseForProgram(m_services, m_pathEdit->text(), this))
+        m_pathEdit->setText(*chosen);
 }
 
 void MainWindow::onPrintClicked() {
@@ -433,6 +430,7 @@ void MainWindow::onLanguageClicked() {
 }
 
 void MainWindow::applyLanguage() {
+    m_qtTexts.follow(m_language.language());
     applyCaptions(TextsFor(m_language.language()).window);
     SetColumnHeaders(m_grid, m_language.language(), m_encoding);
     m_model->refresh();
@@ -487,6 +485,10 @@ bool MainWindow::extendedSearch() {
 }
 
 void MainWindow::runStateChanged(RunState state, bool finishedOnce) {
+    if (state == RunState::Starting) {
+        m_pidBeforeStart = m_services.lastStartedPid();
+        m_startNoticed = false;
+    }
     // While the prompt shows, the window takes no input and its controls stay as they were.
     if (state == RunState::Prompting) {
         setEnabled(false);
@@ -526,9 +528,23 @@ bool MainWindow::askExtendedSearch(const std::string& caption, const std::string
     return AskOkCancel(caption, text);
 }
 
+void MainWindow::noticeStartedProgram() {
+    // The run starts the program minimised unless the extended search is on; on this desktop the window
+    // manager is asked to do that once the start has returned the program's process id.
+    if (m_startNoticed || !m_run.isRunning())
+        return;
+    const int pid = m_services.lastStartedPid();
+    if (pid == 0 || pid == m_pidBeforeStart)
+        return;
+    m_startNoticed = true;
+    if (!extendedSearch())
+        m_minimiser.minimise(pid);
+}
+
 void MainWindow::dispatchPending() {
     if (m_dispatchObserver)
         m_dispatchObserver();
+    noticeStartedProgram();
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     const auto now = std::chrono::steady_clock::now();
     const bool quick = now - m_lastDispatchEnd < kQuickDispatchGap;

@@ -4,8 +4,10 @@
 #include "check/CheckRunView.h"
 #include "check/ResultGrid.h"
 #include "output/qt/DefaultPrinterCanvas.h"
+#include "shell/QtTranslations.h"
 #include "shell/SecondInstance.h"
 #include "shell/StartValues.h"
+#include "shell/StartedProgramMinimiser.h"
 #include "survey/ModuleSurvey.h"
 
 #include <QMainWindow>
@@ -30,6 +32,7 @@ struct WindowTexts;
 
 namespace tambrix::shell {
 
+class KeyboardRules;
 class ResultGridModel;
 
 // The main window: path field, browse, Start, Print and Info buttons, the result grid and the main menu.
@@ -107,6 +110,9 @@ private:
     void connectAction(QAction* action, void (MainWindow::*handler)());
     void connectButton(QPushButton* button, void (MainWindow::*handler)());
     void saveOnClose(); // FormClose
+    // Once a check's start has returned, shows the started program minimised unless the extended search
+    // is on (called at each dispatch).
+    void noticeStartedProgram();
     QMargins frameMargins() const;
     void noteNormalFrame();
 
@@ -116,12 +122,14 @@ private:
     ResultGrid m_grid;
     CheckRun m_run;
     ResultGridModel* m_model;
+    KeyboardRules* m_keyboard; // Alt keys in the path field and on the menu bar
     // The default printer, made at the first print (it asks the print system for its destination) and
     // kept from report to report; pending messages are dispatched through the window.
     std::unique_ptr<qtoutput::DefaultPrinterCanvas> m_printer;
     std::optional<SecondInstanceStart> m_secondInstance; // from startUp() on
 
     app::LanguageSetting m_language; // as the settings hold it, until start-up normalises it
+    QtTranslations m_qtTexts;        // Qt's own texts in the language applied last
     std::string m_applicationTitle;
     QRect m_outerBounds; // as the start values gave them, applied once the frame is known
     // The frame's borders around the client area as last seen in the normal state: a maximised window
@@ -131,6 +139,11 @@ private:
     // The Start button offers Cancel (and the File menu is disabled): the check run's state says so.
     bool m_offersCancel = false;
     bool m_closePending = false;
+    // The program started by the check in progress: noticed once its process id differs from the one the
+    // services gave when the check began.
+    int m_pidBeforeStart = 0;
+    bool m_startNoticed = true;
+    StartedProgramMinimiser m_minimiser;
     std::function<void()> m_dispatchObserver;
     std::chrono::steady_clock::time_point m_lastDispatchEnd{};
     int m_idleStreak = 0; // dispatches in a row that came quickly and found nothing to handle

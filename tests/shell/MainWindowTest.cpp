@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -199,6 +200,50 @@ TEST_F(MainWindowTest, TheLanguageSwitchRelabelsCaptionsHeaderAndAboutAndSwitche
     EXPECT_EQ(aboutText.rfind("\n  Tambrix for Windows V 2.3\n\n  ", 0), 0u) << aboutText;
 }
 
+// Centred as the window manager shows it: the frame with its title bar, not only the client area.
+TEST_F(MainWindowTest, TheAboutDialogIsCentredOnTheScreenFrameIncluded) {
+    QRect frame, client, screen;
+    answerer.onDialog = [&](QDialog& dialog) {
+        screen = dialog.screen()->geometry();
+        const auto centred = [&] {
+            frame = dialog.frameGeometry();
+            return frame != dialog.geometry() && std::abs(frame.center().x() - screen.center().x()) <= 1 &&
+                   std::abs(frame.center().y() - screen.center().y()) <= 1;
+        };
+        (void)QTest::qWaitFor(centred); // what it shows by then is checked below
+        client = dialog.geometry();
+    };
+    button("InfoButton")->click();
+    ASSERT_NE(frame, client) << "the frame is known";
+    EXPECT_EQ(client.size(), QSize(420, 242));
+    EXPECT_EQ(frame.left() - screen.left(), screen.right() - frame.right());
+    EXPECT_EQ(frame.top() - screen.top(), screen.bottom() - frame.bottom());
+}
+
+// Qt's own texts (the standard buttons, the file dialog's labels) follow the language at run time.
+TEST_F(MainWindowTest, QtsOwnTextsFollowTheLanguage) {
+    const auto qtTexts = [] {
+        QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Open);
+        QFileDialog files;
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        return std::vector<std::string>{buttons.button(QDialogButtonBox::Cancel)->text().toStdString(),
+                                        buttons.button(QDialogButtonBox::Open)->text().toStdString(),
+                                        files.findChild<QLabel*>("lookInLabel")->text().toStdString(),
+                                        files.findChild<QLabel*>("fileTypeLabel")->text().toStdString()};
+    };
+    const std::vector<std::string> english{"Cancel", "Open", "Look in:", "Files of type:"};
+    EXPECT_EQ(qtTexts(), english);
+    // A dialog that is open when the language changes follows it too.
+    QDialogButtonBox open(QDialogButtonBox::Cancel);
+    window->onLanguageClicked();
+    EXPECT_EQ(qtTexts(),
+              (std::vector<std::string>{"Abbrechen", "Öffnen", "Suchen in:", "Dateien des Typs:"}));
+    QCoreApplication::processEvents(); // the language change reaches the widgets as an event
+    EXPECT_EQ(open.button(QDialogButtonBox::Cancel)->text().toStdString(), "Abbrechen");
+    window->onLanguageClicked();
+    EXPECT_EQ(qtTexts(), english);
+}
+
 TEST_F(MainWindowTest, ASwitchDuringACheckShowsTheCancelCaptionOfTheNewLanguageAndAClickStillCancels) {
     std::string duringSwitch;
     atRound(1, [&] {
@@ -311,30 +356,6 @@ TEST_F(MainWindowTest, TheExtendedSearchPromptAsksWithOkAsDefaultAndCancelKeepsT
     EXPECT_TRUE(window->isEnabled());
     ASSERT_EQ(services.launches().size(), 2u);
     EXPECT_EQ(services.launches()[1].show, platform::ShowCommand::Normal);
-}
-
-TEST_F(MainWindowTest, BrowseHandsTheDialog79CharactersAndTakesTheChosenFile) {
-    const std::string longPath = profile.path().string() + "/" + std::string(120, 'a') + ".exe";
-    const std::string chosen = profile.write("WRITE.EXE", "program");
-    QStringList filters;
-    QString offered;
-    answerer.onDialog = [&](QDialog& dialog) {
-        auto& files = dynamic_cast<QFileDialog&>(dialog);
-        filters = files.nameFilters();
-        offered = files.selectedFiles().value(0);
-        files.selectFile(QString::fromStdString(chosen));
-        static_cast<QDialog&>(files).accept();
-    };
-    child<QLineEdit>("Text1")->setText(QString::fromStdString(longPath));
-    button("SearchFileButton")->click();
-    EXPECT_EQ(filters, (QStringList{"Programme (*.exe)", "All files (*)"}));
-    EXPECT_EQ(offered.toStdString(), longPath.substr(0, 79));
-    EXPECT_EQ(child<QLineEdit>("Text1")->text().toStdString(), chosen);
-
-    // Cancelled, the dialog leaves the field as it was; the File menu's item opens the same dialog.
-    answerer.onDialog = nullptr;
-    action("Durchsuchen1")->trigger();
-    EXPECT_EQ(child<QLineEdit>("Text1")->text().toStdString(), chosen);
 }
 
 TEST_F(MainWindowTest, FormResizeKeepsTheGridFillingTheWindowAboveItsFixedLimits) {

@@ -87,7 +87,7 @@ public:
     // processes go from the watch. moduleHandleOf and moduleUsage always look at the live machine.
 
     // The pid of the last program started, 0 when nothing started.
-    int lastStartedPid() const { return m_lastPid; }
+    int lastStartedPid() const override { return m_lastPid; }
 
 private:
     // The program started last, while the walks show the machine as the before snapshot saw it plus what

@@ -1,6 +1,7 @@
 #include "platform/simulated/SimulatedServices.h"
 
 #include "base/AsciiCase.h"
+#include "base/Collation.h"
 #include "base/RunTimeError.h"
 #include "platform/DefaultProfileDirectory.h"
 #include "platform/LocalToday.h"
@@ -77,6 +78,30 @@ private:
 
 std::string driveRoot(char letter) {
     return std::string(1, letter) + ":\\";
+}
+
+// The folder that holds `path` (absolute and resolved), with its drive; empty for a drive's root.
+std::string parentOf(const std::string& path) {
+    if (path.size() <= 3)
+        return {};
+    const std::size_t cut = path.rfind('\\');
+    return cut <= 2 ? path.substr(0, 3) : path.substr(0, cut);
+}
+
+std::string lastPart(const std::string& path) {
+    return path.substr(path.rfind('\\') + 1);
+}
+
+// Adds `name` unless a name equal to it but for letter case is there already; the first spelling stays.
+void addOnce(std::vector<std::string>& names, const std::string& name) {
+    if (std::none_of(names.begin(), names.end(),
+                     [&](const std::string& known) { return NamesEqualIgnoringCase(known, name); }))
+        names.push_back(name);
+}
+
+void sortNames(std::vector<std::string>& names) {
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return CollateNames(a, b) < 0; });
 }
 
 } // namespace
@@ -266,6 +291,64 @@ void SimulatedServices::changeDirectory(const std::string& path) {
         throw InOutError(InOutError::InvalidFileName);
     m_driveDirectory[drive] = full;
     m_currentDirectory = full;
+}
+
+bool SimulatedServices::hasDrive(char letter) const {
+    return std::find(m_world.drives.begin(), m_world.drives.end(), letter) != m_world.drives.end() ||
+           letter == m_currentDirectory[0];
+}
+
+std::vector<char> SimulatedServices::drives() {
+    std::vector<char> letters;
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        if (hasDrive(letter))
+            letters.push_back(letter);
+    return letters;
+}
+
+std::optional<FolderListing> SimulatedServices::listFolder(const std::string& path) {
+    if (path.empty())
+        return std::nullopt;
+    FolderListing listing;
+    listing.path = resolved(path);
+    if (!hasDrive(listing.path[0]))
+        return std::nullopt;
+    bool found = listing.path.size() == 3;
+    // Every folder above a known path exists; the one right below the listed folder is listed, unless it
+    // is the known file itself.
+    const auto walkUp = [&](const std::string& known, bool isFile) {
+        for (std::string child = known, parent = parentOf(known); !parent.empty();
+             child = parent, parent = parentOf(parent)) {
+            if (NamesEqualIgnoringCase(parent, listing.path)) {
+                found = true;
+                if (!isFile || child != known)
+                    addOnce(listing.folders, lastPart(child));
+                return;
+            }
+        }
+    };
+    for (const std::string& directory : m_world.directories) {
+        const std::string full = resolved(directory);
+        found = found || NamesEqualIgnoringCase(full, listing.path);
+        walkUp(full, false);
+    }
+    // Of files with equal paths the first counts, as for fileExists().
+    std::vector<std::string> seenFiles;
+    for (const WorldFile& file : m_world.files) {
+        const std::string full = resolved(file.path);
+        walkUp(full, true);
+        if (!NamesEqualIgnoringCase(parentOf(full), listing.path))
+            continue;
+        const std::size_t seen = seenFiles.size();
+        addOnce(seenFiles, lastPart(full));
+        if (seenFiles.size() > seen && !file.hidden && !file.system)
+            listing.files.push_back(lastPart(full));
+    }
+    if (!found)
+        return std::nullopt;
+    sortNames(listing.folders);
+    sortNames(listing.files);
+    return listing;
 }
 
 void SimulatedServices::unloadDueModules() {

@@ -40,6 +40,12 @@ public:
     void changeDirectory(const std::string& path) override;
     std::string profileDirectory() override { return m_profileDirectory; }
 
+    // The world's drives, the current one among them. A folder exists on one of them as its root, as one
+    // of the world's directories or as a folder above one of those or above a file; its files are those
+    // that are neither hidden nor system files, as fileExists() has it.
+    std::vector<char> drives() override;
+    std::optional<FolderListing> listFolder(const std::string& path) override;
+
     // Test knobs. A change made through world() is seen from the next call of the services on; the indexes
     // of the world are made again then.
     World& world() {
@@ -65,6 +71,7 @@ private:
     void unloadDueModules();
     // The first file of the world at `path`, resolved against the current directory; nullptr when none is.
     const WorldFile* fileAt(const std::string& path);
+    bool hasDrive(char letter) const;
     // Forgets every index when the world was changed through world().
     void noticeWorldChanges();
     void indexDueRounds();

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace tambrix::platform::simulated {
 namespace {
 
@@ -164,6 +166,46 @@ TEST(SimulatedServices, FileIndexFollowsTheCurrentDirectoryAndKeepsTheFirstEntry
     EXPECT_TRUE(services.fileExists("C:\\APPS\\HERE.DLL"));
     services.world().files[1].hidden = true;
     EXPECT_FALSE(services.fileExists("C:\\A.DLL"));
+}
+
+// The window's file dialog lists the machine's folders through the services: a folder exists as a drive's
+// root, a listed directory, or above a directory or a file; hidden and system files are left out, as
+// fileExists() leaves them out.
+TEST(SimulatedServices, ListsTheFoldersAndTheFilesThatExist) {
+    World world;
+    world.currentDirectory = "C:\\WINDOWS";
+    world.drives = {'A', 'C'};
+    world.directories = {"C:\\WINDOWS", "c:\\apps"};
+    world.files = {{"C:\\WINDOWS\\WRITE.EXE", 1, 0, false, false, false, {}},
+                   {"C:\\WINDOWS\\SYSTEM\\GDI.EXE", 1, 0, false, false, false, {}},
+                   {"C:\\WINDOWS\\HIDDEN.EXE", 1, 0, true, false, false, {}},
+                   {"C:\\WINDOWS\\SYS.EXE", 1, 0, false, true, false, {}},
+                   {"CALC.EXE", 1, 0, false, false, false, {}},
+                   {"C:\\WINDOWS\\calc.exe", 1, 0, true, false, false, {}},
+                   {"C:\\GAMES\\DEEP\\CHESS.EXE", 1, 0, false, false, false, {}},
+                   {"C:\\AUTOEXEC.BAT", 1, 0, false, false, false, {}}};
+    SimulatedServices services(std::move(world), "/nonexistent");
+    EXPECT_EQ(services.drives(), (std::vector<char>{'A', 'C'}));
+
+    const struct {
+        const char* path;
+        std::optional<FolderListing> listing;
+    } cases[] = {
+        {"C:\\", FolderListing{"C:\\", {"apps", "GAMES", "WINDOWS"}, {"AUTOEXEC.BAT"}}},
+        {".", FolderListing{"C:\\WINDOWS", {"SYSTEM"}, {"CALC.EXE", "WRITE.EXE"}}},
+        {"c:\\windows\\system", FolderListing{"C:\\windows\\system", {}, {"GDI.EXE"}}},
+        {"C:\\GAMES", FolderListing{"C:\\GAMES", {"DEEP"}, {}}},
+        {"..\\GAMES\\DEEP\\..", FolderListing{"C:\\GAMES", {"DEEP"}, {}}},
+        {"A:", FolderListing{"A:\\", {}, {}}},
+        {"D:\\", std::nullopt},
+        {"C:\\NOWHERE", std::nullopt},
+        {"C:\\WINDOWS\\WRITE.EXE", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(services.listFolder(c.path), c.listing);
+    }
 }
 
 } // namespace
