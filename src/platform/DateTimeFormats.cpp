@@ -134,6 +134,14 @@ std::string DateTimeFormats::hourText(int hour) const {
     return m_leadingZero ? twoDigits(shown) : std::to_string(shown);
 }
 
+std::string DateTimeFormats::fileDateText(const CalendarDate& date, TextEncoding encoding) const {
+    return CutText(shortDateText(date), FileDateFieldLength, encoding);
+}
+
+std::string DateTimeFormats::fileTimeText(const TimeOfDay& time, TextEncoding encoding) const {
+    return CutText(shortTimeText(time), FileTimeFieldLength, encoding);
+}
+
 std::string DateTimeFormats::shortTimeText(const TimeOfDay& time) const {
     std::string out = hourText(time.hour) + m_timeSeparator + twoDigits(time.minute);
     if (!m_twentyFourHours)

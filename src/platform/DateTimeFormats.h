@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/CalendarDate.h"
+#include "base/TextEncoding.h"
 #include "platform/IntlSection.h"
 
 #include <cstddef>
@@ -32,6 +33,11 @@ public:
     std::string shortTimeText(const TimeOfDay& time) const;
     // As the short time, with the separator and two-digit seconds after the minutes.
     std::string longTimeText(const TimeOfDay& time) const;
+
+    // The short date and the short time as a result's file date and file time hold them: cut to
+    // FileDateFieldLength and FileTimeFieldLength (never inside a character of `encoding`).
+    std::string fileDateText(const CalendarDate& date, TextEncoding encoding) const;
+    std::string fileTimeText(const TimeOfDay& time, TextEncoding encoding) const;
 
     // Reads back a date: three numbers parted by the date separator in the order of the pattern's first
     // d, m or y letter (two numbers: `currentYear`); a year below 100 is 1900 plus it. Blanks before each

@@ -94,8 +94,8 @@ void ModuleSurvey::readFileFacts(ModuleRecord& record) {
         stamp = file->dosStamp();
     }
     const FileDateTime when = DecodeDosStamp(stamp);
-    record.FileTime = CutText(m_formats.shortTimeText(when.time), ModuleRecord::FileTimeLength, encoding);
-    record.FileDate = CutText(m_formats.shortDateText(when.date), ModuleRecord::FileDateLength, encoding);
+    record.FileTime = m_formats.fileTimeText(when.time, encoding);
+    record.FileDate = m_formats.fileDateText(when.date, encoding);
 }
 
 } // namespace tambrix

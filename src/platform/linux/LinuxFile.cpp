@@ -86,6 +86,15 @@ bool RegularFileExists(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &facts) == 0 && S_ISREG(facts.st_mode);
 }
 
+std::optional<std::string> AbsolutePath(const std::string& path) {
+    if (!path.empty() && path.front() == '/')
+        return path;
+    const std::unique_ptr<char, decltype(&std::free)> here(::getcwd(nullptr, 0), &std::free);
+    if (!here)
+        return std::nullopt;
+    return std::string(here.get()) + '/' + path;
+}
+
 std::string UsableDirectory(const std::string& path) {
     // chdir() needs a directory it may search; root may search any.
     const FileDescriptor directory(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -94,12 +103,10 @@ std::string UsableDirectory(const std::string& path) {
         error = errno;
     if (error != 0)
         throw InOutError(error == ENOENT ? InOutError::InvalidFileName : InOutCodeForErrno(error));
-    if (!path.empty() && path.front() == '/')
-        return path;
-    const std::unique_ptr<char, decltype(&std::free)> here(::getcwd(nullptr, 0), &std::free);
-    if (!here)
+    std::optional<std::string> absolute = AbsolutePath(path);
+    if (!absolute)
         throw InOutError(InOutCodeForErrno(errno));
-    return std::string(here.get()) + '/' + path;
+    return std::move(*absolute);
 }
 
 void ChangeDirectory(const std::string& path) {

@@ -149,8 +149,7 @@ constexpr TimeOfDay kProbeTimes[] = {{0, 0, 0}, {9, 5, 0}, {11, 59, 0}, {12, 0, 
 bool datesReadBack(const IntlSection& intl) {
     const DateTimeFormats formats(intl);
     return std::all_of(std::begin(kProbeDates), std::end(kProbeDates), [&](const CalendarDate& date) {
-        const std::string text =
-            CutText(formats.shortDateText(date), FileDateFieldLength, TextEncoding::Utf8);
+        const std::string text = formats.fileDateText(date, TextEncoding::Utf8);
         const std::optional<CalendarDate> read = formats.readDate(text, 0); // 0: two numbers never pass
         return read && read->month == date.month && read->day == date.day &&
                read->year % 100 == date.year % 100;
@@ -161,9 +160,7 @@ bool datesReadBack(const IntlSection& intl) {
 bool timesReadBack(const IntlSection& intl) {
     const DateTimeFormats formats(intl);
     return std::all_of(std::begin(kProbeTimes), std::end(kProbeTimes), [&](const TimeOfDay& time) {
-        const std::string text =
-            CutText(formats.shortTimeText(time), FileTimeFieldLength, TextEncoding::Utf8);
-        return formats.readTime(text) == time;
+        return formats.readTime(formats.fileTimeText(time, TextEncoding::Utf8)) == time;
     });
 }
 

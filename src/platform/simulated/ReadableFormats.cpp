@@ -21,11 +21,11 @@ constexpr TimeOfDay kSampleTimes[] = {{0, 0, 0},  {9, 5, 0},   {11, 59, 58},
                                       {12, 0, 0}, {13, 30, 0}, {23, 59, 58}};
 
 std::string dateText(const DateTimeFormats& formats, const CalendarDate& date) {
-    return CutText(formats.shortDateText(date), FileDateFieldLength, TextEncoding::Windows1252);
+    return formats.fileDateText(date, TextEncoding::Windows1252);
 }
 
 std::string timeText(const DateTimeFormats& formats, const TimeOfDay& time) {
-    return CutText(formats.shortTimeText(time), FileTimeFieldLength, TextEncoding::Windows1252);
+    return formats.fileTimeText(time, TextEncoding::Windows1252);
 }
 
 bool readsBack(const IntlSection& intl, const CalendarDate& date) {

@@ -1,6 +1,9 @@
 #include "platform/linux/launch/ProgramLauncher.h"
 
+#include "base/AsciiCase.h"
+#include "base/FileContent.h"
 #include "platform/linux/FileDescriptor.h"
+#include "platform/linux/LinuxFile.h"
 #include "platform/linux/launch/ExitWatch.h"
 #include "platform/linux/launch/ThreadStates.h"
 #include "platform/linux/proc/ExecutableKind.h"
@@ -181,30 +184,11 @@ int spawn(ChildPlan& plan, const std::function<void(int)>& beforeExec) {
 
 // The whole content of a /proc file; false when it cannot be read.
 bool readProcFile(const std::string& path, std::string& content) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.valid())
+    FileContent read = ReadFileContent(path);
+    if (read.failed())
         return false;
-    content.clear();
-    std::array<char, 16384> chunk;
-    for (;;) {
-        const ssize_t got = ::read(file.get(), chunk.data(), chunk.size());
-        if (got > 0)
-            content.append(chunk.data(), static_cast<std::size_t>(got));
-        else if (got == 0)
-            return true;
-        else if (errno != EINTR)
-            return false;
-    }
-}
-
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lowerAscii(std::string text) {
-    for (char& c : text)
-        c = lowerAscii(c);
-    return text;
+    content = std::move(read.bytes);
+    return true;
 }
 
 // What tells whether the program's processes are still busy: the maps of the started process and of every
@@ -281,7 +265,7 @@ SettledBy waitUntilSettled(int pid, const LaunchOptions& options, const std::fun
                            Clock::time_point deadline, const std::string& imageName, const ExitWatch* watch) {
     const std::string imageLine = imageName.empty() ? std::string() : "/" + imageName + "\n";
     const auto executed = [&](const std::string& maps) {
-        return imageLine.empty() || lowerAscii(maps).find(imageLine) != std::string::npos;
+        return imageLine.empty() || LowerAscii(maps).find(imageLine) != std::string::npos;
     };
     std::string last = activityOf(pid, options, watch);
     if (last.empty())
@@ -337,12 +321,10 @@ SettledBy waitUntilSettled(int pid, const LaunchOptions& options, const std::fun
 
 // `path` as an absolute path, taken from our current directory when it is relative.
 std::string absolutePath(const std::string& path) {
-    if (path.empty() || path.front() == '/')
-        return path;
-    const std::unique_ptr<char, decltype(&std::free)> here(::getcwd(nullptr, 0), &std::free);
-    if (!here)
+    std::optional<std::string> absolute = AbsolutePath(path);
+    if (!absolute)
         throw systemError(errno);
-    return std::string(here.get()) + '/' + path;
+    return std::move(*absolute);
 }
 
 bool isExecutableFile(const std::string& path) {
@@ -399,7 +381,7 @@ StartedProgram LaunchProgram(const std::string& given, const LaunchOptions& opti
         // A 32-bit PE or 64-bit PE image is mapped from its file; a 16-bit NE program is read, not mapped.
         if (kind == ExecutableKind::Pe) {
             const auto slash = path.rfind('/');
-            imageName = lowerAscii(slash == std::string::npos ? path : path.substr(slash + 1));
+            imageName = LowerAscii(slash == std::string::npos ? path : path.substr(slash + 1));
         }
     }
 

@@ -190,24 +190,6 @@ ProcScanner::ProcScanner(std::string procRoot, std::vector<int> onlyProcesses)
     m_onlyProcesses.erase(std::unique(m_onlyProcesses.begin(), m_onlyProcesses.end()), m_onlyProcesses.end());
 }
 
-bool ProcScanner::anyProcessRuns(const FileIdentity& file) const {
-    const UniqueDir dir(::opendir(m_procRoot.c_str()));
-    if (!dir)
-        return false;
-    const int rootFd = ::dirfd(dir.get());
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const int pid = pidOf(entry->d_name);
-        if (pid <= 0)
-            continue;
-        char name[32];
-        std::memcpy(std::to_chars(name, name + 16, pid).ptr, "/exe", 5);
-        struct stat exe {};
-        if (::fstatat(rootFd, name, &exe, 0) == 0 && FileIdentity{exe.st_dev, exe.st_ino} == file)
-            return true;
-    }
-    return false;
-}
-
 ProcScanBuilder::ProcScanBuilder(std::string procRoot, ProcScan base)
     : m_procRoot(std::move(procRoot)), m_scan(std::move(base)) {
     m_indexOf.reserve(std::max<std::size_t>(1024, m_scan.files.size() * 2));

@@ -127,10 +127,6 @@ public:
     // Everything mapped now; empty when the root cannot be listed.
     ProcScan scan() const;
 
-    // True when some process's executable is the file with this identity. Cheap: one stat per process and
-    // no maps file read, for asking whether a program runs before a whole scan.
-    bool anyProcessRuns(const FileIdentity& file) const;
-
     // The pids of the live processes whose session is `session` (getsid()), by ascending pid. Cheap: no file
     // of the processes is read. When the pids handed out since the session's leader (up to the root's
     // sys/kernel/ns_last_pid) are few, only those are asked; otherwise the processes listed under the root
