@@ -236,8 +236,9 @@ protected:
         bin = (directory.path() / "bin").string();
     }
 
-    // What the dialog's list shows once its model has read the folder.
-    static std::vector<std::string> shown(QFileDialog& dialog, std::size_t expected) {
+    // What the dialog's list shows once it shows `expected` (or once the wait ran out): the model reads the
+    // folder on a thread and applies a filter after that, so a count alone could catch it half done.
+    static std::vector<std::string> shown(QFileDialog& dialog, const std::vector<std::string>& expected) {
         auto* view = dialog.findChild<QListView*>("listView");
         const auto names = [view] {
             std::vector<std::string> out;
@@ -247,7 +248,7 @@ protected:
             std::sort(out.begin(), out.end());
             return out;
         };
-        (void)QTest::qWaitFor([&] { return names().size() == expected; }); // the model reads on a thread
+        (void)QTest::qWaitFor([&] { return names() == expected; }, 20000);
         return names();
     }
 
@@ -270,11 +271,11 @@ TEST_F(DesktopSearchTest, OffersExecutableFilesFirstAndStartsInTheFieldsFolderOr
         selectedFilter = files.selectedNameFilter();
         if (!list)
             return;
-        executables = shown(files, 2);
+        executables = shown(files, {"lib", "tool"});
         files.selectNameFilter(filters.value(1));
-        programs = shown(files, 2);
+        programs = shown(files, {"SETUP.EXE", "lib"});
         files.selectNameFilter(filters.value(2));
-        all = shown(files, 4);
+        all = shown(files, {"SETUP.EXE", "lib", "notes.txt", "tool"});
     };
     window->findChild<QLineEdit*>("Text1")->setText(QString::fromStdString(bin + "/lib/gone/deeper/prog"));
     window->findChild<QPushButton*>("SearchFileButton")->click();
