@@ -2,13 +2,14 @@
 #include "FuzzSupport.h"
 
 #include "platform/VerQueryValue.h"
+#include "platform/images/NeVersionResource.h"
 #include "platform/linux/resources/ImageFile.h"
-#include "platform/linux/resources/NeVersionResource.h"
 
 #include <cstdlib>
 
 using namespace tambrix::platform;
-using namespace tambrix::platform::linuxos;
+using namespace tambrix::platform::images;
+using tambrix::platform::linuxos::ImageFile;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto fromMemory = ReadNeVersionResource(std::span<const std::uint8_t>(data, size));

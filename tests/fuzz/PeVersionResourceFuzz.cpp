@@ -3,13 +3,14 @@
 #include "FuzzSupport.h"
 
 #include "platform/VerQueryValue.h"
+#include "platform/images/PeVersionResource.h"
 #include "platform/linux/resources/ImageFile.h"
-#include "platform/linux/resources/PeVersionResource.h"
 
 #include <cstdlib>
 
 using namespace tambrix::platform;
-using namespace tambrix::platform::linuxos;
+using namespace tambrix::platform::images;
+using tambrix::platform::linuxos::ImageFile;
 
 namespace {
 

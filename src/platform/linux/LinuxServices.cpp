@@ -2,6 +2,8 @@
 
 #include "platform/DefaultProfileDirectory.h"
 #include "platform/LocalToday.h"
+#include "platform/images/NeVersionResource.h"
+#include "platform/images/PeVersionResource.h"
 #include "platform/linux/LinuxFile.h"
 #include "platform/linux/LocaleIntl.h"
 #include "platform/linux/launch/ProgramEnd.h"
@@ -9,8 +11,6 @@
 #include "platform/linux/proc/ExecutableKind.h"
 #include "platform/linux/resources/ImageFile.h"
 #include "platform/linux/resources/LanguageId.h"
-#include "platform/linux/resources/NeVersionResource.h"
-#include "platform/linux/resources/PeVersionResource.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -261,9 +261,9 @@ std::vector<std::uint8_t> LinuxServices::versionData(const std::string& path) {
             return {};
         switch (ClassifyExecutable(mapped)) {
         case ExecutableKind::Pe:
-            return ReadPeVersionResource(ImageFile(mapped), m_userLanguage);
+            return images::ReadPeVersionResource(ImageFile(mapped), m_userLanguage);
         case ExecutableKind::Ne:
-            return ReadNeVersionResource(ImageFile(mapped));
+            return images::ReadNeVersionResource(ImageFile(mapped));
         default:
             return {};
         }

@@ -1,7 +1,7 @@
 #include "platform/linux/proc/ExecutableKind.h"
 
+#include "platform/images/ImageBytes.h"
 #include "platform/linux/FileDescriptor.h"
-#include "platform/linux/resources/ImageBytes.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -13,6 +13,10 @@
 #include <unistd.h>
 
 namespace tambrix::platform::linuxos {
+
+using images::dword;
+using images::kNewHeaderOffsetField;
+using images::word;
 
 namespace {
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/ModuleEntry.h"
+#include "platform/UniqueNames.h"
 #include "platform/linux/proc/ExecutableKind.h"
 #include "platform/linux/proc/ProcScanner.h"
-#include "platform/linux/proc/UniqueNames.h"
 
 #include <cstdint>
 #include <functional>

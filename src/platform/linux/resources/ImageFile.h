@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/images/ImageSource.h"
 #include "platform/linux/FileDescriptor.h"
-#include "platform/linux/resources/ImageSource.h"
 
 #include <string>
 
@@ -9,7 +9,7 @@ namespace tambrix::platform::linuxos {
 
 // A regular file read range by range with pread(). Unlike a mapping of the file, a file that another process
 // truncates meanwhile gives short reads (which read() reports as nullopt), never a bus error.
-class ImageFile final : public ImageSource {
+class ImageFile final : public images::ImageSource {
 public:
     // Opens the regular file at `path`; an image of size 0 when it cannot be opened or is no regular file.
     explicit ImageFile(const std::string& path);

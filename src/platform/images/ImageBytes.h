@@ -4,7 +4,7 @@
 #include <span>
 
 // Bounded little-endian reads from an executable image, shared by the readers of its headers and resources.
-namespace tambrix::platform::linuxos {
+namespace tambrix::platform::images {
 
 // Where the DOS header that every MZ file starts with keeps e_lfanew, the offset of the new-style header.
 inline constexpr std::uint64_t kNewHeaderOffsetField = 0x3C;
@@ -25,4 +25,4 @@ inline std::uint32_t dword(std::span<const std::uint8_t> data, std::uint64_t at)
            (static_cast<std::uint32_t>(word(data, at + 2)) << 16);
 }
 
-} // namespace tambrix::platform::linuxos
+} // namespace tambrix::platform::images

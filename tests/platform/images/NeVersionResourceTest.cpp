@@ -1,4 +1,4 @@
-#include "platform/linux/resources/NeVersionResource.h"
+#include "platform/images/NeVersionResource.h"
 
 #include "platform/VerQueryValue.h"
 #include "platform/VersionBlock.h"
@@ -14,7 +14,7 @@
 #include <vector>
 
 using namespace tambrix::platform;
-using namespace tambrix::platform::linuxos;
+using namespace tambrix::platform::images;
 using tambrix::testing::putWord;
 
 namespace {

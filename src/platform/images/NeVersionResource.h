@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/linux/resources/ImageSource.h"
+#include "platform/images/ImageSource.h"
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
-namespace tambrix::platform::linuxos {
+namespace tambrix::platform::images {
 
 // The RT_VERSION resource of a 16-bit NE image as stored there (it already has the Windows 3.x layout),
 // without the alignment padding after the root block. Only the headers, the resource table and the
@@ -16,4 +16,4 @@ namespace tambrix::platform::linuxos {
 std::vector<std::uint8_t> ReadNeVersionResource(const ImageSource& image);
 std::vector<std::uint8_t> ReadNeVersionResource(std::span<const std::uint8_t> image);
 
-} // namespace tambrix::platform::linuxos
+} // namespace tambrix::platform::images

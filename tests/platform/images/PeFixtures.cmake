@@ -1,4 +1,4 @@
-# PE images for PeVersionResourceTest, linked at build time from the .rc files in tests/fixtures/pe. They
+# PE images for the version resource tests, linked at build time from the .rc files in tests/fixtures/pe. They
 # hold resources only, so the MinGW-w64 binutils are all it takes (Debian: binutils-mingw-w64-x86-64):
 # windres compiles the .rc file, ld links the image. The same x86-64 tools also write the 32-bit image
 # (windres -F pe-i386, ld -m i386pe with a small linker script of ours). Without the tools the fixture
@@ -45,9 +45,17 @@ if(TAMBRIX_MINGW_WINDRES AND TAMBRIX_MINGW_LD)
     tambrix_add_pe_fixture(noversion.rc noversion.dll x86-64)
     get_property(tambrix_pe_images DIRECTORY PROPERTY TAMBRIX_PE_FIXTURES)
     add_custom_target(tambrix_pe_fixtures DEPENDS ${tambrix_pe_images})
-    add_dependencies(tambrix_linux_tests tambrix_pe_fixtures)
-    target_compile_definitions(tambrix_linux_tests PRIVATE TAMBRIX_PE_FIXTURE_DIR="${tambrix_pe_output}")
+    set(TAMBRIX_PE_FIXTURE_DIR ${tambrix_pe_output} CACHE INTERNAL "The folder of the PE fixtures")
 else()
     message(STATUS "MinGW-w64 binutils not found: the PE version resource tests will skip")
-    target_compile_definitions(tambrix_linux_tests PRIVATE TAMBRIX_PE_FIXTURE_DIR="")
+    set(TAMBRIX_PE_FIXTURE_DIR "" CACHE INTERNAL "The folder of the PE fixtures")
 endif()
+
+# Gives the test program `target` the fixtures: built before it, their folder in TAMBRIX_PE_FIXTURE_DIR
+# (empty when they cannot be built).
+function(tambrix_use_pe_fixtures target)
+    if(TARGET tambrix_pe_fixtures)
+        add_dependencies(${target} tambrix_pe_fixtures)
+    endif()
+    target_compile_definitions(${target} PRIVATE TAMBRIX_PE_FIXTURE_DIR="${TAMBRIX_PE_FIXTURE_DIR}")
+endfunction()

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-namespace tambrix::platform::linuxos {
+namespace tambrix::platform::images {
 
 // Random access to the bytes of an executable image, for the readers of its headers and resources: bytes
 // already in memory, or a file read range by range. The readers ask only for the few ranges they need, so a
@@ -31,4 +31,4 @@ private:
     std::span<const std::uint8_t> m_bytes;
 };
 
-} // namespace tambrix::platform::linuxos
+} // namespace tambrix::platform::images

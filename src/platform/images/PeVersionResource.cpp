@@ -1,16 +1,16 @@
-#include "platform/linux/resources/PeVersionResource.h"
+#include "platform/images/PeVersionResource.h"
 
 #include "base/Collation.h"
 #include "platform/VersionBlock.h"
-#include "platform/linux/resources/ImageBytes.h"
-#include "platform/linux/resources/ImageSource.h"
+#include "platform/images/ImageBytes.h"
+#include "platform/images/ImageSource.h"
 
 #include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace tambrix::platform::linuxos {
+namespace tambrix::platform::images {
 
 namespace {
 
@@ -362,4 +362,4 @@ std::vector<std::uint8_t> ReadPeVersionResource(std::span<const std::uint8_t> im
     return ReadPeVersionResource(MemoryImage(image), userLanguage);
 }
 
-} // namespace tambrix::platform::linuxos
+} // namespace tambrix::platform::images

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/linux/resources/ImageSource.h"
+#include "platform/images/ImageSource.h"
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
-namespace tambrix::platform::linuxos {
+namespace tambrix::platform::images {
 
 // The RT_VERSION resource of a PE image (32 or 64 bit), converted from its UTF-16 layout to the 8-bit
 // Windows 3.x layout that SerializeVersionBlock writes. When the resource exists in several languages, the
@@ -26,4 +26,4 @@ std::vector<std::uint8_t> ReadPeVersionResource(std::span<const std::uint8_t> im
 // result holds the blocks read up to there. Empty when not even the root block can be read.
 std::vector<std::uint8_t> ConvertPeVersionResource(std::span<const std::uint8_t> resource);
 
-} // namespace tambrix::platform::linuxos
+} // namespace tambrix::platform::images

@@ -1,8 +1,8 @@
-#include "platform/linux/resources/ImageSource.h"
+#include "platform/images/ImageSource.h"
 
-#include "platform/linux/resources/ImageBytes.h"
+#include "platform/images/ImageBytes.h"
 
-namespace tambrix::platform::linuxos {
+namespace tambrix::platform::images {
 
 std::optional<std::vector<std::uint8_t>> MemoryImage::read(std::uint64_t at, std::uint64_t length) const {
     if (!holds(m_bytes, at, length))
@@ -11,4 +11,4 @@ std::optional<std::vector<std::uint8_t>> MemoryImage::read(std::uint64_t at, std
     return std::vector<std::uint8_t>(range.begin(), range.end());
 }
 
-} // namespace tambrix::platform::linuxos
+} // namespace tambrix::platform::images

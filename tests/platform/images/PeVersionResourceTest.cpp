@@ -1,10 +1,8 @@
-#include "platform/linux/resources/PeVersionResource.h"
+#include "platform/images/PeVersionResource.h"
 
 #include "platform/VerQueryValue.h"
 #include "platform/VersionBlock.h"
-#include "platform/linux/resources/ImageFile.h"
 #include "support/LittleEndianBytes.h"
-#include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +15,8 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 using namespace tambrix::platform;
-using namespace tambrix::platform::linuxos;
+using namespace tambrix::platform::images;
 using tambrix::testing::putDword;
 using tambrix::testing::putWord;
 
@@ -132,29 +128,6 @@ TEST_F(PeFixture, ImageWithOtherResourcesButNoVersionGivesEmpty) {
 }
 
 // ---- Reading from a file that changes
-
-// Another process may truncate a DLL while its resource is read. Each range is read when it is needed, so a
-// shortened file gives no version data (or, cut after the resource, the same data), never a bus error.
-TEST_F(PeFixture, FileThatShrinksWhileItIsReadGivesNoVersionData) {
-    const Bytes image = load("standard64.dll");
-    const tambrix::testing::TempDirectory directory;
-    const std::string path = directory.write(
-        "shrinking.dll", std::string(reinterpret_cast<const char*>(image.data()), image.size()));
-    const Bytes whole = ReadPeVersionResource(ImageFile(path), kUsEnglish);
-    ASSERT_EQ(whole, ReadPeVersionResource(image, kUsEnglish));
-
-    bool someCutGaveNothing = false;
-    for (std::size_t length = 0; length < image.size(); length += 256) {
-        directory.write("shrinking.dll",
-                        std::string(reinterpret_cast<const char*>(image.data()), image.size()));
-        const ImageFile file(path);
-        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(length)), 0);
-        const Bytes data = ReadPeVersionResource(file, kUsEnglish);
-        EXPECT_TRUE(data.empty() || data == whole) << "cut at " << length;
-        someCutGaveNothing = someCutGaveNothing || data.empty();
-    }
-    EXPECT_TRUE(someCutGaveNothing);
-}
 
 // The two language entries of twolanguages.dll, in the order windres writes them (by id): German, English.
 // The ids are rewritten to set up each case; the data they point to stays German first, English second.

@@ -1,11 +1,11 @@
-#include "platform/linux/resources/NeVersionResource.h"
+#include "platform/images/NeVersionResource.h"
 
-#include "platform/linux/resources/ImageBytes.h"
-#include "platform/linux/resources/ImageSource.h"
+#include "platform/images/ImageBytes.h"
+#include "platform/images/ImageSource.h"
 
 #include <algorithm>
 
-namespace tambrix::platform::linuxos {
+namespace tambrix::platform::images {
 
 namespace {
 
@@ -81,4 +81,4 @@ std::vector<std::uint8_t> ReadNeVersionResource(std::span<const std::uint8_t> im
     return ReadNeVersionResource(MemoryImage(image));
 }
 
-} // namespace tambrix::platform::linuxos
+} // namespace tambrix::platform::images
