@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/ProfileStore.h"
+#include "platform/RunningProcess.h"
+#include "platform/SystemServices.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The services of the machine that the program runs on, whichever back end the build has for it (this
+// machine's processes and files, as opposed to a simulated one). Each back end library defines these.
+namespace tambrix::platform {
+
+// The back end of this machine, for checks.
+std::unique_ptr<SystemServices> MakeMachineServices();
+
+// Running processes to survey, and a back end whose module walk covers only them and whose task walk is
+// empty, so that every module they load, their executables included, is a candidate.
+struct ProcessSurvey {
+    std::vector<RunningProcess> processes; // each once, by ascending id
+    std::unique_ptr<SystemServices> services;
+};
+
+// The processes that a list of "--pid" arguments names: a decimal number is that process, any other text
+// every process whose executable's file name is that text. `cacheDirectory` is where the back end keeps its
+// caches (empty: its default). Throws ProcessError for a process id that does not exist or cannot be read,
+// and for a name that no readable process runs.
+ProcessSurvey SurveyRunningProcesses(const std::vector<std::string>& wanted,
+                                     const std::string& cacheDirectory);
+
+// The program that this machine's shell would run for `name`; the name unchanged when none is found, so
+// that the check reports it as missing.
+std::string ProgramOnPath(const std::string& name);
+
+// The store of the settings files on this machine's disk, replacing a file whole at every write.
+std::unique_ptr<ProfileStore> MakeProfileStore();
+
+} // namespace tambrix::platform
