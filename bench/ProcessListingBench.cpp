@@ -76,7 +76,7 @@ void BM_ProcessListing(benchmark::State& state) {
         const auto start = Clock::now();
         const auto cpu = threadTime();
         std::ostringstream out, err;
-        benchmark::DoNotOptimize(cli::RunProcessListing(line, "/proc", cache, out, err));
+        benchmark::DoNotOptimize(cli::RunProcessListing(line, cache, out, err));
         benchmark::DoNotOptimize(out.str().size());
         listingCpu += threadTime() - cpu;
         listingTime += Clock::now() - start;

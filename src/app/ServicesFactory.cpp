@@ -1,6 +1,6 @@
 #include "app/ServicesFactory.h"
 
-#include "platform/linux/LinuxServices.h"
+#include "platform/ThisMachine.h"
 #include "platform/simulated/SimulatedServices.h"
 #include "platform/simulated/WorldFile.h"
 
@@ -10,7 +10,7 @@ std::unique_ptr<platform::SystemServices> MakeServices(const std::optional<std::
     if (worldFile)
         return std::make_unique<platform::simulated::SimulatedServices>(
             platform::simulated::LoadWorldFile(*worldFile));
-    return std::make_unique<platform::linuxos::LinuxServices>();
+    return platform::MakeMachineServices();
 }
 
 } // namespace tambrix::app

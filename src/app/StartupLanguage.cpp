@@ -2,13 +2,13 @@
 
 #include "app/LanguageSetting.h"
 #include "app/SettingsFile.h"
-#include "platform/linux/AtomicProfileStore.h"
+#include "platform/ThisMachine.h"
 
 namespace tambrix::app {
 
 Language StartupLanguage(const std::string& profileDirectory) {
-    platform::linuxos::AtomicProfileStore store;
-    const LanguageSetting saved(SettingsFile(store, profileDirectory).number(settings::Language));
+    const auto store = platform::MakeProfileStore();
+    const LanguageSetting saved(SettingsFile(*store, profileDirectory).number(settings::Language));
     return saved.normalised().language();
 }
 

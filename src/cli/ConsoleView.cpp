@@ -1,12 +1,16 @@
 #include "cli/ConsoleView.h"
 
 #include "base/Texts.h"
-#include "cli/InterruptSignal.h"
+#include "platform/InterruptSignal.h"
 
 #include <iostream>
 #include <string>
 
 namespace tambrix::cli {
+
+using platform::InterruptArrived;
+using platform::InterruptScope;
+using platform::WaitForInputOrInterrupt;
 
 ConsoleView::ConsoleView(std::string programPath, std::vector<std::string> programArguments,
                          bool extendedSearch, Language language, std::ostream& err, std::istream& in)

@@ -7,17 +7,19 @@
 #include "check/CheckRun.h"
 #include "check/FillResultGrid.h"
 #include "cli/ConsoleView.h"
-#include "cli/InterruptSignal.h"
+#include "cli/ReportFile.h"
 #include "cli/ResultPrinter.h"
-#include "output/qt/ReportFileError.h"
-#include "output/qt/ReportPdf.h"
-#include "output/qt/ReportTarget.h"
-#include "platform/linux/launch/ProgramOnPath.h"
+#include "platform/InterruptSignal.h"
+#include "platform/ThisMachine.h"
 #include "platform/simulated/WorldFile.h"
 
 #include <ostream>
 
 namespace tambrix::cli {
+
+using platform::InterruptArrived;
+using platform::InterruptScope;
+using platform::WaitForInputOrInterrupt;
 
 namespace {
 
@@ -47,29 +49,6 @@ namespace {
 
 constexpr int kExitInterrupted = 130;
 
-// The printed report of the check as a PDF file; false, with the reason on `err`, when it is not written.
-// An interrupt stops it (ReportStopped) with nothing left behind; the caller tells by InterruptArrived().
-bool WriteReport(const std::string& fileName, const ResultGrid& grid, const std::string& path,
-                 Language language, platform::SystemServices& services, std::ostream& err) {
-    const DateTimeFormats formats(services.intlSection());
-    CalendarDate today;
-    services.today(today.year, today.month, today.day);
-    const ReportSettings settings{formats, services.textEncoding(), qtoutput::ReportMomentNow(today)};
-    try {
-        qtoutput::WriteReportPdf(fileName, language, grid, FromUtf8(path, services.textEncoding()), settings,
-                                 InterruptArrived);
-    } catch (const qtoutput::ReportStopped&) {
-        return false;
-    } catch (const qtoutput::ReportFileError& error) {
-        err << "tambrix: " << error.what() << '\n';
-        return false;
-    } catch (const RunTimeError& error) {
-        err << StandardErrorText(error) << '\n';
-        return false;
-    }
-    return true;
-}
-
 // After the check: with --end the started program's processes are ended; a started process that still runs
 // (without --end, or one that --end could not end) is named on `err`, so that nobody has to look for it.
 void leaveOrEndProgram(const CommandLine& line, platform::SystemServices& services, std::ostream& err) {
@@ -77,20 +56,6 @@ void leaveOrEndProgram(const CommandLine& line, platform::SystemServices& servic
         services.endStartedProgram();
     if (const int pid = services.runningStartedProgram())
         err << "tambrix: left " << line.programPath << " running as process " << pid << '\n';
-}
-
-// False, with the reason on `err`, when nothing could take the report: it is refused before the check
-// runs rather than after.
-bool ReportCanGo(const CommandLine& line, std::ostream& err) {
-    if (!line.reportFile)
-        return true;
-    try {
-        qtoutput::ReportTarget(*line.reportFile);
-    } catch (const qtoutput::ReportFileError& error) {
-        err << "tambrix: " << error.what() << '\n';
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -109,7 +74,7 @@ int RunHeadlessCheck(const CommandLine& line, std::ostream& out, std::ostream& e
     // On this machine a bare program name is looked up on PATH, as a shell does.
     CommandLine checked = line;
     if (!line.worldFile)
-        checked.programPath = platform::linuxos::ProgramOnPath(line.programPath);
+        checked.programPath = platform::ProgramOnPath(line.programPath);
     return RunHeadlessCheck(checked, printer, *services, out, err, in);
 }
 
@@ -118,7 +83,7 @@ namespace {
 // The check, its result and its report; the status.
 int checkAndPrint(const CommandLine& line, ResultPrinter& printer, platform::SystemServices& services,
                   std::ostream& out, std::ostream& err, std::istream& in) {
-    if (!ReportCanGo(line, err))
+    if (line.reportFile && !ReportCanGo(*line.reportFile, err))
         return printer.failedStatus(1);
     const std::string& program = line.programPath;
     const TextEncoding encoding = services.textEncoding();

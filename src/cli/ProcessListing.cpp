@@ -5,37 +5,30 @@
 #include "base/RunTimeError.h"
 #include "check/FillResultGrid.h"
 #include "cli/ResultPrinter.h"
-#include "platform/linux/LinuxServices.h"
-#include "platform/linux/proc/RunningProcesses.h"
+#include "platform/ThisMachine.h"
 
 #include <ostream>
 
 namespace tambrix::cli {
 
 int RunProcessListing(const CommandLine& line, std::ostream& out, std::ostream& err) {
-    return RunProcessListing(line, "/proc", {}, out, err);
+    return RunProcessListing(line, {}, out, err);
 }
 
-int RunProcessListing(const CommandLine& line, const std::string& procRoot, const std::string& cacheDirectory,
-                      std::ostream& out, std::ostream& err) {
-    using namespace platform::linuxos;
+int RunProcessListing(const CommandLine& line, const std::string& cacheDirectory, std::ostream& out,
+                      std::ostream& err) {
     ResultPrinter printer(line, err);
     if (!printer.ready())
         return 2;
-    std::vector<RunningProcess> processes;
+    platform::ProcessSurvey selected;
     try {
-        processes = SelectProcesses(procRoot, line.processes);
-    } catch (const ProcessError& error) {
+        selected = platform::SurveyRunningProcesses(line.processes, cacheDirectory);
+    } catch (const platform::ProcessError& error) {
         err << "tambrix: " << error.what() << '\n';
         return printer.failedStatus(1);
     }
-
-    LinuxOptions options;
-    options.procRoot = procRoot;
-    options.cacheDirectory = cacheDirectory;
-    for (const RunningProcess& process : processes)
-        options.processes.push_back(process.pid);
-    LinuxServices services(options);
+    const std::vector<platform::RunningProcess>& processes = selected.processes;
+    platform::SystemServices& services = *selected.services;
 
     Language language = app::LanguageSetting().language(); // as before the settings are read
     bool labelled = true;
@@ -61,7 +54,7 @@ int RunProcessListing(const CommandLine& line, const std::string& procRoot, cons
     }
 
     FinishedResult result{survey, grid, language, std::nullopt, {}, {}, std::nullopt};
-    for (const RunningProcess& process : processes)
+    for (const platform::RunningProcess& process : processes)
         result.processes.push_back({process.pid, process.executable});
     const int status = printer.print(result, out);
     return status == ResultPrinter::kNotWritten ? 1 : status;

@@ -3,6 +3,7 @@
 #include "cli/CommandLine.h"
 
 #include <iosfwd>
+#include <string>
 
 namespace tambrix::cli {
 
@@ -13,8 +14,8 @@ namespace tambrix::cli {
 // while comparing.
 int RunProcessListing(const CommandLine& line, std::ostream& out, std::ostream& err);
 
-// The same on a /proc root and settings of the caller's choosing (tests, benchmarks).
-int RunProcessListing(const CommandLine& line, const std::string& procRoot, const std::string& cacheDirectory,
-                      std::ostream& out, std::ostream& err);
+// The same with the back end's caches in `cacheDirectory` (tests, benchmarks).
+int RunProcessListing(const CommandLine& line, const std::string& cacheDirectory, std::ostream& out,
+                      std::ostream& err);
 
 } // namespace tambrix::cli

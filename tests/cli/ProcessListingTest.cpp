@@ -57,7 +57,7 @@ protected:
         line.format = format;
         std::ostringstream outStream, errStream;
         const int status =
-            RunProcessListing(line, "/proc", (directory.path() / "cache").string(), outStream, errStream);
+            RunProcessListing(line, (directory.path() / "cache").string(), outStream, errStream);
         out = outStream.str();
         err = errStream.str();
         return status;

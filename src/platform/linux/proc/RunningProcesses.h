@@ -1,26 +1,14 @@
 #pragma once
 
-#include <exception>
+#include "platform/RunningProcess.h"
+
 #include <string>
 #include <vector>
 
 namespace tambrix::platform::linuxos {
 
-// A running process that was asked for and cannot be surveyed; the text says which and why.
-class ProcessError : public std::exception {
-public:
-    explicit ProcessError(std::string text) : m_text(std::move(text)) {}
-    const char* what() const noexcept override { return m_text.c_str(); }
-
-private:
-    std::string m_text;
-};
-
-// A process to survey: its id and its executable's path (empty when the link cannot be read).
-struct RunningProcess {
-    int pid = 0;
-    std::string executable;
-};
+using platform::ProcessError;
+using platform::RunningProcess;
 
 // The processes that a list of "--pid" arguments names, under a /proc root: a decimal number is that
 // process, any other text every process whose executable's file name is that text. Each process appears

@@ -1,4 +1,4 @@
-#include "cli/InterruptSignal.h"
+#include "platform/InterruptSignal.h"
 
 #include <cerrno>
 #include <csignal>
@@ -6,7 +6,7 @@
 #include <sys/select.h>
 #include <unistd.h>
 
-namespace tambrix::cli {
+namespace tambrix::platform {
 
 namespace {
 
@@ -61,4 +61,4 @@ bool WaitForInputOrInterrupt() {
     return g_interruptArrived != 0;
 }
 
-} // namespace tambrix::cli
+} // namespace tambrix::platform

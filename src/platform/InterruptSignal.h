@@ -1,10 +1,10 @@
 #pragma once
 
-namespace tambrix::cli {
+namespace tambrix::platform {
 
-// Ctrl+C for the headless command: while an InterruptScope lives, the first SIGINT is noted instead of
-// ending the process, and a second one ends it as usual. The command polls InterruptArrived() at the
-// points where it can stop cleanly.
+// Ctrl+C for the headless command (each back end defines these for its console): while an InterruptScope
+// lives, the first SIGINT is noted instead of ending the process, and a second one ends it as usual. The
+// command polls InterruptArrived() at the points where it can stop cleanly.
 class InterruptScope {
 public:
     InterruptScope();
@@ -20,4 +20,4 @@ bool InterruptArrived();
 // the interrupt. An interrupt that comes just before the wait is not missed.
 bool WaitForInputOrInterrupt();
 
-} // namespace tambrix::cli
+} // namespace tambrix::platform

@@ -1,0 +1,53 @@
+#include "cli/ReportFile.h"
+
+#include "base/RunTimeError.h"
+#include "output/qt/ReportFileError.h"
+#include "output/qt/ReportPdf.h"
+#include "output/qt/ReportTarget.h"
+#include "platform/DateTimeFormats.h"
+#include "platform/InterruptSignal.h"
+
+#include <ostream>
+
+namespace tambrix::cli {
+
+using platform::InterruptArrived;
+using platform::InterruptScope;
+using platform::WaitForInputOrInterrupt;
+
+bool ReportFilesWritten() {
+    return true;
+}
+
+bool WriteReport(const std::string& fileName, const ResultGrid& grid, const std::string& path,
+                 Language language, platform::SystemServices& services, std::ostream& err) {
+    const DateTimeFormats formats(services.intlSection());
+    CalendarDate today;
+    services.today(today.year, today.month, today.day);
+    const ReportSettings settings{formats, services.textEncoding(), qtoutput::ReportMomentNow(today)};
+    try {
+        qtoutput::WriteReportPdf(fileName, language, grid, FromUtf8(path, services.textEncoding()), settings,
+                                 InterruptArrived);
+    } catch (const qtoutput::ReportStopped&) {
+        return false;
+    } catch (const qtoutput::ReportFileError& error) {
+        err << "tambrix: " << error.what() << '\n';
+        return false;
+    } catch (const RunTimeError& error) {
+        err << StandardErrorText(error) << '\n';
+        return false;
+    }
+    return true;
+}
+
+bool ReportCanGo(const std::string& fileName, std::ostream& err) {
+    try {
+        qtoutput::ReportTarget(fileName);
+    } catch (const qtoutput::ReportFileError& error) {
+        err << "tambrix: " << error.what() << '\n';
+        return false;
+    }
+    return true;
+}
+
+} // namespace tambrix::cli

@@ -1,0 +1,34 @@
+#include "platform/ThisMachine.h"
+
+#include "platform/linux/AtomicProfileStore.h"
+#include "platform/linux/LinuxServices.h"
+#include "platform/linux/launch/ProgramOnPath.h"
+#include "platform/linux/proc/RunningProcesses.h"
+
+namespace tambrix::platform {
+
+std::unique_ptr<SystemServices> MakeMachineServices() {
+    return std::make_unique<linuxos::LinuxServices>();
+}
+
+ProcessSurvey SurveyRunningProcesses(const std::vector<std::string>& wanted,
+                                     const std::string& cacheDirectory) {
+    ProcessSurvey survey;
+    survey.processes = linuxos::SelectProcesses("/proc", wanted);
+    linuxos::LinuxOptions options;
+    options.cacheDirectory = cacheDirectory;
+    for (const RunningProcess& process : survey.processes)
+        options.processes.push_back(process.pid);
+    survey.services = std::make_unique<linuxos::LinuxServices>(options);
+    return survey;
+}
+
+std::string ProgramOnPath(const std::string& name) {
+    return linuxos::ProgramOnPath(name);
+}
+
+std::unique_ptr<ProfileStore> MakeProfileStore() {
+    return std::make_unique<linuxos::AtomicProfileStore>();
+}
+
+} // namespace tambrix::platform
