@@ -9,6 +9,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// Open flags that not every C library has. Where one is missing, what it guards against does not arise
+// (no controlling terminal, no descriptors inherited across exec); where O_BINARY exists, the file is read
+// byte for byte without it only by accident.
+#ifndef O_NONBLOCK
+#define O_NONBLOCK 0
+#endif
+#ifndef O_NOCTTY
+#define O_NOCTTY 0
+#endif
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0
+#endif
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
+
 namespace tambrix {
 
 namespace {
@@ -61,7 +77,7 @@ FileContent ReadRegularFile(const std::string& path, std::uint64_t limit) {
     if (FileContent refusal = refusalOf(status, limit); refusal.failed())
         return refusal;
     // Looked at again once open, in case the name was given to something else in between.
-    const OpenFile file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const OpenFile file(::open(path.c_str(), O_RDONLY | O_BINARY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0)
         return {{}, errno};
     if (::fstat(file.get(), &status) != 0)
