@@ -6,10 +6,8 @@ if(NOT EXISTS ${tambrix_googletest_source}/CMakeLists.txt)
 endif()
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
-# Warnings in GoogleTest's own sources are not ours to fix.
-set(tambrix_saved_options ${CMAKE_CXX_FLAGS})
 add_subdirectory(${tambrix_googletest_source} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+# Warnings in GoogleTest's own sources are not ours to fix. Its build names the GTest:: targets itself.
 foreach(library gtest gtest_main gmock gmock_main)
     target_compile_options(${library} PRIVATE -w)
-    add_library(GTest::${library} ALIAS ${library})
 endforeach()
