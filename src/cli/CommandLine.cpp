@@ -3,6 +3,8 @@
 #include "app/SecondInstanceArgument.h"
 #include "base/Config.h"
 #include "base/FileContent.h"
+#include "cli/ReportFile.h"
+#include "platform/ThisMachine.h"
 
 #include <CLI/CLI.hpp>
 
@@ -79,7 +81,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     app.add_option("--pid", line.processes)
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    app.add_option("--report", line.reportFile);
+    if (ReportFilesWritten())
+        app.add_option("--report", line.reportFile);
+    else if (std::find(arguments.begin(), dashes, "--report") != dashes)
+        throw CommandLineError{"--report: this build writes no PDF report (it has no Qt)"};
 
     // CLI11 takes the arguments last first.
     std::vector<std::string> reversed(std::make_reverse_iterator(dashes), arguments.rend());
@@ -126,14 +131,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string UsageText() {
-    return "Usage: tambrix [--world FILE] --check PROGRAM [--extended] [--end] [--format FORMAT] [--report "
-           "FILE.pdf]\n"
-           "       tambrix [--world FILE] --check PROGRAM [--extended] [--end] --compare-with OLD [--report "
-           "FILE.pdf]\n"
+    const bool report = ReportFilesWritten();
+    const std::string reportOption = report ? " [--report FILE.pdf]" : "";
+    const platform::MachineHelp machine = platform::MachineHelpTexts();
+    return "Usage: tambrix [--world FILE] --check PROGRAM [--extended] [--end] [--format FORMAT]" +
+           reportOption +
+           "\n"
+           "       tambrix [--world FILE] --check PROGRAM [--extended] [--end] --compare-with OLD" +
+           reportOption +
+           "\n"
            "       tambrix [--world FILE] --check PROGRAM [OPTION...] -- ARG...\n"
            "       tambrix --pid PID|NAME [--pid ...] [--format FORMAT | --compare-with OLD]\n"
-           "       tambrix --compare OLD NEW\n"
-           "       tambrix [--world FILE]\n"
+           "       tambrix --compare OLD NEW\n" +
+           (report ? "       tambrix [--world FILE]\n" : "") +
            "\n"
            "Lists the libraries that PROGRAM brings into memory or maps once more, with product name, file\n"
            "name, file version, size, date, time and a check value for comparing two installations.\n"
@@ -142,27 +152,31 @@ std::string UsageText() {
            "  -- ARG...           start PROGRAM with the words after -- as its arguments (argv[1] on, no "
            "shell)\n"
            "  --extended          wait for a line on standard input before the second snapshot\n"
-           "  --end               end the program's processes after the check (SIGTERM, SIGKILL 2 s later)\n"
+           "  --end               " +
+           machine.endOption +
+           "\n"
            "  --world FILE        work on the simulated Windows 3.1 machine of FILE instead of this one\n"
            "  --pid PID|NAME      list what a running process (or each process of a program) maps now\n"
            "  --format FORMAT     tsv (the clipboard text, the default), table (aligned) or json\n"
            "  --compare OLD NEW   compare two saved results (tsv in either language, or json; - reads "
            "stdin)\n"
-           "  --compare-with OLD  compare the result of --check or --pid with the saved result OLD\n"
-           "  --report FILE.pdf   also write the printed report of the check as a PDF file (no display "
-           "needed)\n"
+           "  --compare-with OLD  compare the result of --check or --pid with the saved result OLD\n" +
+           (report ? "  --report FILE.pdf   also write the printed report of the check as a PDF file (no "
+                     "display "
+                     "needed)\n"
+                   : "") +
            "  --help              show this text\n"
            "  --version           show the version\n"
-           "\n"
+           "\n" +
+           (report ? ""
+                   : "This build has no window and writes no PDF report: it needs Qt, which this build "
+                     "lacks.\n\n") +
            "World files and saved results are read from regular files only (a saved result also from\n"
            "standard input, as -), and from none larger than " +
            std::to_string(kLargestInputFile >> 20) +
            " MiB.\n"
-           "\n"
-           "A checked program runs in a session of its own, its standard streams on /dev/null. It is left\n"
-           "running after the check, as the window leaves it, and its process id is named on standard "
-           "error;\n"
-           "--end ends it instead.\n"
+           "\n" +
+           machine.startedProgram +
            "\n"
            "Exit status: 0 the result was printed; 1 the check ended with a message or an error or at the\n"
            "end of input, a process does not exist or cannot be read, or the result or the report could not\n"
@@ -170,9 +184,8 @@ std::string UsageText() {
            "When comparing: 0 the results are the same, 1 they differ, 2 a result cannot be read or the\n"
            "check did not finish.\n"
            "\n"
-           "Examples:\n"
-           "  tambrix --check python3 --format table -- -c 'import ssl'\n"
-           "  tambrix --check /usr/bin/xclock --compare-with xclock-before-upgrade.tsv\n";
+           "Examples:\n" +
+           machine.examples;
 }
 
 std::string VersionText() {

@@ -36,4 +36,12 @@ std::string ProgramOnPath(const std::string& name);
 // The store of the settings files on this machine's disk, replacing a file whole at every write.
 std::unique_ptr<ProfileStore> MakeProfileStore();
 
+// What the command's help says of checks on this machine, in its own words.
+struct MachineHelp {
+    std::string endOption;      // what --end does, after "--end  "
+    std::string startedProgram; // how a checked program runs and is left, one or more whole lines
+    std::string examples;       // example commands, each line indented by two blanks
+};
+MachineHelp MachineHelpTexts();
+
 } // namespace tambrix::platform

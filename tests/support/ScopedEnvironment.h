@@ -6,6 +6,21 @@
 
 namespace tambrix::testing {
 
+namespace detail {
+// Sets or, with nullptr, removes the variable; Windows' C library spells these _putenv_s (an empty value
+// removes it there).
+inline void PutEnvironment(const std::string& name, const char* value) {
+#ifdef _WIN32
+    ::_putenv_s(name.c_str(), value ? value : "");
+#else
+    if (value)
+        ::setenv(name.c_str(), value, 1);
+    else
+        ::unsetenv(name.c_str());
+#endif
+}
+} // namespace detail
+
 // Sets an environment variable for the life of the object and puts the old value back, also when a test
 // fails.
 class ScopedEnvironment {
@@ -13,14 +28,9 @@ public:
     ScopedEnvironment(std::string name, const std::string& value) : m_name(std::move(name)) {
         if (const char* old = std::getenv(m_name.c_str()))
             m_old = old;
-        ::setenv(m_name.c_str(), value.c_str(), 1);
+        detail::PutEnvironment(m_name, value.c_str());
     }
-    ~ScopedEnvironment() {
-        if (m_old)
-            ::setenv(m_name.c_str(), m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
+    ~ScopedEnvironment() { detail::PutEnvironment(m_name, m_old ? m_old->c_str() : nullptr); }
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
