@@ -1,0 +1,211 @@
+#!/usr/bin/env python3
+"""Live checks of the Windows command (tambrix.exe) under Wine, on a display of their own.
+
+Each check runs the cross-built tambrix.exe through scripts/wine-run as a user would run it and reads its
+JSON result. Where the Linux build is given (--linux), the versions that tambrix.exe reads through the
+Windows version API are compared with those that the Linux build reads from the same files while Wine maps
+them. Run one check with: wine_live_test.py --tambrix EXE --wine-run SCRIPT [--linux BIN] WineLive.NAME
+"""
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+ARGS = None
+
+
+def wine(*arguments, stdin=None, timeout=120):
+    """Runs a Windows program under Wine; returns (exit status, stdout, stderr)."""
+    run = subprocess.run([ARGS.wine_run, *arguments], input=stdin, capture_output=True, timeout=timeout,
+                         env=os.environ)
+    return run.returncode, run.stdout.decode("utf-8", "replace"), run.stderr.decode("utf-8", "replace")
+
+
+def tambrix(*arguments, stdin=None):
+    return wine(ARGS.tambrix, *arguments, stdin=stdin)
+
+
+def modules_of(json_text):
+    return {module["name"].lower(): module for module in json.loads(json_text)["modules"]}
+
+
+class Display:
+    """An Xvfb display for the tests' windows, ended with the tests."""
+
+    def __enter__(self):
+        read, write = os.pipe()
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24",
+                                        "-nolisten", "tcp"], pass_fds=[write], stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as number:
+            os.environ["DISPLAY"] = ":" + number.readline().strip()
+        return self
+
+    def __exit__(self, *exc):
+        self.server.terminate()
+        self.server.wait()
+
+
+class RunningProgram:
+    """A Windows program started under Wine for the length of a test, ended on the way out."""
+
+    def __init__(self, *command):
+        self.process = subprocess.Popen([ARGS.wine_run, *command], stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL, start_new_session=True)
+
+    def unix_pids(self, image):
+        """The Linux ids of the processes that run `image` (Wine names a process after its Windows path)."""
+        found = []
+        for entry in os.listdir("/proc"):
+            if entry.isdigit():
+                try:
+                    with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
+                        first = cmdline.read().split(b"\0")[0].decode("utf-8", "replace")
+                except OSError:
+                    continue
+                if first.lower().endswith("\\" + image.lower()) and self._descends(int(entry)):
+                    found.append(int(entry))
+        return found
+
+    def _descends(self, pid):
+        # Wine starts the program through its own loader; the program is this launch's when it is of this
+        # session.
+        try:
+            return os.getsid(pid) == self.process.pid
+        except OSError:
+            return False
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        try:
+            os.killpg(self.process.pid, 15)
+        except ProcessLookupError:
+            pass
+        self.process.wait()
+
+
+def wait_for(condition, what, seconds=60):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.2)
+    raise AssertionError("timed out waiting for " + what)
+
+
+class WineLive(unittest.TestCase):
+    display = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.display = Display().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display.__exit__(None, None, None)
+
+    def check(self, program, *options, stdin=None):
+        status, out, err = tambrix("--check", program, "--format", "json", *options, stdin=stdin)
+        self.assertEqual(status, 0, err)
+        return json.loads(out), err
+
+    def test_NotepadListsTheDllsItsProcessMapsWithTheVersionsTheLinuxBuildReads(self):
+        result, _ = self.check("C:\\windows\\notepad.exe", "--end")
+        modules = {module["name"].lower(): module for module in result["modules"]}
+        for dll in ("kernel32.dll", "user32.dll", "gdi32.dll", "comdlg32.dll"):
+            self.assertIn(dll, modules)
+            self.assertTrue(modules[dll]["path"].lower().startswith("c:\\windows\\system32\\"), modules[dll])
+        self.assertIn("notepad", modules)
+        self.assertEqual(modules["notepad"]["productName"], "Wine")
+        if not ARGS.linux:
+            return
+        # The Linux build surveys a notepad of its own under Wine, whose DLLs are the same files.
+        with RunningProgram("C:\\windows\\notepad.exe") as notepad:
+            pids = wait_for(lambda: notepad.unix_pids("notepad.exe"), "notepad to start")
+            wait_for(lambda: self._maps_dll(pids[0], "comdlg32.dll"), "notepad to load its DLLs")
+            linux = subprocess.run([ARGS.linux, "--pid", str(pids[0]), "--format", "json"], capture_output=True,
+                                   check=True).stdout
+        linux_modules = modules_of(linux)
+        compared = 0
+        for name, module in modules.items():
+            if name in linux_modules and name.endswith(".dll"):
+                with self.subTest(name):
+                    self.assertEqual(module["productName"], linux_modules[name]["productName"])
+                    self.assertEqual(module["fileVersion"], linux_modules[name]["fileVersion"])
+                    compared += 1
+        self.assertGreaterEqual(compared, 4)
+
+    @staticmethod
+    def _maps_dll(pid, dll):
+        try:
+            with open(f"/proc/{pid}/maps") as maps:
+                return dll in maps.read()
+        except OSError:
+            return False
+
+    def test_AProgramThatEndsAtOnceIsSurveyedFromItsRun(self):
+        result, _ = self.check("C:\\windows\\system32\\where.exe", "--", "/?")
+        self.assertEqual(result.get("settledBy"), "exit")
+        names = {module["name"].lower() for module in result["modules"]}
+        self.assertIn("where", names)
+        self.assertIn("kernel32.dll", names)
+
+    def test_AFailedStartGivesTheSystemsMessage(self):
+        cases = [("a missing file", "C:\\windows\\no-such-program.exe"),
+                 ("a directory", "C:\\windows")]
+        for what, program in cases:
+            with self.subTest(what):
+                status, out, err = tambrix("--check", program)
+                self.assertEqual(status, 1, out + err)
+                self.assertEqual(out, "")
+                self.assertNotEqual(err.strip(), "")
+
+    def test_PidListsWhatARunningProcessHasLoaded(self):
+        with RunningProgram("C:\\windows\\notepad.exe") as notepad:
+            wait_for(lambda: notepad.unix_pids("notepad.exe"), "notepad to start")
+
+            def listed():
+                status, out, _ = tambrix("--pid", "notepad.exe", "--format", "json")
+                return status == 0 and "comdlg32.dll" in modules_of(out) and out
+
+            out = wait_for(listed, "notepad's DLLs in --pid")
+        result = json.loads(out)
+        self.assertTrue(any(p["executable"].lower().endswith("notepad.exe") for p in result["processes"]))
+        status, _, err = tambrix("--pid", "2147483000")
+        self.assertEqual(status, 1)
+        self.assertIn("2147483000", err)
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tambrix", required=True)
+    parser.add_argument("--wine-run", required=True)
+    parser.add_argument("--linux")
+    parser.add_argument("--fixtures")
+    ARGS, rest = parser.parse_known_args()
+    if shutil.which("Xvfb") is None:
+        print("Xvfb is missing (package xvfb)", file=sys.stderr)
+        return 1
+    # Each run of the checks has a Wine prefix of its own unless one is given, so that runs in parallel
+    # and the unit tests' programs never meet.
+    with tempfile.TemporaryDirectory(prefix="tambrix-wine-") as prefix:
+        os.environ.setdefault("WINEPREFIX", os.path.join(prefix, "wine"))
+        tests = unittest.defaultTestLoader.loadTestsFromNames(
+            [name.replace("WineLive.", "WineLive.test_") for name in rest] or ["WineLive"], sys.modules[__name__])
+        outcome = unittest.TextTestRunner(verbosity=2).run(tests)
+        subprocess.run([shutil.which("wineserver") or "/usr/lib/wine/wineserver", "-k"],
+                       stderr=subprocess.DEVNULL)
+    return 0 if outcome.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
