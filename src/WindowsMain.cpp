@@ -7,8 +7,11 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
 #include <shellapi.h>
 
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -34,6 +37,11 @@ int main() {
     // Results, messages and the help are UTF-8; a console shows them as such once told so.
     ::SetConsoleOutputCP(CP_UTF8);
     ::SetConsoleCP(CP_UTF8);
+    // The standard streams carry bytes as they are, as on Linux: the clipboard text ends its lines with CR LF
+    // itself, which text mode would turn into CR CR LF, and a saved result read from standard input must
+    // give the bytes that were saved.
+    for (std::FILE* stream : {stdin, stdout, stderr})
+        ::_setmode(::_fileno(stream), _O_BINARY);
 
     using tambrix::cli::CommandLine;
     CommandLine line;
