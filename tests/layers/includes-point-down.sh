@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
 # Every include of a project header in src/ points at the file's own folder or at a layer below it:
 # base, platform, survey, check, then app, output and compare, then shell and cli, then src/main.cpp.
-# The back ends (platform/simulated, platform/linux) are chosen by app/, so only app/ and the layers above
+# The back ends (platform/simulated, platform/linux, platform/windows) are chosen by app/, so only app/ and the layers above
 # it include them; layers of one rank never include each other. Prints each include that breaks the rule.
 set -euo pipefail
 src=${1:?usage: includes-point-down.sh SOURCE_DIR}/src
 
 # What each folder may include besides itself. A folder's subfolders belong to it (platform/linux/proc is
 # platform/linux), except those named here on their own.
-backends="platform/simulated platform/linux"
+backends="platform/simulated platform/linux platform/windows"
 core="base platform survey check"
 declare -A may=(
     [base]=""
     [platform]="base"
     [platform/simulated]="base platform"
     [platform/linux]="base platform"
+    [platform/windows]="base platform"
     [survey]="base platform"
     [check]="base platform survey"
     [app]="$core $backends"
