@@ -103,3 +103,33 @@ TEST(WindowsModuleTable, ProgramProcessesAddToUsageAndTheirExecutablesAreNoOther
     // edit.exe is the program's, also where another process ran it before.
     EXPECT_THAT(taskNames(table), ElementsAre("explorer"));
 }
+
+TEST(WindowsModuleTable, OnceEveryHandleIsGivenNewFilesTakeThoseOfFilesNoLongerLoaded) {
+    ModuleTable table;
+    std::vector<std::string> many = {"C:\\a\\host.exe"};
+    for (int i = 1; i < 65535; ++i)
+        many.push_back("C:\\lib\\m" + std::to_string(i) + ".dll");
+    table.refresh({process(1, many)});
+    ASSERT_EQ(table.modules().size(), 65535u);
+    const std::uint16_t kept = table.handleOfPath("C:\\lib\\m7.dll");
+    const std::uint16_t host = table.handleOfPath("C:\\a\\host.exe");
+
+    // Every handle is in use: a further file is left out of the walk.
+    std::vector<std::string> more = many;
+    more.push_back("C:\\lib\\extra.dll");
+    table.refresh({process(1, more)});
+    EXPECT_EQ(table.modules().size(), 65535u);
+    EXPECT_EQ(table.handleOfPath("C:\\lib\\extra.dll"), 0);
+
+    // With most files gone, the new file gets a free handle; the one still loaded keeps its own, also when
+    // the new file comes first in the list.
+    table.refresh({process(1, {"C:\\a\\host.exe", "C:\\lib\\extra.dll", "C:\\lib\\m7.dll"})});
+    const std::uint16_t extra = table.handleOfPath("C:\\lib\\extra.dll");
+    EXPECT_NE(extra, 0);
+    EXPECT_NE(extra, kept);
+    EXPECT_EQ(table.handleOfPath("C:\\lib\\m7.dll"), kept);
+    EXPECT_EQ(table.handleOfPath("C:\\a\\host.exe"), host);
+    const auto modules = byName(table);
+    EXPECT_EQ(modules.at("extra.dll").handle, extra);
+    EXPECT_EQ(modules.at("m7.dll").handle, kept);
+}
