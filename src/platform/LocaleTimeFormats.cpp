@@ -1,0 +1,322 @@
+#include "platform/LocaleTimeFormats.h"
+
+#include "base/TextEncoding.h"
+#include "platform/DateTimeFormats.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+#include <vector>
+
+namespace tambrix::platform {
+
+namespace {
+
+// One piece of a strftime format: a conversion ("%-d" gives conversion 'd', flag '-') or a literal text.
+struct Piece {
+    char conversion = 0; // 0 for a literal
+    char flag = 0;
+    std::string text;
+};
+
+// How much a format may expand to. A real one writes out to a few dozen pieces; a locale whose %r format
+// names %r several times would otherwise grow with a power of that number at every level of nesting.
+constexpr std::size_t kMaxExpansion = 4096; // pieces, literal bytes and composites together
+
+// Splits a strftime format into literals and conversions, with the composite conversions (%D, %F, %T, %R,
+// %r) written out. Unknown conversions are kept for the caller to ignore; glibc's flags, field widths and
+// the E and O modifiers are read over. The expansion stops once `budget` (pieces and literal bytes) is
+// spent (each piece, literal byte and written-out composite costs one); what comes after is dropped.
+void splitFormat(std::string_view format, const std::string& amPmFormat, int depth, std::size_t& budget,
+                 std::vector<Piece>& pieces) {
+    auto addText = [&](std::string_view text) {
+        if (pieces.empty() || pieces.back().conversion != 0)
+            pieces.push_back({});
+        pieces.back().text.append(text);
+        budget -= std::min(budget, text.size());
+    };
+    std::size_t i = 0;
+    while (i < format.size() && budget > 0) {
+        if (format[i] != '%') {
+            addText(format.substr(i, 1));
+            ++i;
+            continue;
+        }
+        ++i;
+        char flag = 0;
+        while (i < format.size() && std::string_view("-_0^#").find(format[i]) != std::string_view::npos)
+            flag = format[i++];
+        while (i < format.size() && format[i] >= '0' && format[i] <= '9')
+            ++i;
+        if (i < format.size() && (format[i] == 'E' || format[i] == 'O'))
+            ++i;
+        if (i >= format.size()) {
+            addText("%"); // a format that ends in a lone '%'
+            break;
+        }
+        const char conversion = format[i++];
+        std::string_view composite;
+        switch (conversion) {
+        case '%':
+            addText("%");
+            continue;
+        case 'n':
+            addText("\n");
+            continue;
+        case 't':
+            addText("\t");
+            continue;
+        case 'D':
+            composite = "%m/%d/%y";
+            break;
+        case 'F':
+            composite = "%Y-%m-%d";
+            break;
+        case 'T':
+            composite = "%H:%M:%S";
+            break;
+        case 'R':
+            composite = "%H:%M";
+            break;
+        case 'r':
+            composite = amPmFormat.empty() ? std::string_view("%I:%M:%S %p") : amPmFormat;
+            break;
+        default:
+            pieces.push_back({conversion, flag, {}});
+            --budget;
+            continue;
+        }
+        // A locale whose %r format names %r again must not recurse for ever.
+        --budget;
+        if (depth < 3)
+            splitFormat(composite, amPmFormat, depth + 1, budget, pieces);
+    }
+}
+
+std::vector<Piece> splitFormat(std::string_view format, const std::string& amPmFormat) {
+    std::vector<Piece> pieces;
+    std::size_t budget = kMaxExpansion;
+    splitFormat(format, amPmFormat, 0, budget, pieces);
+    return pieces;
+}
+
+// Drops what the short-date pattern would read as a field letter (d, m, y in either case) or, when
+// `dropSlash`, as the date separator.
+std::string patternLiteral(const std::string& text, bool dropSlash) {
+    std::string literal;
+    for (char c : text) {
+        if (std::string_view("dDmMyY").find(c) != std::string_view::npos || (dropSlash && c == '/'))
+            continue;
+        literal += c;
+    }
+    return literal;
+}
+
+void setUsDate(IntlSection& intl) {
+    intl["sShortDate"] = "M/d/yy";
+    intl["sDate"] = "/";
+}
+
+void setUsTime(IntlSection& intl) {
+    intl["sTime"] = ":";
+    intl["iTime"] = "0";
+    intl["iTLZero"] = "0";
+}
+
+// The probes of the round trip: the longest and shortest texts the fields give, every digit count of the
+// years a file date can have (1980 to 2107), and days and months that no other field order reads the same.
+constexpr CalendarDate kProbeDates[] = {{1980, 1, 1}, {2001, 2, 3}, {2026, 12, 27}, {2107, 10, 31}};
+constexpr TimeOfDay kProbeTimes[] = {{0, 0, 0}, {9, 5, 0}, {11, 59, 0}, {12, 0, 0}, {13, 7, 0}, {23, 59, 0}};
+
+// True when every probe date, written with the settings' short date and cut to the file date field,
+// reads back as that date (a two-digit year as the same last two digits).
+bool datesReadBack(const IntlSection& intl) {
+    const DateTimeFormats formats(intl);
+    return std::all_of(std::begin(kProbeDates), std::end(kProbeDates), [&](const CalendarDate& date) {
+        const std::string text = formats.fileDateText(date, TextEncoding::Utf8);
+        const std::optional<CalendarDate> read = formats.readDate(text, 0); // 0: two numbers never pass
+        return read && read->month == date.month && read->day == date.day &&
+               read->year % 100 == date.year % 100;
+    });
+}
+
+// The same for the short time and the file time field.
+bool timesReadBack(const IntlSection& intl) {
+    const DateTimeFormats formats(intl);
+    return std::all_of(std::begin(kProbeTimes), std::end(kProbeTimes), [&](const TimeOfDay& time) {
+        return formats.readTime(formats.fileTimeText(time, TextEncoding::Utf8)) == time;
+    });
+}
+
+// The locale's first date separator when it is one ASCII punctuation character, blanks around it aside
+// (". " gives "."); otherwise "/".
+std::string numericSeparator(std::string_view text) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    const auto punctuation = [](char c) {
+        return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') ||
+               (c >= '{' && c <= '~');
+    };
+    if (text.size() == 1 && punctuation(text[0]))
+        return std::string(text);
+    return "/";
+}
+
+// sShortDate and sDate from a D_FMT format.
+void setDate(IntlSection& intl, const LocaleTimeFormats& formats) {
+    // Fields and the literal texts before, between and after them (texts.size() == fields.size() + 1).
+    std::vector<std::string> fields;
+    std::vector<std::string> texts(1);
+    std::string day, month, year; // the first form of each field
+    const std::vector<Piece> pieces = splitFormat(formats.dateFormat, formats.timeFormatAmPm);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& piece = pieces[i];
+        const bool padded = piece.flag != '-' && piece.flag != '_';
+        std::string field;
+        std::string* first = nullptr;
+        switch (piece.conversion) {
+        case 0:
+            texts.back() += piece.text;
+            continue;
+        case 'd':
+            field = padded ? "dd" : "d";
+            first = &day;
+            break;
+        case 'e':
+            field = piece.flag == '0' ? "dd" : "d";
+            first = &day;
+            break;
+        case 'm':
+            field = padded ? "MM" : "M";
+            first = &month;
+            break;
+        // The short date has no month names: the month is shown as a number instead.
+        case 'b':
+        case 'B':
+        case 'h':
+            field = "MM";
+            first = &month;
+            break;
+        case 'C':
+            // The century right before the year's last two digits is the whole year.
+            if (i + 1 == pieces.size() || pieces[i + 1].conversion != 'y')
+                continue;
+            ++i;
+            field = "yyyy";
+            first = &year;
+            break;
+        case 'y':
+            field = "yy";
+            first = &year;
+            break;
+        case 'Y':
+            field = "yyyy";
+            first = &year;
+            break;
+        default:
+            continue; // weekday and the like: not part of a short date
+        }
+        if (first->empty())
+            *first = field;
+        fields.push_back(field);
+        texts.emplace_back();
+    }
+    if (day.empty() || month.empty() || year.empty()) {
+        setUsDate(intl);
+        return;
+    }
+
+    bool oneSeparator = true;
+    for (std::size_t i = 2; i + 1 < texts.size(); ++i)
+        oneSeparator = oneSeparator && texts[i] == texts[1];
+    oneSeparator = oneSeparator && !texts[1].empty();
+
+    std::string pattern = patternLiteral(texts.front(), oneSeparator);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            pattern += oneSeparator ? std::string("/") : patternLiteral(texts[i], false);
+        pattern += fields[i];
+    }
+    pattern += patternLiteral(texts.back(), oneSeparator);
+    intl["sShortDate"] = pattern;
+    intl["sDate"] = oneSeparator ? texts[1] : std::string("/");
+    if (datesReadBack(intl))
+        return;
+
+    // The locale's own pattern does not fit the file date field or cannot be read back (texts around or
+    // between the fields, a blank as the separator, an order the reading does not know): the fields alone,
+    // in the order that the reading takes from the first of them, parted by one separator.
+    const char firstLetter = fields.front().front();
+    intl["sShortDate"] = firstLetter == 'd'   ? day + "/" + month + "/" + year
+                         : firstLetter == 'M' ? month + "/" + day + "/" + year
+                                              : year + "/" + month + "/" + day;
+    intl["sDate"] = numericSeparator(texts[1]);
+}
+
+// sTime, iTime and iTLZero from a T_FMT format.
+void setTime(IntlSection& intl, const LocaleTimeFormats& formats) {
+    const std::vector<Piece> pieces = splitFormat(formats.timeFormat, formats.timeFormatAmPm);
+    auto isHour = [](char c) { return c == 'H' || c == 'k' || c == 'I' || c == 'l'; };
+    std::size_t hour = 0;
+    while (hour < pieces.size() && !isHour(pieces[hour].conversion))
+        ++hour;
+    if (hour == pieces.size()) {
+        setUsTime(intl);
+        return;
+    }
+    const Piece& piece = pieces[hour];
+    const bool zeroByDefault = piece.conversion == 'H' || piece.conversion == 'I';
+    const bool leadingZero = piece.flag == '0' || (zeroByDefault && piece.flag != '-' && piece.flag != '_');
+    intl["iTime"] = (piece.conversion == 'H' || piece.conversion == 'k') ? "1" : "0";
+    intl["iTLZero"] = leadingZero ? "1" : "0";
+
+    // The separator is the text up to the minutes; without minutes after the hour, the usual colon.
+    std::string separator;
+    std::size_t i = hour + 1;
+    for (; i < pieces.size() && pieces[i].conversion != 'M'; ++i)
+        separator += pieces[i].text;
+    intl["sTime"] = i < pieces.size() ? separator : std::string(":");
+}
+
+// When the short time does not fit the file time field or cannot be read back (a designator that is
+// cut or empty, a long separator), the colon replaces the separator, then the 24-hour clock the 12-hour
+// one, then both.
+void fitTime(IntlSection& intl) {
+    if (timesReadBack(intl))
+        return;
+    const IntlSection asIs = intl;
+    for (const auto& [separator, clock] : {std::pair<bool, bool>{true, false}, {false, true}, {true, true}}) {
+        intl = asIs;
+        if (separator)
+            intl["sTime"] = ":";
+        if (clock)
+            intl["iTime"] = "1";
+        if (timesReadBack(intl))
+            return;
+    }
+}
+
+} // namespace
+
+IntlSection UsIntlDefaults() {
+    IntlSection intl;
+    setUsDate(intl);
+    setUsTime(intl);
+    intl["s1159"] = "AM";
+    intl["s2359"] = "PM";
+    return intl;
+}
+
+IntlSection IntlFromTimeFormats(const LocaleTimeFormats& formats) {
+    IntlSection intl;
+    setDate(intl, formats);
+    setTime(intl, formats);
+    intl["s1159"] = formats.am;
+    intl["s2359"] = formats.pm;
+    fitTime(intl);
+    return intl;
+}
+
+} // namespace tambrix::platform

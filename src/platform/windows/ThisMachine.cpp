@@ -1,0 +1,34 @@
+#include "platform/ThisMachine.h"
+
+#include "platform/windows/ProcessScan.h"
+#include "platform/windows/ProgramOnPath.h"
+#include "platform/windows/RunningProcesses.h"
+#include "platform/windows/WindowsProfileStore.h"
+#include "platform/windows/WindowsServices.h"
+
+namespace tambrix::platform {
+
+std::unique_ptr<SystemServices> MakeMachineServices() {
+    return std::make_unique<windows::WindowsServices>();
+}
+
+ProcessSurvey SurveyRunningProcesses(const std::vector<std::string>& wanted, const std::string&) {
+    // The Windows back end keeps no caches.
+    ProcessSurvey survey;
+    survey.processes = windows::SelectProcesses(windows::ListProcesses(), wanted);
+    windows::WindowsOptions options;
+    for (const RunningProcess& process : survey.processes)
+        options.processes.push_back(static_cast<std::uint32_t>(process.pid));
+    survey.services = std::make_unique<windows::WindowsServices>(options);
+    return survey;
+}
+
+std::string ProgramOnPath(const std::string& name) {
+    return windows::ProgramOnPath(name);
+}
+
+std::unique_ptr<ProfileStore> MakeProfileStore() {
+    return std::make_unique<windows::WindowsProfileStore>();
+}
+
+} // namespace tambrix::platform

@@ -1,0 +1,228 @@
+#include "platform/windows/WindowsServices.h"
+
+#include "base/RunTimeError.h"
+#include "platform/windows/PathKey.h"
+#include "platform/windows/WideText.h"
+#include "support/TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+using namespace tambrix::platform;
+using namespace tambrix::platform::windows;
+using tambrix::testing::TempDirectory;
+
+namespace {
+
+std::string ownExecutable() {
+    wchar_t path[MAX_PATH * 4];
+    const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
+    return Narrow(std::wstring_view(path, length));
+}
+
+std::vector<ModuleEntry> walk(SystemServices& services) {
+    std::vector<ModuleEntry> modules;
+    const auto modulesWalk = services.walkModules();
+    ModuleEntry module;
+    while (modulesWalk->next(module))
+        modules.push_back(module);
+    return modules;
+}
+
+std::vector<TaskEntry> tasks(SystemServices& services) {
+    std::vector<TaskEntry> found;
+    const auto tasksWalk = services.walkTasks();
+    TaskEntry task;
+    while (tasksWalk->next(task))
+        found.push_back(task);
+    return found;
+}
+
+const ModuleEntry* withPath(const std::vector<ModuleEntry>& modules, const std::string& path) {
+    const auto it = std::find_if(modules.begin(), modules.end(), [&](const ModuleEntry& module) {
+        return PathKey(module.path) == PathKey(path);
+    });
+    return it == modules.end() ? nullptr : &*it;
+}
+
+std::string fixture(const std::string& name) {
+    std::string directory = TAMBRIX_PE_FIXTURE_DIR;
+    if (!directory.empty() && directory.front() == '/')
+        directory = "Z:" + directory; // the build tree, seen from Wine
+    return directory + "\\" + name;
+}
+
+// Frees a loaded library at the end of a test.
+struct LoadedLibrary {
+    explicit LoadedLibrary(const std::string& path) : module(::LoadLibraryW(Widen(path).c_str())) {}
+    ~LoadedLibrary() {
+        if (module)
+            ::FreeLibrary(module);
+    }
+    HMODULE module;
+};
+
+} // namespace
+
+TEST(WindowsServicesLive, WalksSeeThisProcessAndItsLibrariesWithUsageCounts) {
+    WindowsServices services;
+    const std::string self = ownExecutable();
+    const std::vector<ModuleEntry> modules = walk(services);
+    const ModuleEntry* own = withPath(modules, self);
+    ASSERT_NE(own, nullptr) << self;
+    EXPECT_NE(own->handle, 0);
+    EXPECT_GE(own->usage, 1);
+    // An executable's module is named without its extension.
+    EXPECT_EQ(own->name, "tambrix_windows_tests");
+
+    wchar_t system[MAX_PATH];
+    const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
+    const std::string kernel = Narrow(std::wstring_view(system, length)) + "\\kernel32.dll";
+    const ModuleEntry* kernel32 = withPath(modules, kernel);
+    ASSERT_NE(kernel32, nullptr);
+    EXPECT_GE(kernel32->usage, own->usage);
+
+    const std::vector<TaskEntry> running = tasks(services);
+    EXPECT_TRUE(std::any_of(running.begin(), running.end(),
+                            [&](const TaskEntry& task) { return task.module == own->handle; }));
+
+    // The handle of a file, spelt with other letter case, on a live look; its usage likewise.
+    std::string shouted = self;
+    std::transform(shouted.begin(), shouted.end(), shouted.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+    EXPECT_EQ(services.moduleHandleOf(shouted), own->handle);
+    EXPECT_GE(services.moduleUsage(own->handle), 1);
+    EXPECT_EQ(services.moduleHandleOf(self + ".missing"), 0);
+}
+
+TEST(WindowsServicesLive, CopiesOfOneLibraryInTwoFoldersAreTwoModulesWithUniqueNames) {
+    if (std::string_view(TAMBRIX_PE_FIXTURE_DIR).empty())
+        GTEST_SKIP() << "no PE fixtures were built";
+    const TempDirectory temp;
+    for (const char* folder : {"first", "second"}) {
+        std::filesystem::create_directories(temp.path() / folder);
+        std::filesystem::copy_file(std::filesystem::path(Widen(fixture("standard64.dll"))),
+                                   temp.path() / folder / "standard64.dll");
+    }
+    const std::string first = (temp.path() / "first" / "standard64.dll").string();
+    const std::string second = (temp.path() / "second" / "standard64.dll").string();
+    const LoadedLibrary one(first);
+    const LoadedLibrary two(second);
+    ASSERT_TRUE(one.module && two.module) << ::GetLastError();
+
+    WindowsServices services;
+    const std::vector<ModuleEntry> modules = walk(services);
+    const ModuleEntry* a = withPath(modules, first);
+    const ModuleEntry* b = withPath(modules, second);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a->handle, b->handle);
+    EXPECT_EQ(a->name, "standard64.dll");
+    EXPECT_EQ(b->name, "standard64.dll (2)");
+    EXPECT_EQ(a->usage, 1);
+    // The names stay in the next walk.
+    const std::vector<ModuleEntry> again = walk(services);
+    EXPECT_EQ(withPath(again, second)->name, "standard64.dll (2)");
+}
+
+// Started by the test below as the program to check: it stays until it is ended.
+TEST(WindowsServicesViewProgram, StaysUntilEnded) {
+    if (::GetEnvironmentVariableW(L"TAMBRIX_TEST_STAY", nullptr, 0) == 0)
+        GTEST_SKIP() << "runs only as the started program of WindowsServicesView";
+    ::Sleep(60000);
+}
+
+TEST(WindowsServicesView, AfterAStartTheWalksShowTheLookBeforeItPlusTheProgram) {
+    // The live look is a fixture: before the start one other process; afterwards another program starts,
+    // which the walks after the start must not show.
+    std::vector<ProcessModules> live = {{100,
+                                         "C:\\Windows\\explorer.exe",
+                                         {"C:\\Windows\\explorer.exe", "C:\\Windows\\System32\\shared.dll"}}};
+    const TempDirectory profile;
+    WindowsOptions options;
+    options.profileDirectory = profile.path().string();
+    options.scan = [&live] { return live; };
+    WindowsServices services(options);
+    const std::vector<ModuleEntry> before = walk(services);
+    ASSERT_EQ(before.size(), 2u);
+
+    ::SetEnvironmentVariableW(L"TAMBRIX_TEST_STAY", L"1");
+    services.setStartArguments({"--gtest_filter=WindowsServicesViewProgram.StaysUntilEnded"});
+    services.startProgram(ownExecutable(), ShowCommand::Minimized);
+    ::SetEnvironmentVariableW(L"TAMBRIX_TEST_STAY", nullptr);
+    ASSERT_NE(services.lastStartedPid(), 0);
+    EXPECT_EQ(services.runningStartedProgram(), services.lastStartedPid());
+    EXPECT_NE(services.lastStartFacts().settledBy, SettledBy::None);
+    live.push_back(
+        {200, "C:\\Other\\late.exe", {"C:\\Other\\late.exe", "C:\\Windows\\System32\\shared.dll"}});
+
+    const std::vector<ModuleEntry> after = walk(services);
+    EXPECT_EQ(withPath(after, "C:\\Other\\late.exe"), nullptr);
+    const ModuleEntry* shared = withPath(after, "C:\\Windows\\System32\\shared.dll");
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->usage, 1);
+    EXPECT_EQ(shared->handle, before[1].handle);
+    // The program's own process is there, and its executable is no other program's task.
+    const ModuleEntry* program = withPath(after, ownExecutable());
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program->usage, 1);
+    const std::vector<TaskEntry> running = tasks(services);
+    ASSERT_EQ(running.size(), 1u);
+    EXPECT_EQ(running[0].moduleName, "explorer");
+
+    services.endStartedProgram();
+    EXPECT_EQ(services.runningStartedProgram(), 0);
+
+    // The next check looks at the live machine again.
+    EXPECT_NE(services.moduleHandleOf("c:\\other\\LATE.EXE"), 0);
+    EXPECT_NE(withPath(walk(services), "C:\\Other\\late.exe"), nullptr);
+}
+
+TEST(WindowsServices, PathRulesDrivesAndTheStartDirectory) {
+    const TempDirectory profile;
+    WindowsServices services(WindowsOptions{{}, profile.path().string(), {}, {}});
+    EXPECT_EQ(services.pathRules().separator, '\\');
+    EXPECT_TRUE(services.pathRules().hasDrives);
+    EXPECT_EQ(services.profileDirectory(), profile.path().string());
+    const char drive = services.currentDrive();
+    EXPECT_TRUE(drive >= 'A' && drive <= 'Z') << int(drive);
+
+    // Changing the directory keeps this process where it is.
+    const std::filesystem::path here = std::filesystem::current_path();
+    services.changeDirectory(profile.path().string());
+    EXPECT_EQ(std::filesystem::current_path(), here);
+    EXPECT_THROW(services.changeDirectory((profile.path() / "missing").string()), tambrix::InOutError);
+
+    // A drive that does not exist is not chosen.
+    const char chosen = services.currentDrive();
+    char absent = 0;
+    for (char letter = 'Z'; letter >= 'A' && absent == 0; --letter)
+        if ((::GetLogicalDrives() & (1u << (letter - 'A'))) == 0)
+            absent = letter;
+    if (absent != 0) {
+        services.selectDrive(absent);
+        EXPECT_EQ(services.currentDrive(), chosen);
+    }
+    services.selectDrive('c');
+    EXPECT_EQ(services.currentDrive(), 'C');
+}
+
+TEST(WindowsServices, FilesThroughTheServices) {
+    const TempDirectory temp;
+    const std::string path = temp.write("lib.dll", "abc");
+    WindowsServices services(WindowsOptions{{}, temp.path().string(), {}, {}});
+    EXPECT_TRUE(services.fileExists(path));
+    EXPECT_EQ(services.openForReading(path)->length(), 3);
+    EXPECT_THROW(services.openForReading(path + "x"), tambrix::InOutError);
+    EXPECT_TRUE(services.versionData(path).empty());
+    int year = 0, month = 0, day = 0;
+    services.today(year, month, day);
+    SYSTEMTIME now{};
+    ::GetLocalTime(&now);
+    EXPECT_EQ(year, now.wYear);
+    EXPECT_TRUE(month >= 1 && month <= 12 && day >= 1 && day <= 31);
+}
