@@ -168,9 +168,6 @@ std::string UsageText() {
            "  --help              show this text\n"
            "  --version           show the version\n"
            "\n" +
-           (report ? ""
-                   : "This build has no window and writes no PDF report: it needs Qt, which this build "
-                     "lacks.\n\n") +
            "World files and saved results are read from regular files only (a saved result also from\n"
            "standard input, as -), and from none larger than " +
            std::to_string(kLargestInputFile >> 20) +

@@ -1,5 +1,6 @@
 #include "cli/HeadlessCheck.h"
 
+#include "cli/ReportFile.h"
 #include "platform/simulated/SimulatedServices.h"
 #include "platform/simulated/WorldFile.h"
 #include "support/ScopedEnvironment.h"
@@ -53,7 +54,10 @@ protected:
     void settings(const std::string& text) { directory.write("config/tambrix/TAMBRIX.INI", text); }
 
     testing::TempDirectory directory;
+    // This machine's settings folder, where a simulated world's settings live too: on Linux under
+    // $XDG_CONFIG_HOME, on Windows under %APPDATA% (whose folder names ignore letter case).
     testing::ScopedEnvironment config{"XDG_CONFIG_HOME", (directory.path() / "config").string()};
+    testing::ScopedEnvironment appData{"APPDATA", (directory.path() / "config").string()};
 };
 
 std::string line(std::initializer_list<std::string> cells) {
@@ -161,6 +165,10 @@ private:
 };
 
 TEST_F(HeadlessCheckTest, AnInterruptedCheckPrintsNothingWritesNoReportAndComparesNothing) {
+    // The interrupt is raised as SIGINT and a report is asked for: a build with the PDF report is one whose
+    // Ctrl+C is that signal (the Windows build's is a console event, tested with its back end).
+    if (!ReportFilesWritten())
+        GTEST_SKIP() << "this build writes no report";
     const std::string saved = directory.write("saved.tsv", check(kWorld, "C:\\APPS\\EDIT.EXE").out);
     const std::string report = (directory.path() / "edit.pdf").string();
     const struct {

@@ -1,5 +1,6 @@
 #include "platform/windows/WindowsServices.h"
 
+#include "platform/DefaultProfileDirectory.h"
 #include "platform/windows/LocaleIntl.h"
 #include "platform/windows/PathKey.h"
 #include "platform/windows/ProcessScan.h"
@@ -8,9 +9,6 @@
 #include "platform/windows/WindowsFile.h"
 
 #include <windows.h>
-
-#include <knownfolders.h>
-#include <shlobj.h>
 
 #include <thread>
 #include <utility>
@@ -51,24 +49,11 @@ char driveOfCurrentDirectory() {
     return 0;
 }
 
-struct CoTaskMemFreer {
-    void operator()(wchar_t* text) const { ::CoTaskMemFree(text); }
-};
-
 } // namespace
-
-std::string DefaultWindowsProfileDirectory() {
-    wchar_t* found = nullptr;
-    const HRESULT result = ::SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &found);
-    const std::unique_ptr<wchar_t, CoTaskMemFreer> folder(found);
-    if (FAILED(result) || !folder)
-        return ".\\Tambrix";
-    return Narrow(folder.get()) + "\\Tambrix";
-}
 
 WindowsServices::WindowsServices(WindowsOptions options)
     : m_options(std::move(options)),
-      m_profileDirectory(m_options.profileDirectory.empty() ? DefaultWindowsProfileDirectory()
+      m_profileDirectory(m_options.profileDirectory.empty() ? DefaultProfileDirectory()
                                                             : m_options.profileDirectory),
       m_intl(ReadIntlSettings(m_profileDirectory)), m_drive(driveOfCurrentDirectory()) {
     if (!m_options.scan)

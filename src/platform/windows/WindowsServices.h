@@ -20,16 +20,12 @@ struct WindowsOptions {
     // When not empty, the module walk covers only these processes and the task walk is empty, so that each
     // module they load, their executables included, is a candidate (the survey of running processes).
     std::vector<std::uint32_t> processes;
-    // Empty: %APPDATA%\Tambrix (DefaultWindowsProfileDirectory).
+    // Empty: %APPDATA%\Tambrix (DefaultProfileDirectory).
     std::string profileDirectory;
     // The live look at the processes; empty: ScanProcesses(processes).
     std::function<std::vector<ProcessModules>()> scan;
     RunOptions run;
 };
-
-// %APPDATA%\Tambrix (the roaming application data folder, SHGetKnownFolderPath); ".\Tambrix" when the
-// folder cannot be had. The directory is made only when a file is first written into it.
-std::string DefaultWindowsProfileDirectory();
 
 // This machine's services: modules and tasks from the process and module snapshots, the start of a program
 // through ProgramRun, file facts, version data, the user's locale.
