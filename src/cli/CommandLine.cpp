@@ -17,7 +17,11 @@ namespace {
 
 // Which option combinations make sense; the text names the option that is out of place.
 void checkCombinations(const CLI::App& app, const CommandLine& line) {
-    auto given = [&app](const char* name) { return app.count(name) > 0; };
+    // An option that this build does not offer (--report without Qt) counts as not given.
+    auto given = [&app](const char* name) {
+        const CLI::Option* option = app.get_option_no_throw(name);
+        return option != nullptr && option->count() > 0;
+    };
     const bool check = given("--check");
     const bool pid = given("--pid");
     const bool compare = given("--compare");

@@ -159,14 +159,18 @@ class WineLive(unittest.TestCase):
         self.assertIn("kernel32.dll", names)
 
     def test_AFailedStartGivesTheSystemsMessage(self):
-        cases = [("a missing file", "C:\\windows\\no-such-program.exe"),
-                 ("a directory", "C:\\windows")]
-        for what, program in cases:
+        # A file that is missing (or no file) is refused before any start; one that is no program fails to
+        # start, with the system's own words.
+        for what, program in [("a missing file", "C:\\windows\\no-such-program.exe"),
+                              ("a directory", "C:\\windows")]:
             with self.subTest(what):
                 status, out, err = tambrix("--check", program)
-                self.assertEqual(status, 1, out + err)
-                self.assertEqual(out, "")
-                self.assertNotEqual(err.strip(), "")
+                self.assertEqual((status, out), (1, ""), err)
+                self.assertEqual(err, f"Program '{program}' does not exist!\n")
+        status, out, err = tambrix("--check", "C:\\windows\\win.ini")
+        self.assertEqual((status, out), (1, ""), err)
+        self.assertIn("Program start failed", err)
+        self.assertGreater(len(err.strip()), len("Program start failed") + 2, err)
 
     def test_PidListsWhatARunningProcessHasLoaded(self):
         with RunningProgram("C:\\windows\\notepad.exe") as notepad:
