@@ -73,11 +73,9 @@ template <typename Condition> bool eventually(Condition done) {
 // A manual-reset event of the test's own, by a name that no other test run uses.
 class NamedEvent {
 public:
-    NamedEvent() {
-        std::random_device random;
-        m_name = "tambrix-test-" + std::to_string(random()) + "-" + std::to_string(::GetCurrentProcessId());
-        m_event = ::CreateEventW(nullptr, TRUE, FALSE, Widen(m_name).c_str());
-    }
+    NamedEvent() : NamedEvent(uniqueName()) {}
+    explicit NamedEvent(std::string name)
+        : m_name(std::move(name)), m_event(::CreateEventW(nullptr, TRUE, FALSE, Widen(m_name).c_str())) {}
     ~NamedEvent() { ::CloseHandle(m_event); }
     NamedEvent(const NamedEvent&) = delete;
     NamedEvent& operator=(const NamedEvent&) = delete;
@@ -85,6 +83,11 @@ public:
     void set() { ::SetEvent(m_event); }
 
 private:
+    static std::string uniqueName() {
+        std::random_device random;
+        return "tambrix-test-" + std::to_string(random()) + "-" + std::to_string(::GetCurrentProcessId());
+    }
+
     std::string m_name;
     HANDLE m_event = nullptr;
 };
@@ -136,9 +139,12 @@ std::vector<std::string> modulesOf(const ProgramRun& run, std::size_t process = 
 
 TEST(ProgramRun, ProgramThatEndsAtOnceSettlesByExitWithEveryModuleItLoaded) {
     ProgramRun run(kQuick, {}, {}, ShowCommand::Minimized);
+    const ProcessWatch process(run.pid());
 
     EXPECT_EQ(run.settle({}), SettledBy::Exit);
     EXPECT_FALSE(run.running());
+    // The exception it throws and catches was left to it.
+    EXPECT_EQ(process.exitCode(), 0u);
     const std::vector<ProcessModules> processes = run.processes();
     ASSERT_EQ(processes.size(), 1u);
     EXPECT_EQ(processes[0].pid, run.pid());
@@ -190,6 +196,13 @@ TEST(ProgramRun, WaitingProgramSettlesAndShowsWhatItLoadsLater) {
 
         load.set();
         EXPECT_TRUE(eventually([&] { return listsPath(modulesOf(run), kLate); }));
+        if (row.settledBy == SettledBy::QuietTime) {
+            NamedEvent(load.name() + "-free").set();
+            EXPECT_TRUE(eventually([&] { return fs::exists(marker + ".freed"); }));
+            const std::vector<std::string> modules = modulesOf(run);
+            EXPECT_FALSE(listsPath(modules, kLate));
+            EXPECT_TRUE(listsPath(modules, kWaiter));
+        }
         run.end();
         EXPECT_FALSE(run.running());
     }
@@ -208,6 +221,33 @@ TEST(ProgramRun, ChildProcessAndTheLibraryItLoadsAreListed) {
     EXPECT_NE(processes[1].pid, processes[0].pid);
     EXPECT_TRUE(listsPath(processes[1].modules, kLinked));
     EXPECT_FALSE(listsPath(processes[0].modules, kLinked));
+}
+
+// The texts that the echoing fixture wrote to `file`: its directory, its show command, its arguments.
+std::vector<std::string> echoed(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    std::vector<std::string> texts;
+    for (std::size_t start = 0, end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
+        texts.push_back(bytes.substr(start, end - start));
+    return texts;
+}
+
+TEST(ProgramRun, ProgramIsShownAsAsked) {
+    const struct {
+        ShowCommand show;
+        const char* echoed;
+    } cases[] = {{ShowCommand::Normal, "show=1"}, {ShowCommand::Minimized, "show=2"}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.echoed);
+        TempDirectory directory;
+        const std::string output = (directory.path() / "echoed").string();
+        ProgramRun run(kEcho, {output}, {}, row.show);
+        ASSERT_EQ(run.settle({}), SettledBy::Exit);
+        const std::vector<std::string> texts = echoed(output);
+        ASSERT_GE(texts.size(), 2u);
+        EXPECT_EQ(texts[1], row.echoed);
+    }
 }
 
 TEST(ProgramRun, ArgumentsAndDirectoryArriveExactly) {
@@ -232,16 +272,12 @@ TEST(ProgramRun, ArgumentsAndDirectoryArriveExactly) {
     ProgramRun run(kEcho, arguments, workDirectory.string(), ShowCommand::Minimized);
     ASSERT_EQ(run.settle({}), SettledBy::Exit);
 
-    std::ifstream file(output, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(file), {}};
-    std::vector<std::string> received;
-    for (std::size_t start = 0, end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
-        received.push_back(bytes.substr(start, end - start));
-    ASSERT_EQ(received.size(), awkward.size() + 1) << bytes;
+    const std::vector<std::string> received = echoed(output);
+    ASSERT_EQ(received.size(), awkward.size() + 2);
     EXPECT_TRUE(samePath(received[0], workDirectory.string())) << received[0];
     for (std::size_t i = 0; i < awkward.size(); ++i) {
         SCOPED_TRACE(awkward[i]);
-        EXPECT_EQ(received[i + 1], awkward[i]);
+        EXPECT_EQ(received[i + 2], awkward[i]);
     }
 }
 
