@@ -1,7 +1,7 @@
 #include "platform/windows/RunningProcesses.h"
 
 #include "platform/windows/PathKey.h"
-#include "platform/windows/SystemErrorText.h"
+#include "platform/windows/SystemMessage.h"
 
 #include <algorithm>
 #include <charconv>
@@ -40,7 +40,7 @@ std::vector<RunningProcess> SelectProcesses(const std::vector<ProcessName>& list
             const std::optional<ProcessModules> modules = readModules(*pid, &error);
             if (!modules)
                 throw ProcessError("cannot read the modules of process " + given + ": " +
-                                   SystemErrorText(error));
+                                   SystemMessage(error));
             found.emplace_back(*pid, modules->executable);
             continue;
         }

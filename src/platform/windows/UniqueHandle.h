@@ -24,6 +24,7 @@ public:
 
     HANDLE get() const noexcept { return m_handle; }
     bool valid() const noexcept { return m_handle != nullptr && m_handle != INVALID_HANDLE_VALUE; }
+    explicit operator bool() const noexcept { return valid(); }
     void reset(HANDLE handle = nullptr) noexcept {
         if (valid())
             ::CloseHandle(m_handle);
