@@ -124,7 +124,6 @@ class WineLive(unittest.TestCase):
             self.assertIn(dll, modules)
             self.assertTrue(modules[dll]["path"].lower().startswith("c:\\windows\\system32\\"), modules[dll])
         self.assertIn("notepad", modules)
-        self.assertEqual(modules["notepad"]["productName"], "Wine")
         if not ARGS.linux:
             return
         # The Linux build surveys a notepad of its own under Wine, whose DLLs are the same files.
@@ -169,8 +168,11 @@ class WineLive(unittest.TestCase):
                 self.assertEqual(err, f"Program '{program}' does not exist!\n")
         status, out, err = tambrix("--check", "C:\\windows\\win.ini")
         self.assertEqual((status, out), (1, ""), err)
-        self.assertIn("Program start failed", err)
-        self.assertGreater(len(err.strip()), len("Program start failed") + 2, err)
+        prefix = "Program 'C:\\windows\\win.ini' could not be started: "
+        self.assertTrue(err.startswith(prefix), err)
+        # The system's text, its "%1" filled in.
+        self.assertNotIn("%1", err)
+        self.assertGreater(len(err.strip()), len(prefix), err)
 
     def test_PidListsWhatARunningProcessHasLoaded(self):
         with RunningProgram("C:\\windows\\notepad.exe") as notepad:

@@ -64,15 +64,11 @@ void DebugEventLoop::onCreateProcess(const DEBUG_EVENT& event) {
     const CREATE_PROCESS_DEBUG_INFO& info = event.u.CreateProcessInfo;
     // The file handle is ours to close; the process and thread handles the system closes itself.
     const UniqueHandle file(info.hFile);
-    std::string executable = FinalPathOf(file.get());
+    std::string executable = LoaderPathOf(info.hProcess, info.lpBaseOfImage);
     if (executable.empty())
         executable = DebuggeeImageName(info.hProcess, info.lpImageName, info.fUnicode != 0);
-    if (executable.empty()) {
-        std::vector<wchar_t> name(32768);
-        DWORD length = static_cast<DWORD>(name.size());
-        if (::QueryFullProcessImageNameW(info.hProcess, 0, name.data(), &length))
-            executable = Narrow(std::wstring_view(name.data(), length));
-    }
+    if (executable.empty())
+        executable = FinalPathOf(file.get());
     const auto pid = static_cast<std::uint32_t>(event.dwProcessId);
     m_followed.insert(pid);
     m_table.started(pid, duplicateOf(info.hProcess), std::move(executable), addressOf(info.lpBaseOfImage));
@@ -81,12 +77,16 @@ void DebugEventLoop::onCreateProcess(const DEBUG_EVENT& event) {
 void DebugEventLoop::onLoadDll(const DEBUG_EVENT& event) {
     const LOAD_DLL_DEBUG_INFO& info = event.u.LoadDll;
     const UniqueHandle file(info.hFile);
-    std::string path = FinalPathOf(file.get());
-    if (path.empty()) {
-        HANDLE process = ::OpenProcess(PROCESS_VM_READ, FALSE, event.dwProcessId);
-        const UniqueHandle owned(process);
-        path = DebuggeeImageName(process, info.lpImageName, info.fUnicode != 0);
-    }
+    // The name the process's loader gives the module, as the module snapshots of other processes give
+    // theirs, so that one file is one module in both; the file's own final path only where the loader
+    // names none (under Wine the two differ for Wine's own DLLs).
+    HANDLE process = ::OpenProcess(PROCESS_VM_READ | PROCESS_QUERY_INFORMATION, FALSE, event.dwProcessId);
+    const UniqueHandle owned(process);
+    std::string path = DebuggeeImageName(process, info.lpImageName, info.fUnicode != 0);
+    if (path.empty())
+        path = LoaderPathOf(process, info.lpBaseOfDll);
+    if (path.empty())
+        path = FinalPathOf(file.get());
     if (!path.empty())
         m_table.loaded(static_cast<std::uint32_t>(event.dwProcessId), addressOf(info.lpBaseOfDll),
                        std::move(path));
@@ -102,8 +102,16 @@ unsigned long DebugEventLoop::onException(const DEBUG_EVENT& event) {
     // Each process's loader stops once at a breakpoint for its debugger; that one is ours to pass over.
     // Every other exception is the program's own, left to its handlers as if no debugger were there.
     if (info.dwFirstChance && (code == EXCEPTION_BREAKPOINT || code == kWow64Breakpoint) &&
-        m_pastLoaderBreakpoint.insert(pid).second)
+        m_pastLoaderBreakpoint.insert(pid).second) {
+        // The loader has listed the modules mapped before it ran (the executable, ntdll) by now: they take
+        // the names it gives them, as every later module does.
+        HANDLE process = ::OpenProcess(PROCESS_VM_READ | PROCESS_QUERY_INFORMATION, FALSE, event.dwProcessId);
+        const UniqueHandle owned(process);
+        m_table.renamed(pid, [process](std::uintptr_t base) {
+            return LoaderPathOf(process, reinterpret_cast<const void*>(base));
+        });
         return DBG_CONTINUE;
+    }
     return static_cast<unsigned long>(DBG_EXCEPTION_NOT_HANDLED);
 }
 

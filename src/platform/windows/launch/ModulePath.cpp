@@ -2,6 +2,8 @@
 
 #include "platform/windows/WideText.h"
 
+#include <psapi.h>
+
 #include <vector>
 
 namespace tambrix::platform::windows {
@@ -71,6 +73,17 @@ std::string DebuggeeImageName(HANDLE process, const void* address, bool unicode)
         wide[i] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[2 * i]) |
                                        static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
     return Narrow(WithoutLongPathPrefix(wide));
+}
+
+std::string LoaderPathOf(HANDLE process, const void* base) {
+    if (process == nullptr || base == nullptr)
+        return {};
+    std::vector<wchar_t> name(32768);
+    const DWORD length = ::GetModuleFileNameExW(process, static_cast<HMODULE>(const_cast<void*>(base)),
+                                                name.data(), static_cast<DWORD>(name.size()));
+    if (length == 0)
+        return {};
+    return Narrow(WithoutLongPathPrefix(std::wstring_view(name.data(), length)));
 }
 
 } // namespace tambrix::platform::windows

@@ -13,6 +13,10 @@ namespace tambrix::platform::windows {
 // handle names no file.
 std::string FinalPathOf(HANDLE file);
 
+// The full path under which the loader of `process` knows the module mapped at `base` (GetModuleFileNameExW),
+// in UTF-8; empty when the loader does not list it (yet).
+std::string LoaderPathOf(HANDLE process, const void* base);
+
 // `path` without the prefix that marks a path of the Win32 file namespace ("\\?\" or "\\?\UNC\").
 std::wstring WithoutLongPathPrefix(std::wstring_view path);
 

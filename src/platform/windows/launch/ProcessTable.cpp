@@ -45,6 +45,19 @@ void ProcessTable::unloaded(std::uint32_t pid, std::uintptr_t base) {
         modules.erase(module);
 }
 
+void ProcessTable::renamed(std::uint32_t pid,
+                           const std::function<std::string(std::uintptr_t base)>& loaderPath) {
+    const std::lock_guard lock(m_mutex);
+    Process* process = find(pid);
+    if (!process)
+        return;
+    for (Module& module : process->modules)
+        if (std::string path = loaderPath(module.base); !path.empty())
+            module.path = std::move(path);
+    if (!process->modules.empty())
+        process->executable = process->modules.front().path;
+}
+
 void ProcessTable::ended(std::uint32_t pid) {
     const std::lock_guard lock(m_mutex);
     ++m_events;

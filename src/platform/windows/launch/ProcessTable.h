@@ -4,6 +4,7 @@
 #include "platform/windows/UniqueHandle.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ public:
     void loaded(std::uint32_t pid, std::uintptr_t base, std::string path);
     // The process unloaded the module at `base`.
     void unloaded(std::uint32_t pid, std::uintptr_t base);
+    // Names the process's modules (its executable among them) as `loaderPath` gives the path for each base
+    // address, where it gives one; the others keep theirs.
+    void renamed(std::uint32_t pid, const std::function<std::string(std::uintptr_t base)>& loaderPath);
     // The process ended; it keeps the modules it had.
     void ended(std::uint32_t pid);
     // Some debug event came (a thread began or ended, an exception, ...); every change above counts too.
