@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Live checks of the Windows command (tambrix.exe) under Wine, on a display of their own.
+"""Live checks of the Windows command (tambrix.exe) under Wine.
 
 Each check runs the cross-built tambrix.exe through scripts/wine-run as a user would run it and reads its
-JSON result. Where the Linux build is given (--linux), the versions that tambrix.exe reads through the
+JSON result. The Wine prefix that scripts/wine-run makes draws windows with the null driver, so no display
+is needed. Where the Linux build is given (--linux), the versions that tambrix.exe reads through the
 Windows version API are compared with those that the Linux build reads from the same files while Wine maps
 them. Run one check with: wine_live_test.py --tambrix EXE --wine-run SCRIPT [--linux BIN] WineLive.NAME
 """
@@ -32,23 +33,6 @@ def tambrix(*arguments, stdin=None):
 
 def modules_of(json_text):
     return {module["name"].lower(): module for module in json.loads(json_text)["modules"]}
-
-
-class Display:
-    """An Xvfb display for the tests' windows, ended with the tests."""
-
-    def __enter__(self):
-        read, write = os.pipe()
-        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24",
-                                        "-nolisten", "tcp"], pass_fds=[write], stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as number:
-            os.environ["DISPLAY"] = ":" + number.readline().strip()
-        return self
-
-    def __exit__(self, *exc):
-        self.server.terminate()
-        self.server.wait()
 
 
 class RunningProgram:
@@ -102,16 +86,6 @@ def wait_for(condition, what, seconds=60):
 
 
 class WineLive(unittest.TestCase):
-    display = None
-
-    @classmethod
-    def setUpClass(cls):
-        cls.display = Display().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.display.__exit__(None, None, None)
-
     def check(self, program, *options, stdin=None):
         status, out, err = tambrix("--check", program, "--format", "json", *options, stdin=stdin)
         self.assertEqual(status, 0, err)
@@ -190,6 +164,56 @@ class WineLive(unittest.TestCase):
         self.assertIn("2147483000", err)
 
 
+def windows_path(path):
+    """The Windows path of a file of this machine: Wine's drive Z: is the root of the Linux file system."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+class OwnPrograms(unittest.TestCase):
+    """Checks of the test programs of tests/fixtures/windows."""
+
+    def fixture(self, name):
+        return windows_path(os.path.join(ARGS.fixtures, name))
+
+    def test_OwnProgramThatEndsAtOnceListsItsLinkedLibrary(self):
+        status, out, err = tambrix("--check", self.fixture("tambrixfixture_quick.exe"), "--format", "json")
+        self.assertEqual(status, 0, err)
+        result = json.loads(out)
+        self.assertEqual(result.get("settledBy"), "exit")
+        modules = modules_of(out)
+        self.assertIn("tambrixfixturelinked.dll", modules)
+        self.assertEqual(modules["tambrixfixturelinked.dll"]["productName"], "Tambrix test fixtures")
+        self.assertIn("tambrixfixture_quick", modules)
+
+    def test_LibraryLoadedWhileTheUserWorksIsFoundWithExtended(self):
+        # The waiter loads tambrixfixturelate.dll only once its event is set: while Tambrix waits for the
+        # user, who "works with the program" (sets the event), then answers the prompt.
+        event = f"tambrix-live-{os.getpid()}"
+        with tempfile.TemporaryDirectory() as folder:
+            marker = os.path.join(folder, "loaded")
+            check = subprocess.Popen([ARGS.wine_run, ARGS.tambrix, "--check", self.fixture("tambrixfixture_waiter.exe"),
+                                      "--extended", "--end", "--format", "json", "--", event, windows_path(marker),
+                                      "window"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE)
+            try:
+                # The prompt comes once the program runs and has settled.
+                prompt = check.stderr.readline().decode("utf-8", "replace")
+                self.assertNotEqual(prompt, "", "tambrix ended before its prompt")
+                status, _, err = wine(self.fixture("tambrixfixture_set_event.exe"), event)
+                self.assertEqual(status, 0, err)
+                wait_for(lambda: os.path.exists(marker), "the waiter to load its library")
+                out, err = check.communicate(b"\n", timeout=120)
+            finally:
+                if check.poll() is None:
+                    check.kill()
+                    check.wait()
+        self.assertEqual(check.returncode, 0, err)
+        modules = modules_of(out)
+        self.assertIn("tambrixfixturelate.dll", modules)
+        self.assertEqual(modules["tambrixfixturelate.dll"]["fileVersion"], "1.2.3.4")
+        self.assertIn("tambrixfixture_waiter", modules)
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
@@ -198,15 +222,16 @@ def main():
     parser.add_argument("--linux")
     parser.add_argument("--fixtures")
     ARGS, rest = parser.parse_known_args()
-    if shutil.which("Xvfb") is None:
-        print("Xvfb is missing (package xvfb)", file=sys.stderr)
-        return 1
     # Each run of the checks has a Wine prefix of its own unless one is given, so that runs in parallel
     # and the unit tests' programs never meet.
     with tempfile.TemporaryDirectory(prefix="tambrix-wine-") as prefix:
         os.environ.setdefault("WINEPREFIX", os.path.join(prefix, "wine"))
-        tests = unittest.defaultTestLoader.loadTestsFromNames(
-            [name.replace("WineLive.", "WineLive.test_") for name in rest] or ["WineLive"], sys.modules[__name__])
+        names = []
+        for name in rest:
+            check = name.removeprefix("WineLive.")
+            names.append(("OwnPrograms." if hasattr(OwnPrograms, "test_" + check) else "WineLive.") + "test_" + check)
+        tests = unittest.defaultTestLoader.loadTestsFromNames(names or ["WineLive", "OwnPrograms"],
+                                                              sys.modules[__name__])
         outcome = unittest.TextTestRunner(verbosity=2).run(tests)
         subprocess.run([shutil.which("wineserver") or "/usr/lib/wine/wineserver", "-k"],
                        stderr=subprocess.DEVNULL)
