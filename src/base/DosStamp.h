@@ -18,6 +18,11 @@ struct FileDateTime {
 // EncodeError::time() for an hour above 23, a minute above 59 or 60 and 62 seconds.
 FileDateTime DecodeDosStamp(std::uint32_t stamp);
 
+// The first and the last moment that a DOS stamp holds: 1 January 1980 00:00:00 and 31 December 2107
+// 23:59:58. A file time outside that range is shown as the nearer of the two.
+inline constexpr std::uint32_t kFirstDosStamp = 0x00210000u;
+inline constexpr std::uint32_t kLastDosStamp = 0xFF9FBF7Du;
+
 // The stamp of a date from 1980 to 2107 and a time of day (seconds rounded down to even).
 std::uint32_t EncodeDosStamp(const CalendarDate& date, const TimeOfDay& time);
 

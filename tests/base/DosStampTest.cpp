@@ -20,6 +20,11 @@ TEST(DecodeDosStamp, DecodesValidStamps) {
     EXPECT_EQ(DecodeDosStamp(EncodeDosStamp({2004, 2, 29}, {12, 30, 0})).date, (CalendarDate{2004, 2, 29}));
 }
 
+TEST(DosStampRange, EndsAreTheFirstAndLastMomentsADosStampHolds) {
+    EXPECT_EQ(kFirstDosStamp, EncodeDosStamp({1980, 1, 1}, {0, 0, 0}));
+    EXPECT_EQ(kLastDosStamp, EncodeDosStamp({2107, 12, 31}, {23, 59, 59}));
+}
+
 TEST(DecodeDosStamp, RejectsImpossibleDatesBeforeTimes) {
     const std::string dateError = "Ungültiges Argument für Datumskodierung";
     const std::string timeError = "Ungültiges Argument für Zeitkodierung";

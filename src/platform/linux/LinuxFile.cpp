@@ -1,5 +1,6 @@
 #include "platform/linux/LinuxFile.h"
 
+#include "base/DosStamp.h"
 #include "base/RunTimeError.h"
 
 #include <algorithm>
@@ -37,19 +38,6 @@ bool isNamedCode(int code) {
         return false;
     }
 }
-
-// Packs a local date and time that already lie inside the DOS range.
-std::uint32_t pack(int year, int month, int day, int hour, int minute, int second) {
-    const std::uint32_t date = (static_cast<std::uint32_t>(year - 1980) << 9) |
-                               (static_cast<std::uint32_t>(month) << 5) | static_cast<std::uint32_t>(day);
-    const std::uint32_t time = (static_cast<std::uint32_t>(hour) << 11) |
-                               (static_cast<std::uint32_t>(minute) << 5) |
-                               static_cast<std::uint32_t>(second / 2);
-    return (date << 16) | time;
-}
-
-const std::uint32_t FirstDosStamp = pack(1980, 1, 1, 0, 0, 0);
-const std::uint32_t LastDosStamp = pack(2107, 12, 31, 23, 59, 58);
 
 } // namespace
 
@@ -148,15 +136,15 @@ int InOutCodeForErrno(int error) {
 std::uint32_t DosStampOf(std::time_t modified) {
     struct tm local {};
     if (::localtime_r(&modified, &local) == nullptr)
-        return modified < 0 ? FirstDosStamp : LastDosStamp; // beyond what struct tm can hold
+        return modified < 0 ? kFirstDosStamp : kLastDosStamp; // beyond what struct tm can hold
     const int year = local.tm_year + 1900;
     if (year < 1980)
-        return FirstDosStamp;
+        return kFirstDosStamp;
     if (year > 2107)
-        return LastDosStamp;
+        return kLastDosStamp;
     // A leap second (60) is shown as the last ordinary second of its minute.
-    return pack(year, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                std::min(local.tm_sec, 59));
+    return EncodeDosStamp({year, local.tm_mon + 1, local.tm_mday},
+                          {local.tm_hour, local.tm_min, std::min(local.tm_sec, 59)});
 }
 
 } // namespace tambrix::platform::linuxos

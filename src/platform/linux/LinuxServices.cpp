@@ -2,6 +2,7 @@
 
 #include "platform/DefaultProfileDirectory.h"
 #include "platform/LocalToday.h"
+#include "platform/SnapshotWalk.h"
 #include "platform/images/NeVersionResource.h"
 #include "platform/images/PeVersionResource.h"
 #include "platform/linux/LinuxFile.h"
@@ -36,23 +37,6 @@ std::uint16_t userLanguage() {
             return LanguageIdForLocale(value);
     return LanguageIdForLocale("C");
 }
-
-// Walks the records of one scan; the walk shares them, so a task walk per module copies nothing.
-template <typename Entry> class SnapshotWalk final : public Walk<Entry> {
-public:
-    explicit SnapshotWalk(std::shared_ptr<const std::vector<Entry>> entries)
-        : m_entries(std::move(entries)) {}
-    bool next(Entry& entry) override {
-        if (m_next >= m_entries->size())
-            return false;
-        entry = (*m_entries)[m_next++];
-        return true;
-    }
-
-private:
-    std::shared_ptr<const std::vector<Entry>> m_entries;
-    std::size_t m_next = 0;
-};
 
 } // namespace
 

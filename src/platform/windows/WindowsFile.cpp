@@ -1,23 +1,12 @@
 #include "platform/windows/WindowsFile.h"
 
+#include "base/DosStamp.h"
 #include "base/RunTimeError.h"
 #include "platform/windows/WideText.h"
 
 namespace tambrix::platform::windows {
 
 namespace {
-
-constexpr std::uint32_t pack(int year, int month, int day, int hour, int minute, int second) {
-    const std::uint32_t date = (static_cast<std::uint32_t>(year - 1980) << 9) |
-                               (static_cast<std::uint32_t>(month) << 5) | static_cast<std::uint32_t>(day);
-    const std::uint32_t time = (static_cast<std::uint32_t>(hour) << 11) |
-                               (static_cast<std::uint32_t>(minute) << 5) |
-                               static_cast<std::uint32_t>(second / 2);
-    return (date << 16) | time;
-}
-
-constexpr std::uint32_t kFirstDosStamp = pack(1980, 1, 1, 0, 0, 0);
-constexpr std::uint32_t kLastDosStamp = pack(2107, 12, 31, 23, 59, 58);
 
 [[noreturn]] void throwLastError() {
     throw InOutError(InOutCodeForWin32Error(::GetLastError()));

@@ -1,6 +1,7 @@
 #include "platform/windows/WindowsServices.h"
 
 #include "platform/DefaultProfileDirectory.h"
+#include "platform/SnapshotWalk.h"
 #include "platform/windows/LocaleIntl.h"
 #include "platform/windows/PathKey.h"
 #include "platform/windows/ProcessScan.h"
@@ -23,23 +24,6 @@ constexpr auto kUsagePace = std::chrono::milliseconds(50);
 
 // How old the look of moduleHandleOf may be for the before snapshot to walk it.
 constexpr auto kReuseAge = std::chrono::milliseconds(500);
-
-// Walks the records of one refresh; the walk shares them, so a task walk per module copies nothing.
-template <typename Entry> class SnapshotWalk final : public Walk<Entry> {
-public:
-    explicit SnapshotWalk(std::shared_ptr<const std::vector<Entry>> entries)
-        : m_entries(std::move(entries)) {}
-    bool next(Entry& entry) override {
-        if (m_next >= m_entries->size())
-            return false;
-        entry = (*m_entries)[m_next++];
-        return true;
-    }
-
-private:
-    std::shared_ptr<const std::vector<Entry>> m_entries;
-    std::size_t m_next = 0;
-};
 
 char driveOfCurrentDirectory() {
     const std::string here = FullPath(".");
