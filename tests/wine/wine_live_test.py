@@ -98,6 +98,9 @@ class WineLive(unittest.TestCase):
             self.assertIn(dll, modules)
             self.assertTrue(modules[dll]["path"].lower().startswith("c:\\windows\\system32\\"), modules[dll])
         self.assertIn("notepad", modules)
+        # Each file is one module: the names that the program's loader gives its DLLs are those that the
+        # other processes' snapshots give the same files, so none is counted twice as a namesake.
+        self.assertEqual([name for name in modules if name.endswith(")")], [])
         if not ARGS.linux:
             return
         # The Linux build surveys a notepad of its own under Wine, whose DLLs are the same files.
