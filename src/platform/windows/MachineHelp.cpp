@@ -4,8 +4,7 @@ namespace tambrix::platform {
 
 MachineHelp MachineHelpTexts() {
     return {
-        "end the program's processes after the check (its windows are asked to close, the rest ended\n"
-        "                      2 s later)",
+        "end the program's processes after the check (windows closed, the rest ended 2 s later)",
         "A checked program runs in a job object of its own, without Tambrix's standard streams. It is left\n"
         "running after the check, and its process id is named on standard error; --end ends it instead.\n"
         "This build has no window and writes no PDF report (they need Qt).\n",
