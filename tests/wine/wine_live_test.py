@@ -172,11 +172,44 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+def loader_account(trace, executables):
+    """The files, as lower-case paths, that Wine's loader says it loaded (WINEDEBUG=+pid,+loaddll) into the
+    processes that ran `executables` (the program's, then its children's), each process the first one to
+    load that executable. Each trace line begins with the Windows ids of its process and thread."""
+    def path_of(line):
+        return line.split('Loaded L"', 1)[1].split('" at ', 1)[0].replace("\\\\", "\\").lower()
+    loads = [(line.split(":", 1)[0], path_of(line)) for line in trace.splitlines()
+             if ":trace:loaddll:" in line and 'Loaded L"' in line]
+    processes = set()
+    for executable in executables:
+        starts = [process for process, path in loads if path == executable.lower()]
+        if not starts:
+            raise AssertionError(f"the loader's account names no start of {executable}")
+        processes.add(starts[0])
+    return {path for process, path in loads if process in processes}
+
+
 class OwnPrograms(unittest.TestCase):
     """Checks of the test programs of tests/fixtures/windows."""
 
     def fixture(self, name):
         return windows_path(os.path.join(ARGS.fixtures, name))
+
+    def test_TheResultHoldsWhatTheLoadersOwnAccountLoaded(self):
+        # Wine's loader reports each module it loads; ntdll, mapped before the loader runs, it does not.
+        spawner, quick = self.fixture("tambrixfixture_spawner.exe"), self.fixture("tambrixfixture_quick.exe")
+        cases = [("where.exe, which ends at once", ["C:\\windows\\system32\\where.exe"], ["/?"]),
+                 ("a program whose child loads a library of its own", [spawner, quick], [quick])]
+        for what, executables, arguments in cases:
+            program = executables[0]
+            with self.subTest(what):
+                run = subprocess.run([ARGS.wine_run, ARGS.tambrix, "--check", program, "--format", "json", "--",
+                                      *arguments], capture_output=True, timeout=120,
+                                     env=dict(os.environ, WINEDEBUG="+pid,+loaddll"))
+                self.assertEqual(run.returncode, 0, run.stderr[-2000:])
+                listed = {module["path"].lower() for module in json.loads(run.stdout)["modules"]}
+                account = loader_account(run.stderr.decode("utf-8", "replace"), executables)
+                self.assertEqual(listed - {"c:\\windows\\system32\\ntdll.dll"}, account)
 
     def test_OwnProgramThatEndsAtOnceListsItsLinkedLibrary(self):
         status, out, err = tambrix("--check", self.fixture("tambrixfixture_quick.exe"), "--format", "json")
