@@ -1,8 +1,5 @@
 // The entry point of the Windows build: the headless command alone (this build has no window).
-#include "cli/CommandLine.h"
-#include "cli/CompareCommand.h"
-#include "cli/HeadlessCheck.h"
-#include "cli/ProcessListing.h"
+#include "cli/HeadlessCommand.h"
 #include "platform/windows/WideText.h"
 
 #include <windows.h>
@@ -43,32 +40,10 @@ int main() {
     for (std::FILE* stream : {stdin, stdout, stderr})
         ::_setmode(::_fileno(stream), _O_BINARY);
 
-    using tambrix::cli::CommandLine;
-    CommandLine line;
-    try {
-        line = tambrix::cli::ParseCommandLine(Arguments());
-    } catch (const tambrix::cli::CommandLineError& error) {
-        std::cerr << "tambrix: " << error.text << " (see tambrix --help)\n";
-        return 2;
-    }
-    switch (line.action) {
-    case CommandLine::Action::EndAtOnce:
-        return 0;
-    case CommandLine::Action::Help:
-        std::cout << tambrix::cli::UsageText();
-        return 0;
-    case CommandLine::Action::Version:
-        std::cout << tambrix::cli::VersionText();
-        return 0;
-    case CommandLine::Action::Compare:
-        return tambrix::cli::RunCompare(line, std::cout, std::cerr);
-    case CommandLine::Action::Processes:
-        return tambrix::cli::RunProcessListing(line, std::cout, std::cerr);
-    case CommandLine::Action::Check:
-        return tambrix::cli::RunHeadlessCheck(line, std::cout, std::cerr, std::cin);
-    case CommandLine::Action::Window:
-        std::cerr << "tambrix: this build has no window; check a program with --check (see tambrix --help)\n";
-        return 2;
-    }
+    tambrix::cli::CommandLine line;
+    if (const auto status =
+            tambrix::cli::RunHeadlessCommand(Arguments(), line, std::cout, std::cerr, std::cin))
+        return *status;
+    std::cerr << "tambrix: this build has no window; check a program with --check (see tambrix --help)\n";
     return 2;
 }

@@ -1,5 +1,6 @@
 #include "platform/windows/ModuleTable.h"
 
+#include "platform/ExecutableModuleName.h"
 #include "platform/windows/PathKey.h"
 
 #include <algorithm>
@@ -17,13 +18,6 @@ constexpr std::size_t kNameLimit = 255;
 std::string_view fileName(std::string_view path) {
     const auto separator = path.find_last_of("\\/");
     return separator == std::string_view::npos ? path : path.substr(separator + 1);
-}
-
-// An executable's module is named after its file name without the extension; everything from the first dot
-// goes. A name that would be empty keeps its dots.
-std::string_view executableName(std::string_view name) {
-    const auto dot = name.find('.');
-    return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
 struct Task {
@@ -156,7 +150,7 @@ void ModuleTable::nameSlot(std::uint16_t handle, bool executable) {
     Slot& slot = m_slots[handle];
     std::string_view wanted = fileName(slot.path);
     if (executable)
-        wanted = executableName(wanted);
+        wanted = ExecutableModuleName(wanted);
     std::uint16_t displaced = 0;
     slot.name = m_names.claim(
         handle, wanted, [this](std::uint16_t holder) { return loadedNow(holder); }, displaced);

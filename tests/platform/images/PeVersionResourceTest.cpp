@@ -3,6 +3,7 @@
 #include "platform/VerQueryValue.h"
 #include "platform/VersionBlock.h"
 #include "support/LittleEndianBytes.h"
+#include "support/PeFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 
 using namespace tambrix::platform;
 using namespace tambrix::platform::images;
+using tambrix::testing::PeFixture;
 using tambrix::testing::putDword;
 using tambrix::testing::putWord;
 
@@ -64,21 +66,6 @@ void expectEmptyOrWalkable(const Bytes& data) {
         }
     }
 }
-
-// Tests on the images that PeFixtures.cmake links from tests/fixtures/pe/*.rc.
-class PeFixture : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (std::string_view(TAMBRIX_PE_FIXTURE_DIR).empty())
-            GTEST_SKIP() << "the MinGW-w64 binutils (windres, ld) were not found, so no PE fixture was built";
-    }
-
-    static Bytes load(const std::string& name) {
-        std::ifstream in(std::string(TAMBRIX_PE_FIXTURE_DIR) + "/" + name, std::ios::binary);
-        EXPECT_TRUE(in.good()) << "missing fixture " << name;
-        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-};
 
 // ---- Reading the fixtures
 

@@ -3,6 +3,7 @@
 #include "platform/linux/packages/PackageVersionData.h"
 #include "support/FakeProcTree.h"
 #include "support/TempDirectory.h"
+#include "support/WalkRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -54,8 +55,7 @@ private:
 // "handle name usage path" for each module of a walk, in walk order.
 std::vector<std::string> modulesOf(SystemServices& services) {
     std::vector<std::string> lines;
-    const auto walk = services.walkModules();
-    for (ModuleEntry module; walk->next(module);)
+    for (const ModuleEntry& module : testing::WalkedModules(services))
         lines.push_back(std::to_string(module.handle) + " " + module.name + " " +
                         std::to_string(module.usage) + " " + module.path);
     return lines;
@@ -64,8 +64,7 @@ std::vector<std::string> modulesOf(SystemServices& services) {
 // "module name" for each task of a walk, in walk order.
 std::vector<std::string> tasksOf(SystemServices& services) {
     std::vector<std::string> lines;
-    const auto walk = services.walkTasks();
-    for (TaskEntry task; walk->next(task);)
+    for (const TaskEntry& task : testing::WalkedTasks(services))
         lines.push_back(std::to_string(task.module) + " " + task.moduleName);
     return lines;
 }

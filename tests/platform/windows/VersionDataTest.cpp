@@ -4,6 +4,7 @@
 #include "platform/images/PeVersionResource.h"
 #include "platform/windows/WideText.h"
 #include "platform/windows/WindowsServices.h"
+#include "support/PeFixtures.h"
 #include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -17,15 +18,10 @@
 
 using namespace tambrix::platform;
 using namespace tambrix::platform::windows;
+using tambrix::testing::PeFixturePath;
+using tambrix::testing::PeFixturesBuilt;
 
 namespace {
-
-std::string fixture(const std::string& name) {
-    std::string directory = TAMBRIX_PE_FIXTURE_DIR;
-    if (!directory.empty() && directory.front() == '/')
-        directory = "Z:" + directory; // the build tree, seen from Wine
-    return directory + "\\" + name;
-}
 
 std::vector<std::uint8_t> bytesOf(const std::string& path) {
     std::ifstream in(std::filesystem::path(Widen(path)), std::ios::binary);
@@ -77,10 +73,10 @@ void expectSameValues(const std::string& path) {
 } // namespace
 
 TEST(WindowsVersionData, TheSystemsReaderAndTheImageReaderAgree) {
-    if (std::string_view(TAMBRIX_PE_FIXTURE_DIR).empty())
+    if (!PeFixturesBuilt())
         GTEST_SKIP() << "no PE fixtures were built";
     for (const char* name : {"standard64.dll", "plain32.exe"})
-        expectSameValues(fixture(name));
+        expectSameValues(PeFixturePath(name));
     wchar_t system[MAX_PATH];
     const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
     const std::string folder = Narrow(std::wstring_view(system, length));
@@ -92,8 +88,8 @@ TEST(WindowsVersionData, FilesWithoutAVersionGiveNothing) {
     const tambrix::testing::TempDirectory temp;
     std::vector<std::string> paths = {temp.write("text.dll", "not an image"), temp.path().string(),
                                       (temp.path() / "missing.dll").string()};
-    if (!std::string_view(TAMBRIX_PE_FIXTURE_DIR).empty())
-        paths.push_back(fixture("noversion.dll"));
+    if (PeFixturesBuilt())
+        paths.push_back(PeFixturePath("noversion.dll"));
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         EXPECT_TRUE(ReadVersionData(path).empty());

@@ -3,7 +3,9 @@
 #include "base/RunTimeError.h"
 #include "platform/windows/PathKey.h"
 #include "platform/windows/WideText.h"
+#include "support/PeFixtures.h"
 #include "support/TempDirectory.h"
+#include "support/WalkRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +17,11 @@
 
 using namespace tambrix::platform;
 using namespace tambrix::platform::windows;
+using tambrix::testing::PeFixturePath;
+using tambrix::testing::PeFixturesBuilt;
 using tambrix::testing::TempDirectory;
+using tambrix::testing::WalkedModules;
+using tambrix::testing::WalkedTasks;
 
 namespace {
 
@@ -25,36 +31,11 @@ std::string ownExecutable() {
     return Narrow(std::wstring_view(path, length));
 }
 
-std::vector<ModuleEntry> walk(SystemServices& services) {
-    std::vector<ModuleEntry> modules;
-    const auto modulesWalk = services.walkModules();
-    ModuleEntry module;
-    while (modulesWalk->next(module))
-        modules.push_back(module);
-    return modules;
-}
-
-std::vector<TaskEntry> tasks(SystemServices& services) {
-    std::vector<TaskEntry> found;
-    const auto tasksWalk = services.walkTasks();
-    TaskEntry task;
-    while (tasksWalk->next(task))
-        found.push_back(task);
-    return found;
-}
-
 const ModuleEntry* withPath(const std::vector<ModuleEntry>& modules, const std::string& path) {
     const auto it = std::find_if(modules.begin(), modules.end(), [&](const ModuleEntry& module) {
         return PathKey(module.path) == PathKey(path);
     });
     return it == modules.end() ? nullptr : &*it;
-}
-
-std::string fixture(const std::string& name) {
-    std::string directory = TAMBRIX_PE_FIXTURE_DIR;
-    if (!directory.empty() && directory.front() == '/')
-        directory = "Z:" + directory; // the build tree, seen from Wine
-    return directory + "\\" + name;
 }
 
 // Frees a loaded library at the end of a test.
@@ -72,7 +53,7 @@ struct LoadedLibrary {
 TEST(WindowsServicesLive, WalksSeeThisProcessAndItsLibrariesWithUsageCounts) {
     WindowsServices services;
     const std::string self = ownExecutable();
-    const std::vector<ModuleEntry> modules = walk(services);
+    const std::vector<ModuleEntry> modules = WalkedModules(services);
     const ModuleEntry* own = withPath(modules, self);
     ASSERT_NE(own, nullptr) << self;
     EXPECT_NE(own->handle, 0);
@@ -87,7 +68,7 @@ TEST(WindowsServicesLive, WalksSeeThisProcessAndItsLibrariesWithUsageCounts) {
     ASSERT_NE(kernel32, nullptr);
     EXPECT_GE(kernel32->usage, own->usage);
 
-    const std::vector<TaskEntry> running = tasks(services);
+    const std::vector<TaskEntry> running = WalkedTasks(services);
     EXPECT_TRUE(std::any_of(running.begin(), running.end(),
                             [&](const TaskEntry& task) { return task.module == own->handle; }));
 
@@ -101,12 +82,12 @@ TEST(WindowsServicesLive, WalksSeeThisProcessAndItsLibrariesWithUsageCounts) {
 }
 
 TEST(WindowsServicesLive, CopiesOfOneLibraryInTwoFoldersAreTwoModulesWithUniqueNames) {
-    if (std::string_view(TAMBRIX_PE_FIXTURE_DIR).empty())
+    if (!PeFixturesBuilt())
         GTEST_SKIP() << "no PE fixtures were built";
     const TempDirectory temp;
     for (const char* folder : {"first", "second"}) {
         std::filesystem::create_directories(temp.path() / folder);
-        std::filesystem::copy_file(std::filesystem::path(Widen(fixture("standard64.dll"))),
+        std::filesystem::copy_file(std::filesystem::path(Widen(PeFixturePath("standard64.dll"))),
                                    temp.path() / folder / "standard64.dll");
     }
     const std::string first = (temp.path() / "first" / "standard64.dll").string();
@@ -116,7 +97,7 @@ TEST(WindowsServicesLive, CopiesOfOneLibraryInTwoFoldersAreTwoModulesWithUniqueN
     ASSERT_TRUE(one.module && two.module) << ::GetLastError();
 
     WindowsServices services;
-    const std::vector<ModuleEntry> modules = walk(services);
+    const std::vector<ModuleEntry> modules = WalkedModules(services);
     const ModuleEntry* a = withPath(modules, first);
     const ModuleEntry* b = withPath(modules, second);
     ASSERT_TRUE(a && b);
@@ -125,7 +106,7 @@ TEST(WindowsServicesLive, CopiesOfOneLibraryInTwoFoldersAreTwoModulesWithUniqueN
     EXPECT_EQ(b->name, "standard64.dll (2)");
     EXPECT_EQ(a->usage, 1);
     // The names stay in the next walk.
-    const std::vector<ModuleEntry> again = walk(services);
+    const std::vector<ModuleEntry> again = WalkedModules(services);
     EXPECT_EQ(withPath(again, second)->name, "standard64.dll (2)");
 }
 
@@ -147,7 +128,7 @@ TEST(WindowsServicesView, AfterAStartTheWalksShowTheLookBeforeItPlusTheProgram) 
     options.profileDirectory = profile.path().string();
     options.scan = [&live] { return live; };
     WindowsServices services(options);
-    const std::vector<ModuleEntry> before = walk(services);
+    const std::vector<ModuleEntry> before = WalkedModules(services);
     ASSERT_EQ(before.size(), 2u);
 
     ::SetEnvironmentVariableW(L"TAMBRIX_TEST_STAY", L"1");
@@ -160,7 +141,7 @@ TEST(WindowsServicesView, AfterAStartTheWalksShowTheLookBeforeItPlusTheProgram) 
     live.push_back(
         {200, "C:\\Other\\late.exe", {"C:\\Other\\late.exe", "C:\\Windows\\System32\\shared.dll"}});
 
-    const std::vector<ModuleEntry> after = walk(services);
+    const std::vector<ModuleEntry> after = WalkedModules(services);
     EXPECT_EQ(withPath(after, "C:\\Other\\late.exe"), nullptr);
     const ModuleEntry* shared = withPath(after, "C:\\Windows\\System32\\shared.dll");
     ASSERT_NE(shared, nullptr);
@@ -170,7 +151,7 @@ TEST(WindowsServicesView, AfterAStartTheWalksShowTheLookBeforeItPlusTheProgram) 
     const ModuleEntry* program = withPath(after, ownExecutable());
     ASSERT_NE(program, nullptr);
     EXPECT_EQ(program->usage, 1);
-    const std::vector<TaskEntry> running = tasks(services);
+    const std::vector<TaskEntry> running = WalkedTasks(services);
     ASSERT_EQ(running.size(), 1u);
     EXPECT_EQ(running[0].moduleName, "explorer");
 
@@ -179,7 +160,7 @@ TEST(WindowsServicesView, AfterAStartTheWalksShowTheLookBeforeItPlusTheProgram) 
 
     // The next check looks at the live machine again.
     EXPECT_NE(services.moduleHandleOf("c:\\other\\LATE.EXE"), 0);
-    EXPECT_NE(withPath(walk(services), "C:\\Other\\late.exe"), nullptr);
+    EXPECT_NE(withPath(WalkedModules(services), "C:\\Other\\late.exe"), nullptr);
 }
 
 TEST(WindowsServices, PathRulesDrivesAndTheStartDirectory) {

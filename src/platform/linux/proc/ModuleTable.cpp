@@ -1,5 +1,7 @@
 #include "platform/linux/proc/ModuleTable.h"
 
+#include "platform/ExecutableModuleName.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -31,13 +33,6 @@ bool isModuleKind(ExecutableKind kind) {
 std::string_view baseName(std::string_view path) {
     const auto slash = path.rfind('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-// Windows names an executable's module after its file name without the extension; here everything from the
-// first dot goes ("python3.11" -> "python3"). A name that would be empty keeps its dots.
-std::string_view executableName(std::string_view base) {
-    const auto dot = base.find('.');
-    return dot == std::string_view::npos || dot == 0 ? base : base.substr(0, dot);
 }
 
 } // namespace
@@ -178,7 +173,7 @@ void ModuleTable::nameSlot(std::uint16_t handle, const MappedFile& file, bool ex
     Slot& slot = m_slots[handle];
     std::string wanted(baseName(file.path));
     if (executable)
-        wanted = std::string(executableName(wanted));
+        wanted = std::string(ExecutableModuleName(wanted));
     if (file.deleted)
         wanted += DeletedMark;
     const auto inUse = [this](std::uint16_t holder) { return loadedNow(holder); };

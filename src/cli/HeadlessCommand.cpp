@@ -1,0 +1,40 @@
+#include "cli/HeadlessCommand.h"
+
+#include "cli/CompareCommand.h"
+#include "cli/HeadlessCheck.h"
+#include "cli/ProcessListing.h"
+
+#include <ostream>
+
+namespace tambrix::cli {
+
+std::optional<int> RunHeadlessCommand(const std::vector<std::string>& arguments, CommandLine& line,
+                                      std::ostream& out, std::ostream& err, std::istream& in) {
+    try {
+        line = ParseCommandLine(arguments);
+    } catch (const CommandLineError& error) {
+        err << "tambrix: " << error.text << " (see tambrix --help)\n";
+        return 2;
+    }
+    switch (line.action) {
+    case CommandLine::Action::EndAtOnce:
+        return 0;
+    case CommandLine::Action::Help:
+        out << UsageText();
+        return 0;
+    case CommandLine::Action::Version:
+        out << VersionText();
+        return 0;
+    case CommandLine::Action::Compare:
+        return RunCompare(line, out, err);
+    case CommandLine::Action::Processes:
+        return RunProcessListing(line, out, err);
+    case CommandLine::Action::Check:
+        return RunHeadlessCheck(line, out, err, in);
+    case CommandLine::Action::Window:
+        return std::nullopt;
+    }
+    return 2;
+}
+
+} // namespace tambrix::cli
