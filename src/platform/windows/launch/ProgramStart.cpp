@@ -60,7 +60,7 @@ SuspendedProcess StartSuspendedUnderDebugger(const std::string& path,
     std::vector<std::wstring> wideArguments;
     for (const std::string& argument : arguments)
         wideArguments.push_back(Widen(argument));
-    std::wstring commandLine = CommandLine(program, wideArguments);
+    const std::wstring commandLine = CommandLine(program, wideArguments);
     const std::wstring wideDirectory = Widen(directory);
 
     const UniqueHandle input = openNul(GENERIC_READ);
@@ -86,10 +86,19 @@ SuspendedProcess StartSuspendedUnderDebugger(const std::string& path,
     if (inherited.list())
         flags |= EXTENDED_STARTUPINFO_PRESENT;
     PROCESS_INFORMATION made{};
-    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr,
-                          wideDirectory.empty() ? nullptr : wideDirectory.c_str(), &startup.StartupInfo,
-                          &made))
-        throw ProgramStartError::system(SystemMessage(::GetLastError(), path));
+    // Under Wine a new process now and then dies before its loader has reported in; CreateProcessW then
+    // fails with ERROR_INTERNAL_ERROR and no process exists. Nothing of the program has run, so the start
+    // is tried once more before its failure counts.
+    for (int attempt = 1;; ++attempt) {
+        std::wstring line = commandLine; // CreateProcessW may write into the text it is given
+        if (::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                             wideDirectory.empty() ? nullptr : wideDirectory.c_str(), &startup.StartupInfo,
+                             &made))
+            break;
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_INTERNAL_ERROR || attempt == 2)
+            throw ProgramStartError::system(SystemMessage(error, path));
+    }
     SuspendedProcess started;
     started.process.reset(made.hProcess);
     started.thread.reset(made.hThread);
