@@ -13,6 +13,7 @@
 #include "platform/ThisMachine.h"
 #include "platform/simulated/WorldFile.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace tambrix::cli {
@@ -38,6 +39,29 @@ std::optional<std::string> SettledByName(platform::SettledBy settledBy) {
         break;
     }
     return std::nullopt;
+}
+
+// Everything that may leave the result incomplete: the back end's own caveats, and, where it gave none of
+// that kind, a general one for a program that could not be traced or a wait that reached its limit.
+std::vector<CaveatNote> CaveatsOf(const platform::StartFacts& started) {
+    std::vector<CaveatNote> notes;
+    const auto has = [&started](const std::string& kind) {
+        return std::any_of(started.caveats.begin(), started.caveats.end(),
+                           [&kind](const platform::StartCaveat& caveat) { return caveat.kind == kind; });
+    };
+    if (started.untraced && !has("untraced"))
+        notes.push_back(
+            {"untraced", 0,
+             "the program's processes could not be traced (is Tambrix itself run under a tracer?): "
+             "what they mapped before they ended is missing from the result"});
+    for (const platform::StartCaveat& caveat : started.caveats)
+        notes.push_back({caveat.kind, caveat.pid, caveat.text});
+    if (started.settledBy == platform::SettledBy::Limit && !has("limit"))
+        notes.push_back(
+            {"limit", 0,
+             "the program's mappings were still changing when the wait for them ran out: the result "
+             "may be incomplete"});
+    return notes;
 }
 
 } // namespace
@@ -135,18 +159,22 @@ int checkAndPrint(const CommandLine& line, ResultPrinter& printer, platform::Sys
     if (view.inputEnded())
         return printer.failedStatus(1);
 
+    const std::vector<CaveatNote> caveats = CaveatsOf(services.lastStartFacts());
+    for (const CaveatNote& caveat : caveats)
+        err << "tambrix: " << caveat.text << '\n';
     const platform::StartFacts started = services.lastStartFacts();
-    if (started.untraced)
-        err << "tambrix: the program's processes could not be traced (is Tambrix itself run under a "
-               "tracer?): what they mapped before they ended is missing from the result\n";
-    if (started.settledBy == platform::SettledBy::Limit)
-        err << "tambrix: the program's mappings were still changing when the wait for them ran out: the "
-               "result may be incomplete\n";
 
     // An interrupt while the result is printed ends the command before the report; one while the report
     // is written discards it. Once the report is in place, the command has done all it was asked.
-    const int status = printer.print(
-        {survey, grid, language, program, line.programArguments, {}, SettledByName(started.settledBy)}, out);
+    const int status = printer.print({survey,
+                                      grid,
+                                      language,
+                                      program,
+                                      line.programArguments,
+                                      {},
+                                      SettledByName(started.settledBy),
+                                      caveats},
+                                     out);
     if (InterruptArrived())
         return kExitInterrupted;
     if (status == ResultPrinter::kNotWritten)

@@ -53,7 +53,7 @@ int RunProcessListing(const CommandLine& line, const std::string& cacheDirectory
         return printer.failedStatus(1);
     }
 
-    FinishedResult result{survey, grid, language, std::nullopt, {}, {}, std::nullopt};
+    FinishedResult result{survey, grid, language, std::nullopt, {}, {}, std::nullopt, {}};
     for (const platform::RunningProcess& process : processes)
         result.processes.push_back({process.pid, process.executable});
     const int status = printer.print(result, out);

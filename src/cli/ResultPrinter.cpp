@@ -64,6 +64,7 @@ int ResultPrinter::printResult(const FinishedResult& result, std::ostream& out) 
         document.arguments = result.arguments;
         document.processes = result.processes;
         document.settledBy = result.settledBy;
+        document.caveats = result.caveats;
         out << ResultJson(document) << std::flush;
         break;
     }

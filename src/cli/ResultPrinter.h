@@ -19,6 +19,7 @@ struct FinishedResult {
     std::vector<std::string> arguments;   // (the arguments it was started with after its path)
     std::vector<ProcessNote> processes;   // the processes listed
     std::optional<std::string> settledBy; // how the wait for the started program ended, where it had one
+    std::vector<CaveatNote> caveats;      // what may leave the result incomplete
 };
 
 // Prints a result the way the command line asks: in its --format, or as its comparison with the saved

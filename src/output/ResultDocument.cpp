@@ -77,6 +77,17 @@ std::string ResultJson(const ResultDocument& document) {
     }
     if (document.settledBy)
         root["settledBy"] = *document.settledBy;
+    if (!document.caveats.empty()) {
+        ordered_json caveats = ordered_json::array();
+        for (const CaveatNote& caveat : document.caveats) {
+            ordered_json item{{"kind", caveat.kind}};
+            if (caveat.pid > 0)
+                item["pid"] = caveat.pid;
+            item["text"] = caveat.text;
+            caveats.push_back(std::move(item));
+        }
+        root["caveats"] = caveats;
+    }
     root["checkedAt"] = document.checkedAt;
     root["language"] = TextsFor(document.language).code;
     ordered_json modules = ordered_json::array();

@@ -43,12 +43,21 @@ struct ProcessNote {
     std::string executable;
 };
 
+// Something that may leave the result incomplete: a short word for programs ("limit", "privileged", ...),
+// the process it concerns (0: the program as a whole) and a line of English.
+struct CaveatNote {
+    std::string kind;
+    int pid = 0;
+    std::string text;
+};
+
 // A whole result as the JSON form writes it.
 struct ResultDocument {
     std::optional<std::string> program;   // the program checked
     std::vector<std::string> arguments;   // the arguments it was started with after its path
     std::vector<ProcessNote> processes;   // or the processes listed
     std::optional<std::string> settledBy; // how the wait for the started program ended ("idle", ...)
+    std::vector<CaveatNote> caveats;      // written only when there are any
     std::string checkedAt;                // ISO 8601 local time
     Language language = Language::English;
     bool hasPackages = false; // the machine has a package database: every module names its package

@@ -28,10 +28,23 @@ enum class SettledBy {
     Limit,     // the wait's limit ran out while it was still busy: the result may be incomplete
 };
 
+// One thing that may leave the last start's result incomplete, or that the program did differently from a
+// start without the check: what happened, to which process, in one line.
+struct StartCaveat {
+    // A short word for programs that read the result: "privileged" (a process was let go before it
+    // executed a privileged program), "tracer" (a process that traces others was let go), "limit", "sleep"
+    // (a thread sleeps past the limit), "stopped", "untraced", "unreadable".
+    std::string kind;
+    int pid = 0;      // the process it concerns; 0 for the program as a whole
+    std::string text; // in English, without a line end
+    bool operator==(const StartCaveat&) const = default;
+};
+
 // What is known of the last start: how its wait ended, and what is known against the result's completeness.
 struct StartFacts {
     bool untraced = false; // the program's processes could not be followed: what ended early is missing
     SettledBy settledBy = SettledBy::None;
+    std::vector<StartCaveat> caveats; // in the order they arose
 };
 
 // The rules of the back end's paths: the directory separator and whether paths may begin with a drive.

@@ -179,8 +179,8 @@ TEST_F(HeadlessCommandTest, AProgramThatCannotBeStartedEndsWithStatusOne) {
 
 TEST_F(HeadlessCommandTest, TheStartedProgramDoesNotHoldOurOutputOpen) {
     const std::string marker = (directory.path() / "pid").string();
-    const std::string program =
-        executable("lingers", "#!/bin/sh\necho started >&2\necho $$ > '" + marker + "'\nexec sleep 30\n");
+    const std::string program = executable("lingers", "#!/bin/sh\necho started >&2\necho $$ > '" + marker +
+                                                          "'\nexec " TAMBRIX_PROBE "\n");
     Command command({"--check", program});
     // Both pipes end when the command ends, although the program goes on running for half a minute.
     ASSERT_TRUE(command.readToEnd(20s));
@@ -211,18 +211,19 @@ TEST_F(HeadlessCommandTest, TheArgumentsReachTheProgramAndJsonRecordsThem) {
 }
 
 TEST_F(HeadlessCommandTest, EndLeavesNoProcessOfTheProgramBehind) {
-    // The program's processes: the shell itself, a child that ignores SIGTERM (as does the sleep it waits
-    // for), and a child that leaves the session. The shell notes their pids.
+    // The program's processes: the shell itself, a child that ignores SIGTERM (as does the program it waits
+    // for), and a child that leaves the session. The shell notes their pids; the children wait for their
+    // user.
     const std::string pids = (directory.path() / "pids").string();
     const std::string program =
         executable("family", "#!/bin/sh\n"
                              "echo $$ > '" +
                                  pids +
                                  ".part'\n"
-                                 "sh -c 'trap \"\" TERM; sleep 30; :' & echo $! >> '" +
+                                 "sh -c 'trap \"\" TERM; " TAMBRIX_PROBE "; :' & echo $! >> '" +
                                  pids +
                                  ".part'\n"
-                                 "setsid sleep 30 & echo $! >> '" +
+                                 "setsid " TAMBRIX_PROBE " & echo $! >> '" +
                                  pids +
                                  ".part'\n"
                                  "mv '" +

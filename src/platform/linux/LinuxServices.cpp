@@ -219,8 +219,19 @@ void LinuxServices::startProgram(const std::string& path, ShowCommand) {
     launch.arguments = startArguments();
     StartedProgram started = LaunchProgram(path, launch, [this] { dispatchMessages(); });
     m_lastPid = started.pid;
-    m_startFacts = {!started.exitWatch, started.settledBy};
+    m_startFacts = {started.untraced, started.settledBy, std::move(started.caveats)};
     m_view = ProgramView{started.pid, std::move(started.exitWatch), std::move(before), std::nullopt};
+}
+
+StartFacts LinuxServices::lastStartFacts() const {
+    StartFacts facts = m_startFacts;
+    if (m_view && m_view->pid == m_lastPid && m_view->watch) {
+        std::vector<StartCaveat> noted = m_view->watch->caveats();
+        // The watch's caveats come first: they arose while the program came up, before the wait's end.
+        noted.insert(noted.end(), facts.caveats.begin(), facts.caveats.end());
+        facts.caveats = std::move(noted);
+    }
+    return facts;
 }
 
 bool LinuxServices::fileExists(const std::string& path) {

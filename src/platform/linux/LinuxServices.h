@@ -50,7 +50,8 @@ public:
     bool runningCopySharesModules() const override { return false; }
     int moduleUsage(std::uint16_t handle) override;
     void startProgram(const std::string& path, ShowCommand show) override;
-    StartFacts lastStartFacts() const override { return m_startFacts; }
+    // The start's own facts, with what the watch has noted of the program since.
+    StartFacts lastStartFacts() const override;
     // The pid of the last program started while that process runs (not a zombie).
     int runningStartedProgram() override;
     // SIGTERM to the last started program's session and to every process the exit watch followed, SIGKILL

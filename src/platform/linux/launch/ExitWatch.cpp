@@ -1,6 +1,8 @@
 #include "platform/linux/launch/ExitWatch.h"
 
 #include "platform/linux/FileDescriptor.h"
+#include "platform/linux/launch/ElfDynamicSymbols.h"
+#include "platform/linux/launch/ExecPrivileges.h"
 
 #include <cerrno>
 #include <charconv>
@@ -8,9 +10,12 @@
 #include <csignal>
 #include <cstring>
 #include <future>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/ptrace.h>
+#include <sys/stat.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,8 +29,8 @@ using Clock = std::chrono::steady_clock;
 // to the program waits at most this long before it is delivered; an ended program lingers this long in its
 // exit.
 constexpr auto kQuietInterval = std::chrono::milliseconds(2);
-// The same while they are busy (an event came within kBusySpan): a process that forks or executes waits in
-// its stop until the thread looks, so a busy script is looked at often.
+// The same while they are busy (an event came within kBusySpan): a process that forks, executes or loads a
+// library waits in its stop until the thread looks, so a busy program is looked at often.
 constexpr auto kBusyInterval = std::chrono::microseconds(100);
 constexpr auto kBusySpan = std::chrono::milliseconds(50);
 
@@ -33,8 +38,18 @@ constexpr auto kBusySpan = std::chrono::milliseconds(50);
 // (which detaches them too, as the end of a tracing thread does).
 constexpr auto kReleaseLimit = std::chrono::seconds(2);
 
-constexpr long kOptions =
-    PTRACE_O_TRACEEXIT | PTRACE_O_TRACEEXEC | PTRACE_O_TRACEFORK | PTRACE_O_TRACEVFORK | PTRACE_O_TRACECLONE;
+constexpr long kOptions = PTRACE_O_TRACEEXIT | PTRACE_O_TRACEEXEC | PTRACE_O_TRACEFORK | PTRACE_O_TRACEVFORK |
+                          PTRACE_O_TRACECLONE | PTRACE_O_TRACEVFORKDONE;
+
+// The functions a process stops at, in this order: the loader's hook, then the C library's.
+const std::vector<std::string_view> kStopFunctions = {"_dl_debug_state", "execve", "execveat", "ptrace"};
+constexpr std::size_t kRendezvous = 0;
+constexpr std::size_t kExecve = 1;
+constexpr std::size_t kExecveat = 2;
+constexpr std::size_t kPtrace = 3;
+
+// The kernel's si_code for a trap instruction.
+constexpr int kTrapInstruction = 0x80;
 
 long trace(__ptrace_request request, int pid, long data = 0) {
     return ::ptrace(request, pid, nullptr, reinterpret_cast<void*>(data));
@@ -44,26 +59,60 @@ bool isJobControlStop(int signal) {
     return signal == SIGSTOP || signal == SIGTSTP || signal == SIGTTIN || signal == SIGTTOU;
 }
 
-// True when the thread `tid` leads a process of its own (its thread group id is its own id). A thread whose
-// status cannot be read counts as one: it is then looked at as a process, which at worst reads nothing.
-bool leadsAProcess(const std::string& procRoot, int tid) {
+// A number of the thread's status file ("Tgid:", "PPid:"); `fallback` when it cannot be read.
+int statusNumber(const std::string& procRoot, int tid, const char* key, int fallback) {
     const FileDescriptor file(
         ::open((procRoot + '/' + std::to_string(tid) + "/status").c_str(), O_RDONLY | O_CLOEXEC));
     char text[1024];
     const ssize_t got = file.valid() ? ::read(file.get(), text, sizeof text - 1) : -1;
     if (got <= 0)
-        return true;
+        return fallback;
     text[got] = '\0';
-    const char* at = std::strstr(text, "\nTgid:");
+    const std::string needle = std::string("\n") + key;
+    const char* at = std::strstr(text, needle.c_str());
     if (!at)
-        return true;
-    at += 6;
+        return fallback;
+    at += needle.size();
     while (*at == '\t' || *at == ' ')
         ++at;
-    int group = 0;
-    std::from_chars(at, text + got, group);
-    return group == tid;
+    int value = fallback;
+    std::from_chars(at, text + got, value);
+    return value;
 }
+
+// The process the thread `tid` belongs to (its thread group). A thread whose status cannot be read counts as
+// a process of its own: it is then looked at as one, which at worst reads nothing.
+int groupOf(const std::string& procRoot, int tid) {
+    return statusNumber(procRoot, tid, "Tgid:", tid);
+}
+
+// The short name of the process's executable, for a message.
+std::string commandName(const std::string& procRoot, int pid) {
+    const FileDescriptor file(
+        ::open((procRoot + '/' + std::to_string(pid) + "/comm").c_str(), O_RDONLY | O_CLOEXEC));
+    char text[64];
+    const ssize_t got = file.valid() ? ::read(file.get(), text, sizeof text) : -1;
+    if (got <= 0)
+        return "?";
+    std::string name(text, static_cast<std::size_t>(got));
+    while (!name.empty() && name.back() == '\n')
+        name.pop_back();
+    return name;
+}
+
+#if defined(__x86_64__)
+using Registers = user_regs_struct;
+StepRegisters stepRegisters(const Registers& all) {
+    return {all.rip, all.rsp, all.rax, all.rcx, all.r10};
+}
+void applyStep(Registers& all, const StepRegisters& step) {
+    all.rip = step.ip;
+    all.rsp = step.sp;
+    all.rax = step.ax;
+    all.rcx = step.cx;
+    all.r10 = step.r10;
+}
+#endif
 
 } // namespace
 
@@ -94,7 +143,7 @@ bool ExitWatch::ended() const {
 
 bool ExitWatch::allEnded() const {
     const std::lock_guard lock(m_mutex);
-    return m_ended && m_traced.empty() && m_processes.empty();
+    return (m_ended || m_letGo.contains(m_pid)) && m_traced.empty() && m_processes.empty();
 }
 
 std::optional<ProcessCapture> ExitWatch::exitCapture() const {
@@ -115,9 +164,29 @@ std::vector<int> ExitWatch::runningProcesses() const {
     return {m_processes.begin(), m_processes.end()};
 }
 
+std::vector<int> ExitWatch::processesLetGo() const {
+    const std::lock_guard lock(m_mutex);
+    return {m_letGo.begin(), m_letGo.end()};
+}
+
+std::set<int> ExitWatch::stoppedThreads() const {
+    const std::lock_guard lock(m_mutex);
+    return m_stopped;
+}
+
 std::uint64_t ExitWatch::events() const {
     const std::lock_guard lock(m_mutex);
     return m_events;
+}
+
+std::uint64_t ExitWatch::breakpointStops() const {
+    const std::lock_guard lock(m_mutex);
+    return m_breakpointStops;
+}
+
+std::vector<StartCaveat> ExitWatch::caveats() const {
+    const std::lock_guard lock(m_mutex);
+    return m_caveats;
 }
 
 void ExitWatch::release() {
@@ -144,6 +213,8 @@ void ExitWatch::run() {
         m_traced.insert(m_pid);
         m_processes.insert(m_pid);
     }
+    m_leaders[m_pid] = m_pid;
+    m_known[m_pid].space = std::make_shared<BreakpointSet>();
     m_attached.set_value(true);
     Clock::time_point lastEvent = Clock::now();
     for (;;) {
@@ -156,9 +227,10 @@ void ExitWatch::run() {
             continue;
         }
         if (got < 0 && errno != EINTR) {
-            // ECHILD: nothing is traced any more (every process has gone).
+            // ECHILD: nothing is traced any more (every process has gone or was let go).
             const std::lock_guard lock(m_mutex);
-            m_ended = true;
+            if (!m_letGo.contains(m_pid))
+                m_ended = true;
             m_traced.clear();
             m_processes.clear();
             return;
@@ -174,22 +246,59 @@ void ExitWatch::run() {
     }
 }
 
-void ExitWatch::forget(int tid) {
-    const std::lock_guard lock(m_mutex);
-    m_traced.erase(tid);
-    m_processes.erase(tid);
-    if (tid == m_pid)
-        m_ended = true;
+int ExitWatch::leaderOf(int tid) const {
+    const auto found = m_leaders.find(tid);
+    return found == m_leaders.end() ? tid : found->second;
 }
 
-void ExitWatch::capture(int tid, bool atExit) {
-    Capture look;
-    look.atExit = atExit;
-    const bool read = CaptureProcess(m_procRoot, tid, look.process);
+void ExitWatch::forget(int tid) {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_traced.erase(tid);
+        m_processes.erase(tid);
+        m_stopped.erase(tid);
+        if (tid == m_pid)
+            m_ended = true;
+    }
+    m_leaders.erase(tid);
+    m_detachAtStop.erase(tid);
+    m_known.erase(tid);
+}
+
+bool ExitWatch::capture(int tid, bool atExit, ProcessCapture* look) {
+    Capture taken;
+    taken.atExit = atExit;
+    const bool read = CaptureProcess(m_procRoot, tid, taken.process);
+    if (read && look)
+        *look = taken.process;
     const std::lock_guard lock(m_mutex);
     if (read)
-        m_captures.push_back(std::move(look));
+        m_captures.push_back(std::move(taken));
     ++m_events;
+    return read;
+}
+
+void ExitWatch::addCaveat(StartCaveat caveat) {
+    const std::lock_guard lock(m_mutex);
+    m_caveats.push_back(std::move(caveat));
+}
+
+void ExitWatch::detach(int tid, int signal) {
+    // A process leaves with none of our bytes in its memory: a copy made by fork just before its parent's
+    // breakpoints were taken out may still hold them.
+    if (const auto found = m_known.find(tid);
+        found != m_known.end() && found->second.space && !found->second.space->armed())
+        found->second.space->restore(m_procRoot, tid);
+    trace(PTRACE_DETACH, tid, signal);
+    m_detachAtStop.erase(tid);
+    m_leaders.erase(tid);
+    const std::lock_guard lock(m_mutex);
+    m_traced.erase(tid);
+    m_stopped.erase(tid);
+}
+
+void ExitWatch::resume(int tid, int signal) {
+    trace(PTRACE_CONT, tid, signal);
 }
 
 void ExitWatch::handle(int tid, int status, bool releasing) {
@@ -199,43 +308,71 @@ void ExitWatch::handle(int tid, int status, bool releasing) {
     }
     if (!WIFSTOPPED(status))
         return;
-    {
-        // A new child may report its first stop before its parent reports making it.
-        std::unique_lock lock(m_mutex);
-        if (!m_traced.contains(tid)) {
-            lock.unlock();
-            const bool process = leadsAProcess(m_procRoot, tid);
-            lock.lock();
-            m_traced.insert(tid);
-            if (process && m_processes.insert(tid).second)
-                ++m_events;
-        }
+    if (!m_leaders.contains(tid)) {
+        // A new child may report its first stop before its parent reports making it: it is a thread of a
+        // traced process, or a process made by one (a copy of its parent's memory, breakpoints included).
+        const int group = groupOf(m_procRoot, tid);
+        onNewTask(group != tid ? group : statusNumber(m_procRoot, tid, "PPid:", 0), tid,
+                  group != tid ? PTRACE_EVENT_CLONE : PTRACE_EVENT_FORK);
     }
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopped.erase(tid);
+    }
+    const bool letGo = releasing || m_detachAtStop.contains(tid);
     const int event = status >> 16;
     const int signal = WSTOPSIG(status);
     if (event != 0 && event != PTRACE_EVENT_STOP) {
-        onEvent(tid, event, releasing);
+        onEvent(tid, event, letGo);
         return;
     }
     if (event == PTRACE_EVENT_STOP) {
-        if (releasing) {
-            trace(PTRACE_DETACH, tid); // a job-control stop stays in force after the detach
-            const std::lock_guard lock(m_mutex);
-            m_traced.erase(tid);
+        if (letGo) {
+            detach(tid, 0); // a job-control stop stays in force after the detach
             return;
         }
         // A job-control stop is kept (and its end reported to us); a first stop or our interrupt resumes.
-        trace(isJobControlStop(signal) ? PTRACE_LISTEN : PTRACE_CONT, tid);
+        if (isJobControlStop(signal)) {
+            trace(PTRACE_LISTEN, tid);
+            const std::lock_guard lock(m_mutex);
+            m_stopped.insert(tid);
+        } else {
+            resume(tid, 0);
+        }
         return;
     }
+    if (signal == SIGTRAP && onBreakpoint(tid, letGo))
+        return;
     // A signal on its way to the process: deliver it.
-    if (releasing) {
-        trace(PTRACE_DETACH, tid, signal);
+    if (letGo)
+        detach(tid, signal);
+    else
+        resume(tid, signal);
+}
+
+void ExitWatch::onNewTask(int parent, int child, int event) {
+    const int process = leaderOf(parent);
+    const bool thread = event == PTRACE_EVENT_CLONE && groupOf(m_procRoot, child) != child;
+    {
         const std::lock_guard lock(m_mutex);
-        m_traced.erase(tid);
+        if (m_traced.insert(child).second && !thread && m_processes.insert(child).second)
+            ++m_events;
+    }
+    if (thread) {
+        m_leaders[child] = process;
         return;
     }
-    trace(PTRACE_CONT, tid, signal);
+    m_leaders[child] = child;
+    Process& made = m_known[child];
+    made.parent = process;
+    const auto parentInfo = m_known.find(process);
+    const std::shared_ptr<BreakpointSet> parentSpace =
+        parentInfo == m_known.end() ? nullptr : parentInfo->second.space;
+    if (event == PTRACE_EVENT_VFORK && parentSpace)
+        made.space = parentSpace; // one memory until the child executes or ends
+    else if (!made.space)
+        made.space =
+            parentSpace ? std::make_shared<BreakpointSet>(*parentSpace) : std::make_shared<BreakpointSet>();
 }
 
 void ExitWatch::onEvent(int tid, int event, bool releasing) {
@@ -244,24 +381,37 @@ void ExitWatch::onEvent(int tid, int event, bool releasing) {
     const int other = static_cast<int>(message);
     if (event == PTRACE_EVENT_FORK || event == PTRACE_EVENT_VFORK || event == PTRACE_EVENT_CLONE) {
         // The new thread or process is traced already; what it is decides whether it is looked at.
-        const bool process = event != PTRACE_EVENT_CLONE || leadsAProcess(m_procRoot, other);
-        const std::lock_guard lock(m_mutex);
-        if (other > 0 && m_traced.insert(other).second && process) {
-            m_processes.insert(other);
-            ++m_events;
-        }
+        if (other > 0)
+            onNewTask(tid, other, event);
     } else if (event == PTRACE_EVENT_EXEC) {
-        // A thread other than the leader that executes takes over the leader's id; its own id is gone.
+        // A thread other than the leader that executes takes over the leader's id; its own id is gone, as
+        // are the other threads.
         if (other > 0 && other != tid) {
             const std::lock_guard lock(m_mutex);
             m_traced.erase(other);
             m_processes.erase(other);
         }
+        std::erase_if(m_leaders,
+                      [&](const auto& entry) { return entry.second == tid && entry.first != tid; });
+        m_leaders[tid] = tid;
         {
             const std::lock_guard lock(m_mutex);
             m_processes.insert(tid);
         }
-        capture(tid, false);
+        // A new image is new memory: no breakpoint of the old one is in it.
+        Process& process = m_known[tid];
+        process.space = std::make_shared<BreakpointSet>();
+        process.rearmAtVforkDone = false;
+        ProcessCapture look;
+        if (capture(tid, false, &look) && !releasing)
+            armLoader(tid, look);
+    } else if (event == PTRACE_EVENT_VFORK_DONE) {
+        // The vfork child has executed or ended: the parent's memory is its own again.
+        if (const auto found = m_known.find(leaderOf(tid));
+            found != m_known.end() && found->second.rearmAtVforkDone && !releasing) {
+            found->second.space->rearm(m_procRoot, tid);
+            found->second.rearmAtVforkDone = false;
+        }
     } else if (event == PTRACE_EVENT_EXIT) {
         // On its way out, its memory still mapped: read it now, then let it end.
         bool process = false;
@@ -274,16 +424,242 @@ void ExitWatch::onEvent(int tid, int event, bool releasing) {
         if (process)
             capture(tid, true);
     }
-    if (releasing) {
-        trace(PTRACE_DETACH, tid);
-        const std::lock_guard lock(m_mutex);
-        m_traced.erase(tid);
+    if (releasing)
+        detach(tid, 0);
+    else
+        resume(tid, 0);
+}
+
+void ExitWatch::armLoader(int process, const ProcessCapture& look) {
+    armFunctions(process, look, true);
+}
+
+void ExitWatch::armLibrary(int process, const ProcessCapture& look) {
+    armFunctions(process, look, false);
+}
+
+void ExitWatch::armFunctions(int process, const ProcessCapture& look, bool loader) {
+    if (!BreakpointsSupported())
         return;
+    BreakpointSet& space = *m_known[process].space;
+    std::string_view maps = look.maps;
+    while (!maps.empty()) {
+        const auto end = maps.find('\n');
+        const std::string_view text = maps.substr(0, end);
+        maps = end == std::string_view::npos ? std::string_view() : maps.substr(end + 1);
+        const auto line = ParseMapsLine(text);
+        if (!line || !line->executable || line->deleted)
+            continue;
+        // Right after an exec only the image and its loader are mapped (or the loader alone, run as the
+        // program); the C library is the one named libc.so. Other files are not read.
+        const std::string path = DecodeMapsPath(line->path);
+        const std::string_view base = std::string_view(path).substr(path.rfind('/') + 1);
+        const bool library = base.starts_with("libc.so");
+        const bool candidate = loader ? (line->inode != look.exeInode || base.starts_with("ld-"))
+                                      : library && !space.libraryArmed;
+        if (!candidate)
+            continue;
+        auto [entry, made] = m_symbols.try_emplace({line->device, line->inode});
+        if (made) {
+            // Read by name only while the name still leads to the file mapped.
+            struct stat facts {};
+            if (::stat(path.c_str(), &facts) == 0 && facts.st_ino == line->inode)
+                if (auto read = ReadElfSymbolOffsets(path, kStopFunctions))
+                    entry->second = std::move(read->offsets);
+        }
+        if (!entry->second)
+            continue;
+        const auto addressOf = [&](std::size_t function) -> std::uint64_t {
+            const auto& offset = (*entry->second)[function];
+            if (!offset || *offset < line->offset || *offset - line->offset >= line->end - line->start)
+                return 0;
+            return line->start + (*offset - line->offset);
+        };
+        if (loader)
+            if (const std::uint64_t hook = addressOf(kRendezvous))
+                space.arm(m_procRoot, process, hook, BreakpointRole::Rendezvous);
+        if (library && !space.libraryArmed) {
+            space.libraryArmed = true;
+            space.arm(m_procRoot, process, addressOf(kExecve), BreakpointRole::Execve);
+            space.arm(m_procRoot, process, addressOf(kExecveat), BreakpointRole::Execveat);
+            space.arm(m_procRoot, process, addressOf(kPtrace), BreakpointRole::Ptrace);
+        }
     }
-    trace(PTRACE_CONT, tid);
+}
+
+bool ExitWatch::onBreakpoint(int tid, bool releasing) {
+#if defined(__x86_64__)
+    siginfo_t info{};
+    if (::ptrace(PTRACE_GETSIGINFO, tid, nullptr, &info) != 0 || info.si_code != kTrapInstruction)
+        return false;
+    Registers registers{};
+    if (::ptrace(PTRACE_GETREGS, tid, nullptr, &registers) != 0)
+        return false;
+    const int process = leaderOf(tid);
+    const auto known = m_known.find(process);
+    const std::shared_ptr<BreakpointSet> space = known == m_known.end() ? nullptr : known->second.space;
+    const Breakpoint* point = space ? space->hitAt(registers.rip) : nullptr;
+    const auto carryOn = [&] {
+        ::ptrace(PTRACE_SETREGS, tid, nullptr, &registers);
+        if (releasing)
+            detach(tid, 0);
+        else
+            resume(tid, 0);
+    };
+    if (!point) {
+        // A trap the watch does not know in this process: a copy of another space's breakpoint (memory that
+        // two processes share in a way the events did not show). Put its byte back here and go on.
+        for (const auto& [other, entry] : m_known)
+            if (entry.space && (point = entry.space->hitAt(registers.rip)) != nullptr)
+                break;
+        if (!point)
+            return false;
+        WriteTraceeMemory(m_procRoot, tid, point->address, point->code.data(), 1);
+        registers.rip = point->address;
+        carryOn();
+        return true;
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_breakpointStops;
+    }
+    if (releasing || !space->armed()) {
+        // The byte is back (put back here too, for a copy that may still hold it): the thread runs the first
+        // instruction itself.
+        WriteTraceeMemory(m_procRoot, tid, point->address, point->code.data(), 1);
+        registers.rip = point->address;
+        carryOn();
+        return true;
+    }
+    StepRegisters step = stepRegisters(registers);
+    switch (point->role) {
+    case BreakpointRole::Rendezvous: {
+        ProcessCapture look;
+        if (capture(process, false, &look) && !space->libraryArmed)
+            armLibrary(process, look);
+        break;
+    }
+    case BreakpointRole::Execve:
+    case BreakpointRole::Execveat: {
+        const bool at = point->role == BreakpointRole::Execveat;
+        const int directory = at ? static_cast<int>(registers.rdi) : AT_FDCWD;
+        const std::optional<std::string> given =
+            ReadTraceeString(m_procRoot, tid, at ? registers.rsi : registers.rdi);
+        std::string path;
+        const std::string processFolder = m_procRoot + '/' + std::to_string(process);
+        if (given && given->empty() && at && (registers.r8 & AT_EMPTY_PATH) != 0)
+            path = processFolder + "/fd/" + std::to_string(directory);
+        else if (given && !given->empty() && given->front() == '/')
+            path = *given;
+        else if (given && !given->empty())
+            path = processFolder +
+                   (directory == AT_FDCWD ? "/cwd/" : "/fd/" + std::to_string(directory) + "/") + *given;
+        // What the process mapped before the exec replaces it, libraries it loaded on its own included.
+        capture(process, false);
+        const ExecPrivilege privilege = ::geteuid() == 0 || path.empty()
+                                            ? ExecPrivilege::None
+                                            : ExecGrants(path, ::geteuid(), ::getegid());
+        if (privilege != ExecPrivilege::None) {
+            registers.rip = point->address;
+            ::ptrace(PTRACE_SETREGS, tid, nullptr, &registers);
+            stepAside(process, false, tid,
+                      {"privileged", process,
+                       "process " + std::to_string(process) + " was let go untraced before it executed " +
+                           (given && !given->empty() ? *given : path) + ", a " +
+                           ExecPrivilegeName(privilege) +
+                           " program, so that it runs with its privileges: what it maps from then on is not "
+                           "listed"});
+            return true;
+        }
+        break;
+    }
+    case BreakpointRole::Ptrace: {
+        const auto request = static_cast<long>(registers.rdi);
+        const int target = static_cast<int>(registers.rsi);
+        registers.rip = point->address;
+        ::ptrace(PTRACE_SETREGS, tid, nullptr, &registers);
+        const std::string name = commandName(m_procRoot, process);
+        const std::string does =
+            request == PTRACE_TRACEME ? ") asks to be traced by its parent" : ") traces processes itself";
+        stepAside(
+            process, true, tid,
+            {"tracer", process,
+             "process " + std::to_string(process) + " (" + name + does +
+                 ": it and the processes it made were let go untraced at its first ptrace call, so that "
+                 "it traces as it would without the check: what they map from then on is not listed"});
+        if (request == PTRACE_ATTACH || request == PTRACE_SEIZE) {
+            const int traced = leaderOf(target);
+            if (traced > 0 && traced != process && m_known.contains(traced) && m_leaders.contains(traced))
+                stepAside(traced, true, 0,
+                          {"tracer", traced,
+                           "process " + std::to_string(traced) + " was let go untraced so that process " +
+                               std::to_string(process) + " (" + name +
+                               ") can trace it: what it maps from then on is not listed"});
+        }
+        return true;
+    }
+    }
+    if (!StepOver(m_procRoot, tid, *point, step)) {
+        // The stack cannot be read: let the thread run the instruction itself, without this breakpoint.
+        space->disarm(m_procRoot, process);
+        registers.rip = point->address;
+    } else {
+        applyStep(registers, step);
+    }
+    carryOn();
+    return true;
+#else
+    (void)tid;
+    (void)releasing;
+    return false;
+#endif
+}
+
+void ExitWatch::stepAside(int process, bool withDescendants, int stopped, StartCaveat caveat) {
+    std::set<int> group{process};
+    for (bool grew = withDescendants; grew;) {
+        grew = false;
+        for (const auto& [pid, info] : m_known)
+            if (group.contains(info.parent) && group.insert(pid).second)
+                grew = true;
+    }
+    for (const int member : group) {
+        const auto found = m_known.find(member);
+        if (found != m_known.end() && found->second.space && found->second.space->armed()) {
+            // Memory that a vfork child shares with its parent loses its breakpoints for both; the parent's
+            // are set again once the child has executed or ended.
+            found->second.space->disarm(m_procRoot, member);
+            for (auto& [pid, info] : m_known)
+                if (pid != member && !group.contains(pid) && info.space == found->second.space)
+                    info.rearmAtVforkDone = true;
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_processes.erase(member) > 0 || member == m_pid)
+                m_letGo.insert(member);
+        }
+        std::vector<int> threads;
+        for (const auto& [tid, leader] : m_leaders)
+            if (leader == member)
+                threads.push_back(tid);
+        for (const int tid : threads) {
+            if (tid == stopped) {
+                detach(tid, 0);
+            } else {
+                m_detachAtStop.insert(tid);
+                trace(PTRACE_INTERRUPT, tid);
+            }
+        }
+    }
+    addCaveat(std::move(caveat));
 }
 
 void ExitWatch::letGo() {
+    // No breakpoint may stay in a process that nobody traces: put every byte back first. A thread that
+    // trapped at one just before is recognised at its stop and set back to run the instruction itself.
+    for (auto& [pid, info] : m_known)
+        if (info.space && info.space->armed())
+            info.space->disarm(m_procRoot, pid);
     // A tracee can only be detached while it is stopped: ask each to stop, then detach each at that stop.
     // Processes made meanwhile are traced already and are asked in turn.
     std::set<int> asked;

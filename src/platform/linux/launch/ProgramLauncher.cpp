@@ -4,7 +4,9 @@
 #include "base/FileContent.h"
 #include "platform/linux/FileDescriptor.h"
 #include "platform/linux/LinuxFile.h"
+#include "platform/linux/launch/ExecPrivileges.h"
 #include "platform/linux/launch/ExitWatch.h"
+#include "platform/linux/launch/ProgramEnd.h"
 #include "platform/linux/launch/ThreadStates.h"
 #include "platform/linux/proc/ExecutableKind.h"
 
@@ -16,6 +18,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -191,25 +195,44 @@ bool readProcFile(const std::string& path, std::string& content) {
     return true;
 }
 
-// What tells whether the program's processes are still busy: the maps of the started process and of every
-// other watched process that runs, and the watch's count of processes made, executed and ended. Empty when
-// nothing of the program runs any more (the started process's maps are gone or empty, as a zombie's are,
-// and no watched process runs).
+// The processes that the watch let go before the release and that still run.
+std::vector<int> runningLetGo(const LaunchOptions& options, const ExitWatch* watch) {
+    std::vector<int> pids;
+    if (watch)
+        for (const int pid : watch->processesLetGo())
+            if (ProcessRuns(options.procRoot, pid))
+                pids.push_back(pid);
+    return pids;
+}
+
+// What tells whether the program's processes are still busy: the maps of the started process, of every
+// other watched process that runs and of those let go that still run, and the watch's count of processes
+// made, executed and ended. Empty when nothing of the program runs any more (the started process's maps are
+// gone or empty, as a zombie's are, and no watched process runs).
 std::string activityOf(int pid, const LaunchOptions& options, const ExitWatch* watch) {
     std::string activity;
     std::string maps;
-    if (!(watch && watch->ended()) &&
-        readProcFile(options.procRoot + "/" + std::to_string(pid) + "/maps", maps))
-        activity = maps;
+    if (!(watch && watch->ended())) {
+        if (readProcFile(options.procRoot + "/" + std::to_string(pid) + "/maps", maps))
+            activity = maps;
+        else if (ProcessRuns(options.procRoot, pid))
+            activity = "(runs, its maps not readable)"; // a privileged program: it has not ended
+    }
     if (!watch)
         return activity;
-    for (const int other : watch->runningProcesses())
+    std::vector<int> others = watch->runningProcesses();
+    const std::vector<int> letGo = runningLetGo(options, watch);
+    others.insert(others.end(), letGo.begin(), letGo.end());
+    for (const int other : others)
         if (other != pid && readProcFile(options.procRoot + "/" + std::to_string(other) + "/maps", maps))
             activity += maps;
-    if (activity.empty() && watch->allEnded())
+    if (activity.empty() && watch->allEnded() && letGo.empty())
         return activity;
     return activity + "#" + std::to_string(watch->events());
 }
+
+// A thread that sleeps for a time it asked for is taken to wake at most this long after that time.
+constexpr auto WakeGrace = std::chrono::milliseconds(100);
 
 // The threads of the program's processes at one look, each with the moment since when it has been the same;
 // nullopt when some process cannot be read that closely.
@@ -226,50 +249,126 @@ public:
                 current.emplace_back(pid, thread);
         }
         std::map<int, Clock::time_point> since;
+        std::map<int, Clock::time_point> wakes;
         for (const auto& [pid, thread] : current) {
             const auto before = m_since.find(thread.tid);
             const bool same = before != m_since.end() && std::find(m_threads.begin(), m_threads.end(),
                                                                    std::pair(pid, thread)) != m_threads.end();
             since[thread.tid] = same ? before->second : now;
+            if (thread.wait == ThreadWait::Timed) {
+                // A sleep for a span began before the first look that found it; one until a moment ends when
+                // the clock gets there. A sleep that was read before keeps the end read then.
+                const auto known = m_wakes.find(thread.tid);
+                wakes[thread.tid] = same && known != m_wakes.end()
+                                        ? known->second
+                                        : (thread.sleepFromLook ? now : since[thread.tid]) +
+                                              std::chrono::nanoseconds(thread.sleepNanoseconds);
+            }
         }
         m_changed = current != m_threads;
         m_threads = std::move(current);
         m_since = std::move(since);
+        m_wakes = std::move(wakes);
         return true;
     }
     // True when nothing changed since the last look.
     bool unchanged() const { return !m_changed; }
-    // True when every thread waits: for input at once, in any other sleep once it has lasted `allowance`.
-    bool idle(Clock::time_point now, Clock::duration allowance) const {
+
+    // What keeps the program from counting as settled, or what it waits for, at one look.
+    struct Idleness {
+        bool idle = true;
+        std::vector<std::pair<int, Clock::duration>> sleepsPastLimit; // process, time left
+        std::vector<int> stopped;                                     // processes stopped by job control
+    };
+    // Every thread waits: for input, stopped by job control (also as `stopped` tells, the threads that the
+    // watch keeps in their job-control stop), in a sleep that ends after `deadline`, or in any other sleep
+    // once it has lasted `allowance`. A sleep that ends before `deadline` is waited for, until it is past.
+    Idleness idle(Clock::time_point now, Clock::duration allowance, Clock::time_point deadline,
+                  const std::set<int>& stopped) const {
+        Idleness result;
         for (const auto& [pid, thread] : m_threads) {
-            if (thread.wait == ThreadWait::None)
-                return false;
-            if (thread.wait == ThreadWait::Other && now - m_since.at(thread.tid) < allowance)
-                return false;
+            ThreadWait wait = thread.wait;
+            if (stopped.contains(thread.tid))
+                wait = ThreadWait::Stopped;
+            switch (wait) {
+            case ThreadWait::None:
+                result.idle = false;
+                break;
+            case ThreadWait::Input:
+                break;
+            case ThreadWait::Stopped:
+                if (std::find(result.stopped.begin(), result.stopped.end(), pid) == result.stopped.end())
+                    result.stopped.push_back(pid);
+                break;
+            case ThreadWait::Timed: {
+                const Clock::time_point wakes = m_wakes.at(thread.tid);
+                if (wakes > deadline) {
+                    result.sleepsPastLimit.emplace_back(pid, wakes - now);
+                    break;
+                }
+                if (now < wakes + WakeGrace) {
+                    result.idle = false;
+                    break;
+                }
+                // Past its end and still asleep: the sleep was longer than it read. Judged as any sleep.
+                [[fallthrough]];
+            }
+            case ThreadWait::Other:
+                if (now - m_since.at(thread.tid) < allowance)
+                    result.idle = false;
+                break;
+            }
         }
-        return true;
+        return result;
     }
 
 private:
     std::vector<std::pair<int, ThreadState>> m_threads;
     std::map<int, Clock::time_point> m_since;
+    std::map<int, Clock::time_point> m_wakes;
     bool m_changed = true;
 };
+
+// Seconds with one decimal, for a message.
+std::string secondsText(Clock::duration span) {
+    const auto tenths = std::chrono::duration_cast<std::chrono::milliseconds>(span).count() / 100;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
+}
+
+struct SettleOutcome {
+    SettledBy by = SettledBy::Exit;
+    std::vector<platform::StartCaveat> caveats;
+};
+
+// The caveats of a wait that settled with threads asleep past the limit or stopped.
+void noteIdleness(const ThreadLook::Idleness& idleness, std::vector<platform::StartCaveat>& caveats) {
+    for (const auto& [pid, left] : idleness.sleepsPastLimit)
+        caveats.push_back({"sleep", pid,
+                           "process " + std::to_string(pid) + " sleeps " + secondsText(left) +
+                               " more, past the wait's limit: what it maps after that is not listed"});
+    for (const int pid : idleness.stopped)
+        caveats.push_back({"stopped", pid,
+                           "process " + std::to_string(pid) +
+                               " is stopped (by a signal): what it maps once it is continued is not listed"});
+}
 
 // Waits until the program has settled, everything of the program has ended or the limit is reached (see
 // LaunchProgram). When `imageName` is not empty (a Windows program, lower case), settling counts only once
 // the maps name a file of that name: the program's own image, or the built-in image that wine maps in its
 // place for programs it brings itself (notepad.exe in a prefix's system32 is only a placeholder for it).
 // Until then wine is still coming up.
-SettledBy waitUntilSettled(int pid, const LaunchOptions& options, const std::function<void()>& dispatch,
-                           Clock::time_point deadline, const std::string& imageName, const ExitWatch* watch) {
+SettleOutcome waitUntilSettled(int pid, const LaunchOptions& options, const std::function<void()>& dispatch,
+                               Clock::time_point deadline, const std::string& imageName,
+                               const ExitWatch* watch) {
     const std::string imageLine = imageName.empty() ? std::string() : "/" + imageName + "\n";
     const auto executed = [&](const std::string& maps) {
         return imageLine.empty() || LowerAscii(maps).find(imageLine) != std::string::npos;
     };
+    const Clock::time_point began = Clock::now();
+    SettleOutcome outcome;
     std::string last = activityOf(pid, options, watch);
     if (last.empty())
-        return SettledBy::Exit;
+        return outcome;
     bool imageSeen = executed(last);
     Clock::time_point lastChange = Clock::now();
     // Whether the threads can be read closely; once they cannot, the quiet time decides.
@@ -280,10 +379,27 @@ SettledBy waitUntilSettled(int pid, const LaunchOptions& options, const std::fun
         if (dispatch)
             dispatch();
         Clock::time_point now = Clock::now();
-        if (!close && imageSeen && now - lastChange >= options.settle)
-            return SettledBy::QuietTime;
-        if (now >= deadline)
-            return SettledBy::Limit;
+        if (!close && imageSeen && now - lastChange >= options.settle) {
+            outcome.by = SettledBy::QuietTime;
+            return outcome;
+        }
+        if (now >= deadline) {
+            outcome.by = SettledBy::Limit;
+            // Say what was seen: mappings that kept changing, or a program that kept running without a
+            // change.
+            const auto quiet = now - lastChange;
+            outcome.caveats.push_back(
+                {"limit", 0,
+                 quiet < std::chrono::seconds(1)
+                     ? std::string(
+                           "the program's mappings were still changing when the wait for them ran out "
+                           "after ") +
+                           secondsText(now - began) + ": the result may be incomplete"
+                     : "the program was still running when the wait for it ran out after " +
+                           secondsText(now - began) + ", its mappings unchanged for the last " +
+                           secondsText(quiet) + ": what it maps later is not listed"});
+            return outcome;
+        }
         Clock::duration pause = std::min<Clock::duration>(PollInterval, deadline - now);
         if (!close)
             pause = std::min<Clock::duration>(
@@ -291,7 +407,7 @@ SettledBy waitUntilSettled(int pid, const LaunchOptions& options, const std::fun
         std::this_thread::sleep_for(pause);
         std::string current = activityOf(pid, options, watch);
         if (current.empty())
-            return SettledBy::Exit;
+            return outcome;
         now = Clock::now();
         const bool changed = current != last;
         if (changed) {
@@ -302,20 +418,41 @@ SettledBy waitUntilSettled(int pid, const LaunchOptions& options, const std::fun
         if (!close)
             continue;
         std::vector<int> pids = watch->runningProcesses();
-        if (!watch->ended() && std::find(pids.begin(), pids.end(), pid) == pids.end())
+        const std::vector<int> letGo = watch->processesLetGo();
+        const bool startedLetGo = std::find(letGo.begin(), letGo.end(), pid) != letGo.end();
+        if (!watch->ended() && !startedLetGo && std::find(pids.begin(), pids.end(), pid) == pids.end())
             pids.push_back(pid);
+        // A process let go runs on untraced: its threads are judged where they can be read, and it is waited
+        // for while it runs where they cannot (a privileged program).
+        bool letGoBusy = false;
+        for (const int other : runningLetGo(options, watch)) {
+            if (ReadThreadStates(options.procRoot, other))
+                pids.push_back(other);
+            else
+                letGoBusy = true;
+        }
         if (!threads.read(options.procRoot, pids, now)) {
             close = false;
+            outcome.caveats.push_back({"unreadable", 0,
+                                       "the threads of the program's processes could not be read closely: "
+                                       "the wait ended once their "
+                                       "mappings had not changed for " +
+                                           std::to_string(options.settle.count()) + " ms"});
             continue;
         }
-        if (!imageSeen || !threads.idle(now, options.sleepAllowance))
+        const ThreadLook::Idleness idleness =
+            threads.idle(now, options.sleepAllowance, deadline, watch->stoppedThreads());
+        if (!imageSeen || !idleness.idle || letGoBusy)
             idleLooks = 0;
         else if (changed || !threads.unchanged())
             idleLooks = 1;
         else
             ++idleLooks;
-        if (idleLooks >= IdleLooks)
-            return SettledBy::Idle;
+        if (idleLooks >= IdleLooks) {
+            noteIdleness(idleness, outcome.caveats);
+            outcome.by = SettledBy::Idle;
+            return outcome;
+        }
     }
 }
 
@@ -398,17 +535,25 @@ StartedProgram LaunchProgram(const std::string& given, const LaunchOptions& opti
     sigemptyset(&plan.defaultAction.sa_mask);
     sigemptyset(&plan.emptyMask);
 
-    // A set-user-ID or set-group-ID program would lose its privileges when traced, so it runs untraced
-    // (unless we are root, which keeps them).
-    struct stat facts {};
-    const bool setId = ::stat(program.c_str(), &facts) == 0 && (facts.st_mode & (S_ISUID | S_ISGID)) != 0;
-    const bool trace = options.traceExit && (!setId || ::geteuid() == 0);
+    // A program that gains privileges by its exec would lose them when traced, so it runs untraced (unless
+    // we are root, whose tracing keeps them).
+    const ExecPrivilege privilege =
+        ::geteuid() == 0 ? ExecPrivilege::None : ExecGrants(program, ::geteuid(), ::getegid());
+    const bool trace = options.traceExit && privilege == ExecPrivilege::None;
 
     StartedProgram result;
+    std::string watchFailure;
     try {
         result.pid = spawn(plan, [&](int pid) {
-            if (trace)
+            if (!trace)
+                return;
+            try {
                 result.exitWatch = ExitWatch::start(pid, options.procRoot);
+            } catch (const std::system_error& error) {
+                // No thread for the watch: the program must not run on unwatched. It waits before its exec.
+                watchFailure = error.code().message();
+                ::kill(pid, SIGKILL);
+            }
         });
     } catch (const ExecFailed& failure) {
         result.exitWatch.reset();
@@ -419,8 +564,18 @@ StartedProgram LaunchProgram(const std::string& given, const LaunchOptions& opti
                 reason += " (" + interpreter + ")";
         throw ProgramStartError::system(reason);
     }
-    result.settledBy =
+    if (!watchFailure.empty())
+        throw ProgramStartError::system("no thread can be made to follow the program: " + watchFailure);
+    result.untraced = trace && !result.exitWatch;
+    if (options.traceExit && privilege != ExecPrivilege::None)
+        result.caveats.push_back({"privileged", result.pid,
+                                  path + " is a " + ExecPrivilegeName(privilege) +
+                                      " program: it runs untraced, so that it keeps its privileges, and what "
+                                      "its processes map can only be read where this user may read it"});
+    SettleOutcome settled =
         waitUntilSettled(result.pid, options, dispatch, deadline, imageName, result.exitWatch.get());
+    result.settledBy = settled.by;
+    result.caveats.insert(result.caveats.end(), settled.caveats.begin(), settled.caveats.end());
     return result;
 }
 

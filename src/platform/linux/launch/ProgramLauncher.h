@@ -43,10 +43,16 @@ struct LaunchOptions {
 struct StartedProgram {
     int pid = 0;
     // Follows the program to its exit and keeps its last mappings; null when it could not be traced (it
-    // then runs all the same). Destroying it lets the program go.
+    // then runs all the same), or was not traced so that it keeps its privileges. Destroying it lets the
+    // program go.
     std::unique_ptr<ExitWatch> exitWatch;
+    // The program was to be watched but could not be traced.
+    bool untraced = false;
     // How the wait ended.
     SettledBy settledBy = SettledBy::Exit;
+    // What may leave the result incomplete, as far as the start and the wait know it (the watch adds its
+    // own as the program goes on: ExitWatch::caveats()).
+    std::vector<platform::StartCaveat> caveats;
 };
 
 // Starts the program file at `path` and waits until it has settled.
@@ -63,18 +69,25 @@ struct StartedProgram {
 //
 // Once the program has executed, the call waits until the program has settled, until its processes have
 // all ended, or until `options.limit` has passed, whichever comes first. A watched program has settled when
-// three looks 10 ms apart find every thread of its processes waiting for input or an event (or asleep for
-// `options.sleepAllowance`), no thread that used processor time, no thread come or gone, no mapping changed,
-// and no process made, executed or ended in between (see ThreadStates.h). Where that cannot be read (the
-// program is not watched, or its threads are another user's), it has settled once the maps of its processes
-// have not changed for `options.settle`;
-// meanwhile it calls `dispatch` every few milliseconds (and sleeps in between). For a Windows program the
-// settle time starts only once wine has mapped the program's image, or the built-in image of the same name
-// that wine runs in place of its own placeholder programs, within `options.windowsLimit`.
+// three looks 10 ms apart find every thread of its processes waiting for input or an event, stopped by job
+// control, asleep for a time that ends only after the limit, or asleep in anything else for
+// `options.sleepAllowance`; no thread that used processor time, no thread come or gone, no mapping changed,
+// and no process made, executed or ended in between (see ThreadStates.h). A thread asleep for a time that
+// ends before the limit is waited for; so is a process that the watch let go, while it runs and its threads
+// cannot be read. Each of these that may leave the result incomplete is a caveat. Where that cannot be read
+// (the program is not watched, or its threads are another user's), it has settled once the maps of its
+// processes have not changed for `options.settle`; meanwhile it calls `dispatch` every few milliseconds (and
+// sleeps in between). For a Windows program the settle time starts only once wine has mapped the program's
+// image, or the built-in image of the same name that wine runs in place of its own placeholder programs,
+// within `options.windowsLimit`.
+//
+// A program that would gain privileges by its exec (set-user-ID, set-group-ID, file capabilities) is not
+// traced when we are not root, so that it keeps them; that is a caveat too.
 //
 // Throws ProgramStartError when nothing started: the system's error text when the file cannot be executed
-// (with the missing interpreter named when that is what the system reports as missing), NoWine for a
-// Windows program without wine on PATH.
+// (with the missing interpreter named when that is what the system reports as missing), or when no thread
+// can be made to watch it (the program is then ended before its exec); NoWine for a Windows program without
+// wine on PATH.
 StartedProgram LaunchProgram(const std::string& path, const LaunchOptions& options,
                              const std::function<void()>& dispatch);
 

@@ -1,6 +1,7 @@
 #include "platform/linux/launch/ThreadStates.h"
 
 #include "platform/linux/FileDescriptor.h"
+#include "platform/linux/launch/Breakpoints.h"
 
 #include <algorithm>
 #include <array>
@@ -15,6 +16,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/time.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace tambrix::platform::linuxos {
@@ -57,6 +60,75 @@ constexpr long Reads[] = {SYS_read, SYS_readv};
 
 bool contains(const long* begin, const long* end, long value) {
     return std::find(begin, end, value) != end;
+}
+
+constexpr std::int64_t kBillion = 1000000000;
+
+// A struct timespec (or, with `micro`, a struct timeval) of the process at `address`, in nanoseconds.
+std::optional<std::int64_t> readDuration(const std::string& procRoot, int pid, std::uint64_t address,
+                                         bool micro) {
+    std::int64_t fields[2] = {0, 0}; // seconds, then nanoseconds or microseconds: two 64-bit words on LP64
+    if (address == 0 || !ReadTraceeMemory(procRoot, pid, address, fields, sizeof fields) || fields[0] < 0 ||
+        fields[1] < 0 || fields[0] > INT64_MAX / kBillion - 1)
+        return std::nullopt;
+    return fields[0] * kBillion + (micro ? fields[1] * 1000 : fields[1]);
+}
+
+// What a thread asleep in `call` with these arguments waits for: a Timed sleep with its length (filled in),
+// an Input wait (no descriptors and no end: a pause), Other where the length cannot be read, or None when the
+// call is no sleep of its own kind (it waits for descriptors, or is another call).
+ThreadWait timedSleep(const std::string& procRoot, int pid, long call, const std::uint64_t (&argument)[6],
+                      ThreadState& thread) {
+    std::optional<std::int64_t> length;
+    switch (call) {
+#ifdef SYS_nanosleep
+    case SYS_nanosleep:
+        length = readDuration(procRoot, pid, argument[0], false);
+        break;
+#endif
+    case SYS_clock_nanosleep:
+        length = readDuration(procRoot, pid, argument[2], false);
+        if (length && (argument[1] & TIMER_ABSTIME) != 0) {
+            timespec now{};
+            if (::clock_gettime(static_cast<clockid_t>(argument[0]), &now) != 0)
+                return ThreadWait::Other;
+            *length = std::max<std::int64_t>(0, *length - (now.tv_sec * kBillion + now.tv_nsec));
+            thread.sleepFromLook = true;
+        }
+        break;
+#ifdef SYS_select
+    case SYS_select:
+#endif
+    case SYS_pselect6:
+        if (argument[0] != 0 && (argument[1] != 0 || argument[2] != 0 || argument[3] != 0))
+            return ThreadWait::None;
+        if (argument[4] == 0)
+            return ThreadWait::Input;
+        length = readDuration(procRoot, pid, argument[4], call != SYS_pselect6);
+        break;
+#ifdef SYS_poll
+    case SYS_poll:
+        if (argument[1] != 0)
+            return ThreadWait::None;
+        if (static_cast<int>(argument[2]) < 0)
+            return ThreadWait::Input;
+        length = static_cast<std::int64_t>(static_cast<int>(argument[2])) * 1000000;
+        break;
+#endif
+    case SYS_ppoll:
+        if (argument[1] != 0)
+            return ThreadWait::None;
+        if (argument[2] == 0)
+            return ThreadWait::Input;
+        length = readDuration(procRoot, pid, argument[2], false);
+        break;
+    default:
+        return ThreadWait::None;
+    }
+    if (!length)
+        return ThreadWait::Other;
+    thread.sleepNanoseconds = *length;
+    return ThreadWait::Timed;
 }
 
 // The whole of a small /proc file into `text`; its length, or -1 when it cannot be read.
@@ -162,7 +234,7 @@ std::optional<std::vector<ThreadState>> ReadThreadStates(const std::string& proc
         }
 
         if (state == 'T') {
-            thread.wait = ThreadWait::Input; // stopped by job control: it does nothing until continued
+            thread.wait = ThreadWait::Stopped;
         } else if (state == 'S') {
             const ssize_t got = readSmall(taskDir.get(), "syscall", text);
             if (got <= 0)
@@ -173,11 +245,16 @@ std::optional<std::vector<ThreadState>> ReadThreadStates(const std::string& proc
                 const char* at = text.data();
                 const char* end = text.data() + got;
                 thread.syscall = static_cast<long>(number(at, end));
-                const std::uint64_t firstArgument = number(at, end);
+                std::uint64_t argument[6] = {};
+                for (std::uint64_t& value : argument)
+                    value = number(at, end);
+                const ThreadWait timed = timedSleep(procRoot, tid, thread.syscall, argument, thread);
                 const bool input = contains(std::begin(InputWaits), std::end(InputWaits), thread.syscall) ||
                                    (contains(std::begin(Reads), std::end(Reads), thread.syscall) &&
-                                    waitsForInput(procRoot, pid, firstArgument));
-                thread.wait = input ? ThreadWait::Input : ThreadWait::Other;
+                                    waitsForInput(procRoot, pid, argument[0]));
+                thread.wait = timed != ThreadWait::None ? timed
+                              : input                   ? ThreadWait::Input
+                                                        : ThreadWait::Other;
             }
         }
         threads.push_back(thread);

@@ -138,7 +138,6 @@ std::string hexText(std::uint64_t value) {
 
 std::optional<MapsLine> ParseMapsLine(std::string_view line) {
     MapsLine out;
-    std::uint64_t offset = 0;
     std::uint64_t major = 0;
     std::uint64_t minor = 0;
     if (!parseField<16>(line, out.start, '-') || !parseField<16>(line, out.end, ' '))
@@ -147,7 +146,7 @@ std::optional<MapsLine> ParseMapsLine(std::string_view line) {
         return std::nullopt;
     out.executable = line[2] == 'x';
     line.remove_prefix(5);
-    if (!parseField<16>(line, offset, ' ') || !parseField<16>(line, major, ':') ||
+    if (!parseField<16>(line, out.offset, ' ') || !parseField<16>(line, major, ':') ||
         !parseField<16>(line, minor, ' ') || !parseField<10>(line, out.inode, 0))
         return std::nullopt;
     if (major > UINT_MAX || minor > UINT_MAX)

@@ -17,6 +17,7 @@ struct MapsLine {
     std::uint64_t start = 0; // address range of the mapping
     std::uint64_t end = 0;
     bool executable = false;  // 'x' in the perms column
+    std::uint64_t offset = 0; // where in the file the mapping begins
     std::uint64_t device = 0; // in the encoding of stat's st_dev (makedev of the hex major:minor)
     std::uint64_t inode = 0;
     std::string_view path; // as the line writes it (escapes kept), without a " (deleted)" suffix

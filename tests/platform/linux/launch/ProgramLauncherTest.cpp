@@ -184,6 +184,8 @@ TEST_F(ProgramLauncherTest, TheArgumentsFollowThePathAsTheyAreWithoutAShell) {
 }
 
 TEST_F(ProgramLauncherTest, ReturnsAfterTheSettleTimeDispatchingMeanwhile) {
+    // Untraced, so that the settle time decides (a traced sleep past the limit settles at once).
+    m_options.traceExit = false;
     const auto before = std::chrono::steady_clock::now();
     const int pid = launch(script("sleeper", "exec sleep 30"));
     const ProcessGuard guard(pid);
