@@ -73,13 +73,17 @@ namespace {
 
 constexpr int kExitInterrupted = 130;
 
-// After the check: with --end the started program's processes are ended; a started process that still runs
-// (without --end, or one that --end could not end) is named on `err`, so that nobody has to look for it.
+// After the check: with --end the started program's processes are ended; every process of the program that
+// still runs (without --end, or one that --end could not end), also one that left the program's session, is
+// named on `err`, so that nobody has to look for it.
 void leaveOrEndProgram(const CommandLine& line, platform::SystemServices& services, std::ostream& err) {
     if (line.endProgram)
         services.endStartedProgram();
     if (const int pid = services.runningStartedProgram())
         err << "tambrix: left " << line.programPath << " running as process " << pid << '\n';
+    for (const platform::RunningProcess& process : services.otherRunningProgramProcesses())
+        err << "tambrix: left " << (process.executable.empty() ? std::string("a process") : process.executable)
+            << " (started by the program) running as process " << process.pid << '\n';
 }
 
 } // namespace

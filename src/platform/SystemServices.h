@@ -6,6 +6,7 @@
 #include "platform/ModuleEntry.h"
 #include "platform/PackageFacts.h"
 #include "platform/ProgramStartError.h"
+#include "platform/RunningProcess.h"
 
 #include <cstdint>
 #include <memory>
@@ -132,6 +133,10 @@ public:
     // when it has ended or nothing was started, and by default (where a started program is no process of
     // this machine).
     virtual int runningStartedProgram() { return 0; }
+    // The other processes of the program that the last startProgram started that still run: those it made,
+    // also those that left its session, by ascending pid, each with the path of its executable (empty where
+    // it cannot be read); none by default.
+    virtual std::vector<RunningProcess> otherRunningProgramProcesses() { return {}; }
     // Ends the processes of the program that the last startProgram started, as far as they still run;
     // nothing by default. Returns once they have gone, or once those left have been forced to end and
     // waited for (runningStartedProgram() then tells whether the started process itself is still there).

@@ -193,6 +193,28 @@ int LinuxServices::runningStartedProgram() {
     return runs ? m_lastPid : 0;
 }
 
+std::vector<RunningProcess> LinuxServices::otherRunningProgramProcesses() {
+    std::vector<RunningProcess> running;
+    if (m_lastPid <= 0)
+        return running;
+    std::vector<int> pids = m_table.scanner().sessionMembers(m_lastPid);
+    if (m_view && m_view->pid == m_lastPid && m_view->watch) {
+        for (const std::vector<int>& more : {m_view->watch->runningProcesses(), m_view->watch->processesLetGo()})
+            pids.insert(pids.end(), more.begin(), more.end());
+    }
+    std::sort(pids.begin(), pids.end());
+    pids.erase(std::unique(pids.begin(), pids.end()), pids.end());
+    for (const int pid : pids) {
+        if (pid == m_lastPid || !ProcessRuns(m_options.procRoot, pid))
+            continue;
+        char target[4096];
+        const std::string link = m_options.procRoot + '/' + std::to_string(pid) + "/exe";
+        const ssize_t got = ::readlink(link.c_str(), target, sizeof target);
+        running.push_back({pid, got > 0 ? std::string(target, static_cast<std::size_t>(got)) : std::string()});
+    }
+    return running;
+}
+
 void LinuxServices::endStartedProgram() {
     if (m_lastPid <= 0)
         return;
@@ -202,6 +224,8 @@ void LinuxServices::endStartedProgram() {
     if (m_view && m_view->pid == m_lastPid && m_view->watch) {
         m_view->watch->release();
         followed = m_view->watch->runningProcesses();
+        const std::vector<int> letGo = m_view->watch->processesLetGo();
+        followed.insert(followed.end(), letGo.begin(), letGo.end());
     }
     EndProgramProcesses(m_table.scanner(), m_lastPid, followed, m_options.launch.endGrace);
 }

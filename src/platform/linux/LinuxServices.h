@@ -54,6 +54,8 @@ public:
     StartFacts lastStartFacts() const override;
     // The pid of the last program started while that process runs (not a zombie).
     int runningStartedProgram() override;
+    // The session's other members and every process the watch followed or let go, while they run.
+    std::vector<RunningProcess> otherRunningProgramProcesses() override;
     // SIGTERM to the last started program's session and to every process the exit watch followed, SIGKILL
     // to those left after LaunchOptions::endGrace (see EndProgramProcesses). The watch lets them go first.
     void endStartedProgram() override;

@@ -3,6 +3,7 @@
 #include "base/FileContent.h"
 #include "check/CheckRun.h"
 #include "platform/linux/LinuxServices.h"
+#include "support/CommandOutput.h"
 #include "support/ExecutableMappings.h"
 #include "support/FakeView.h"
 #include "support/LoaderAccount.h"
@@ -22,7 +23,9 @@
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <thread>
+#include <unistd.h>
 
 namespace tambrix::platform::linuxos {
 namespace {
@@ -434,6 +437,87 @@ TEST_F(LinuxCheckTest, TheProgramsArgumentsMakeItLoadWhatTheyAskFor) {
     EXPECT_EQ(ReadFileContent("/proc/" + std::to_string(probe.pid) + "/cmdline").bytes, expected);
 }
 
+TEST_F(LinuxCheckTest, AProgramLetGoRunsOnWithNothingOfTheWatchLeftInIt) {
+    // The probe opens its plugin a second after its start and then executes a script: both long after the
+    // check has let it go. A breakpoint left in its loader or its C library would end it with SIGTRAP.
+    const std::string plugin = std::filesystem::canonical(TAMBRIX_PROBE_PLUGIN).string();
+    const std::string marker = (directory.path() / "ran").string();
+    const std::string next = directory.write("next", "#!/bin/sh\ntouch '" + marker + "'\n");
+    std::filesystem::permissions(next, std::filesystem::perms::owner_all);
+    const testing::ScopedEnvironment withPlugin("TAMBRIX_PROBE_PLUGIN", plugin);
+    const testing::ScopedEnvironment thenExec("TAMBRIX_PROBE_THEN_EXEC", next);
+    LinuxServices services(options);
+    const auto rows = check(services);
+    EXPECT_FALSE(rows.contains(plugin)) << "opened after the check";
+    for (int wait = 0; wait < 250 && !std::filesystem::exists(marker); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(std::filesystem::exists(marker)) << "the probe opened its plugin and executed the script";
+}
+
+TEST_F(LinuxCheckTest, AProgramThatTracesAChildTracesItAsWithoutTheCheck) {
+    // A debugger's child that asks to be traced, and a tracer that attaches to its child: the check lets each
+    // go at its first ptrace call (and the child it attaches to), and says so.
+    for (const std::string mode : {"traceme", "seize"}) {
+        SCOPED_TRACE(mode);
+        const std::string result = (directory.path() / ("traced-" + mode)).string();
+        view.path = TAMBRIX_TRACER;
+        view.arguments = {mode, result};
+        LinuxServices services(options);
+        check(services);
+        for (int wait = 0; wait < 250 && !std::filesystem::exists(result); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(ReadFileContent(result).bytes, "0") << "the tracing worked";
+        const StartFacts facts = services.lastStartFacts();
+        ASSERT_FALSE(facts.caveats.empty());
+        EXPECT_EQ(facts.caveats.front().kind, "tracer");
+        ::kill(probe.pid, SIGKILL);
+        waitUntilGone(probe.pid);
+    }
+}
+
+TEST_F(LinuxCheckTest, ASetUserIdProgramRunsWithItsPrivilegesForAnOrdinaryUser) {
+    // An ordinary user checks a set-user-ID copy of a program that writes whom it runs as: through a shell,
+    // and directly. Under a trace the kernel would not grant it root; the check lets it run untraced.
+    if (::geteuid() != 0 || !std::filesystem::exists("/usr/bin/setpriv"))
+        GTEST_SKIP() << "needs root, to make the set-user-ID file and become another user";
+    constexpr int nobody = 65534;
+    const std::filesystem::path place = directory.path() / "setuid";
+    std::filesystem::create_directories(place / "out");
+    std::filesystem::copy_file(TAMBRIX_EFFECTIVE_USER, place / "whoami");
+    std::filesystem::copy_file(TAMBRIX_BINARY, place / "tambrix");
+    ASSERT_EQ(::chmod((place / "whoami").c_str(), 04755), 0);
+    ASSERT_EQ(::chown((place / "out").c_str(), nobody, nobody), 0);
+    for (const std::filesystem::path& folder : {directory.path(), place})
+        ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    struct statvfs volume {};
+    if (::statvfs(place.c_str(), &volume) == 0 && (volume.f_flag & ST_NOSUID) != 0)
+        GTEST_SKIP() << "the temporary folder is mounted nosuid";
+    const std::string asNobody = "cd '" + place.string() + "' && HOME='" + (place / "out").string() +
+                                 "' XDG_CACHE_HOME='" + (place / "out").string() +
+                                 "' setpriv --reuid=65534 --regid=65534 --clear-groups ./tambrix --check ";
+    const std::string whoami = (place / "whoami").string();
+    const std::string out = (place / "out").string();
+    const struct {
+        std::string name;
+        std::string command;
+        std::string expected; // a line the command must print on standard error
+    } cases[] = {
+        {"through-a-shell", "/bin/sh --end -- -c \"'" + whoami + "' '" + out + "/through-a-shell'\"",
+         "before it executed " + whoami + ", a set-user-ID program"},
+        {"directly", "'" + whoami + "' -- '" + out + "/directly'", whoami + " is a set-user-ID program"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testing::CommandResult result = testing::RunCommand(asNobody + c.command + " 2>&1 >/dev/null");
+        EXPECT_EQ(result.status, 0) << result.out;
+        EXPECT_NE(result.out.find(c.expected), std::string::npos) << result.out;
+        EXPECT_EQ(result.out.find("could not be traced"), std::string::npos) << result.out;
+        EXPECT_EQ(result.out.find("running as process"), std::string::npos) << "it has ended: " << result.out;
+        const std::string ran = ReadFileContent((place / "out" / c.name).string()).bytes;
+        EXPECT_EQ(ran.substr(0, ran.find(' ')), "0") << "its effective user is root: " << ran;
+    }
+}
+
 TEST_F(LinuxCheckTest, ALibraryOpenedOnDemandNeedsTheExtendedSearch) {
     const std::string plugin = std::filesystem::canonical(TAMBRIX_PROBE_PLUGIN).string();
     const testing::ScopedEnvironment environment("TAMBRIX_PROBE_PLUGIN", plugin);
@@ -476,6 +560,8 @@ struct AccountedProgram {
     std::vector<std::string> executables;
     bool needsDisplay = false;
     std::vector<std::pair<std::string, std::string>> environment;
+    std::vector<std::string> arguments = {};
+    int runs = 20; // fewer for a program that takes its time on purpose
 };
 
 class LoaderAccountCheckTest : public LinuxCheckTest {
@@ -504,7 +590,8 @@ protected:
         for (const auto& [name, value] : program.environment)
             environment.push_back(std::make_unique<testing::ScopedEnvironment>(name, value));
         view.path = program.path;
-        for (int run = 0; run < 20; ++run) {
+        view.arguments = program.arguments;
+        for (int run = 0; run < program.runs; ++run) {
             const testing::TempDirectory accounts;
             std::set<std::string> listed;
             std::optional<std::set<std::string>> expected;
@@ -553,6 +640,57 @@ TEST_F(LoaderAccountCheckTest, APythonScriptThatImportsModules) {
         "imports.py", "#!/usr/bin/python3\nimport ssl, sqlite3, ctypes, signal\nsignal.pause()\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     expectTheLoadersAccount({script, {python}, false, {}});
+}
+
+TEST_F(LoaderAccountCheckTest, ProgramsThatPauseUnloadOrExecuteAnotherImage) {
+    // Each lists exactly what the loader loaded: a load is seen as it is made, also one undone before the
+    // program ends or executes another image, and a pause before the real program starts is waited for.
+    const std::string plugin = std::filesystem::canonical(TAMBRIX_PROBE_PLUGIN).string();
+    const std::string probeFile = std::filesystem::canonical(TAMBRIX_PROBE).string();
+    const std::string shell = std::filesystem::canonical("/bin/sh").string();
+    const std::string sleep = std::filesystem::canonical("/bin/sleep").string();
+    const std::string trueProgram = std::filesystem::canonical("/bin/true").string();
+    const std::string wrapper = directory.write("pauses", "#!/bin/sh\nsleep 0.7\nexec '" + probeFile + "'\n");
+    std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+    const std::pair<std::string, std::string> withPlugin{"TAMBRIX_PROBE_PLUGIN", plugin};
+    const struct {
+        std::string name;
+        AccountedProgram program;
+    } cases[] = {
+        {"a wrapper that pauses before it executes the program",
+         {wrapper, {shell, sleep, probeFile}, false, {withPlugin, {"TAMBRIX_PROBE_QUICK", "1"}}, {}, 3}},
+        {"a library loaded and unloaded before the program ends",
+         {probeFile,
+          {probeFile},
+          false,
+          {withPlugin, {"TAMBRIX_PROBE_UNLOAD", "1"}, {"TAMBRIX_PROBE_QUICK", "1"}},
+          {},
+          5}},
+        {"a library loaded and unloaded by a program that stays",
+         {probeFile, {probeFile}, false, {withPlugin, {"TAMBRIX_PROBE_UNLOAD", "1"}}, {}, 5}},
+        {"a library loaded before the program executes another image",
+         {probeFile,
+          {probeFile, trueProgram},
+          false,
+          {withPlugin, {"TAMBRIX_PROBE_QUICK", "1"}, {"TAMBRIX_PROBE_THEN_EXEC", trueProgram}},
+          {},
+          5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectTheLoadersAccount(c.program);
+        if (HasFatalFailure() || IsSkipped())
+            return;
+    }
+}
+
+TEST_F(LoaderAccountCheckTest, APythonScriptThatSleepsBeforeItImports) {
+    std::error_code error;
+    const std::string python = std::filesystem::canonical("/usr/bin/python3", error).string();
+    if (error)
+        GTEST_SKIP() << "no python3";
+    expectTheLoadersAccount(
+        {"/usr/bin/python3", {python}, false, {}, {"-c", "import time; time.sleep(1); import ssl"}, 2});
 }
 
 TEST_F(LoaderAccountCheckTest, Xclock) {

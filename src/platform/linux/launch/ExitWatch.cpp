@@ -37,6 +37,8 @@ constexpr auto kBusySpan = std::chrono::milliseconds(50);
 // How long a release waits for the running processes to stop for their detach before the thread ends anyway
 // (which detaches them too, as the end of a tracing thread does).
 constexpr auto kReleaseLimit = std::chrono::seconds(2);
+// How long a process that is let go early waits at its stop for the others let go with it.
+constexpr auto kStepAsideLimit = std::chrono::milliseconds(500);
 
 constexpr long kOptions = PTRACE_O_TRACEEXIT | PTRACE_O_TRACEEXEC | PTRACE_O_TRACEFORK | PTRACE_O_TRACEVFORK |
                           PTRACE_O_TRACECLONE | PTRACE_O_TRACEVFORKDONE;
@@ -562,13 +564,13 @@ bool ExitWatch::onBreakpoint(int tid, bool releasing) {
         if (privilege != ExecPrivilege::None) {
             registers.rip = point->address;
             ::ptrace(PTRACE_SETREGS, tid, nullptr, &registers);
-            stepAside(process, false, tid,
-                      {"privileged", process,
-                       "process " + std::to_string(process) + " was let go untraced before it executed " +
-                           (given && !given->empty() ? *given : path) + ", a " +
-                           ExecPrivilegeName(privilege) +
-                           " program, so that it runs with its privileges: what it maps from then on is not "
-                           "listed"});
+            stepAside(
+                {process}, false, tid,
+                {{"privileged", process,
+                  "process " + std::to_string(process) + " was let go untraced before it executed " +
+                      (given && !given->empty() ? *given : path) + ", a " + ExecPrivilegeName(privilege) +
+                      " program, so that it runs with its privileges: what it maps from then on is not "
+                      "listed"}});
             return true;
         }
         break;
@@ -581,21 +583,24 @@ bool ExitWatch::onBreakpoint(int tid, bool releasing) {
         const std::string name = commandName(m_procRoot, process);
         const std::string does =
             request == PTRACE_TRACEME ? ") asks to be traced by its parent" : ") traces processes itself";
-        stepAside(
-            process, true, tid,
+        std::vector<int> roots{process};
+        std::vector<StartCaveat> caveats{
             {"tracer", process,
              "process " + std::to_string(process) + " (" + name + does +
-                 ": it and the processes it made were let go untraced at its first ptrace call, so that "
-                 "it traces as it would without the check: what they map from then on is not listed"});
+                 ": it and the processes it made were let go untraced at its first ptrace call, so that it "
+                 "traces as it would without the check: what they map from then on is not listed"}};
         if (request == PTRACE_ATTACH || request == PTRACE_SEIZE) {
             const int traced = leaderOf(target);
-            if (traced > 0 && traced != process && m_known.contains(traced) && m_leaders.contains(traced))
-                stepAside(traced, true, 0,
-                          {"tracer", traced,
-                           "process " + std::to_string(traced) + " was let go untraced so that process " +
-                               std::to_string(process) + " (" + name +
-                               ") can trace it: what it maps from then on is not listed"});
+            if (traced > 0 && traced != process && m_known.contains(traced) && m_leaders.contains(traced)) {
+                roots.push_back(traced);
+                caveats.push_back({"tracer", traced,
+                                   "process " + std::to_string(traced) +
+                                       " was let go untraced so that process " + std::to_string(process) +
+                                       " (" + name +
+                                       ") can trace it: what it maps from then on is not listed"});
+            }
         }
+        stepAside(roots, true, tid, std::move(caveats));
         return true;
     }
     }
@@ -615,14 +620,16 @@ bool ExitWatch::onBreakpoint(int tid, bool releasing) {
 #endif
 }
 
-void ExitWatch::stepAside(int process, bool withDescendants, int stopped, StartCaveat caveat) {
-    std::set<int> group{process};
+void ExitWatch::stepAside(const std::vector<int>& roots, bool withDescendants, int stopped,
+                          std::vector<StartCaveat> caveats) {
+    std::set<int> group(roots.begin(), roots.end());
     for (bool grew = withDescendants; grew;) {
         grew = false;
         for (const auto& [pid, info] : m_known)
             if (group.contains(info.parent) && group.insert(pid).second)
                 grew = true;
     }
+    std::set<int> pending;
     for (const int member : group) {
         const auto found = m_known.find(member);
         if (found != m_known.end() && found->second.space && found->second.space->armed()) {
@@ -638,20 +645,35 @@ void ExitWatch::stepAside(int process, bool withDescendants, int stopped, StartC
             if (m_processes.erase(member) > 0 || member == m_pid)
                 m_letGo.insert(member);
         }
-        std::vector<int> threads;
         for (const auto& [tid, leader] : m_leaders)
-            if (leader == member)
-                threads.push_back(tid);
-        for (const int tid : threads) {
-            if (tid == stopped) {
-                detach(tid, 0);
-            } else {
-                m_detachAtStop.insert(tid);
-                trace(PTRACE_INTERRUPT, tid);
-            }
-        }
+            if (leader == member && tid != stopped)
+                pending.insert(tid);
     }
-    addCaveat(std::move(caveat));
+    for (const int tid : pending) {
+        m_detachAtStop.insert(tid);
+        trace(PTRACE_INTERRUPT, tid);
+    }
+    // The thread that asked goes on only once the others are let go: a tracer's next call (an attach to its
+    // child) must find that child untraced.
+    const auto deadline = Clock::now() + kStepAsideLimit;
+    while (!pending.empty() && Clock::now() < deadline) {
+        for (auto it = pending.begin(); it != pending.end();) {
+            int status = 0;
+            const pid_t got = ::waitpid(*it, &status, __WALL | WNOHANG);
+            if (got == *it)
+                handle(*it, status, true);
+            if (got < 0 || !m_detachAtStop.contains(*it))
+                it = pending.erase(it);
+            else
+                ++it;
+        }
+        if (!pending.empty())
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    if (stopped > 0 && m_leaders.contains(stopped))
+        detach(stopped, 0);
+    for (StartCaveat& caveat : caveats)
+        addCaveat(std::move(caveat));
 }
 
 void ExitWatch::letGo() {

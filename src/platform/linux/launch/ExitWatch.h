@@ -109,9 +109,10 @@ private:
     void armFunctions(int process, const ProcessCapture& look, bool loader);
     bool capture(int tid, bool atExit, ProcessCapture* look = nullptr);
     void forget(int tid);
-    // Lets the process `process` go untraced (with its descendants when `withDescendants`); `stopped` is the
-    // thread that is stopped now, detached at once; the others at their next stop.
-    void stepAside(int process, bool withDescendants, int stopped, StartCaveat caveat);
+    // Lets the processes `roots` go untraced (with their descendants when `withDescendants`); `stopped` is
+    // the thread that is stopped now, detached last, once the others have been (at their next stop).
+    void stepAside(const std::vector<int>& roots, bool withDescendants, int stopped,
+                   std::vector<StartCaveat> caveats);
     void detach(int tid, int signal);
     void resume(int tid, int signal);
     void addCaveat(StartCaveat caveat);

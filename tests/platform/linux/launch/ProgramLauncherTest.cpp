@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -194,6 +195,48 @@ TEST_F(ProgramLauncherTest, ReturnsAfterTheSettleTimeDispatchingMeanwhile) {
     EXPECT_GE(elapsed, m_options.settle);
     EXPECT_LT(elapsed, m_options.limit / 2) << "a settled program does not wait for the limit";
     EXPECT_GE(m_dispatches, 2);
+}
+
+TEST_F(ProgramLauncherTest, ASleepIsWaitedForWhereItEndsWithinTheLimitAndSaidWhereItDoesNot) {
+    // A timed sleep is no wait for input: one that ends within the limit holds the wait up, one that ends
+    // after it settles at once and is named; a stopped program settles at once too, and is named.
+    const struct {
+        std::string name;
+        std::string body;
+        SettledBy settledBy;
+        std::chrono::milliseconds atLeast;
+        std::chrono::milliseconds below;
+        std::string caveat; // the kind of the one caveat expected; empty for none
+    } cases[] = {
+        {"pause-then-exec", "sleep 0.7\nexec /bin/true", SettledBy::Exit, 700ms, 5s, ""},
+        {"select-without-descriptors", "exec perl -e 'select(undef, undef, undef, 0.7)'", SettledBy::Exit,
+         700ms, 5s, ""},
+        {"sleep-past-the-limit", "exec sleep 30", SettledBy::Idle, 0ms, 2s, "sleep"},
+        {"stopped", "kill -STOP $$", SettledBy::Idle, 0ms, 2s, "stopped"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = std::chrono::steady_clock::now();
+        StartedProgram started = start(script(c.name, c.body));
+        const auto elapsed = std::chrono::steady_clock::now() - before;
+        const ProcessGuard guard(started.pid);
+        EXPECT_EQ(started.settledBy, c.settledBy);
+        EXPECT_GE(elapsed, c.atLeast);
+        EXPECT_LT(elapsed, c.below);
+        std::vector<platform::StartCaveat> caveats = started.caveats;
+        if (started.exitWatch) {
+            const auto noted = started.exitWatch->caveats();
+            caveats.insert(caveats.end(), noted.begin(), noted.end());
+        }
+        if (c.caveat.empty()) {
+            EXPECT_TRUE(caveats.empty()) << caveats.front().text;
+        } else {
+            ASSERT_EQ(caveats.size(), 1u);
+            EXPECT_EQ(caveats.front().kind, c.caveat);
+            EXPECT_EQ(caveats.front().pid, started.pid) << caveats.front().text;
+        }
+        ::kill(started.pid, SIGKILL);
+    }
 }
 
 TEST_F(ProgramLauncherTest, TheLimitEndsTheWaitForAProgramThatDoesNotSettle) {
