@@ -203,6 +203,7 @@ TEST_F(HeadlessCommandTest, TheArgumentsReachTheProgramAndJsonRecordsThem) {
     EXPECT_EQ(command.wait(5s), 0);
     EXPECT_EQ(command.err, "") << "ended, so nothing is left running";
     const nlohmann::json result = nlohmann::json::parse(command.out);
+    EXPECT_FALSE(result.contains("caveats")) << "nothing may be missing";
     EXPECT_EQ(result["arguments"], nlohmann::json::array({"--open", plugin}));
     bool listed = false;
     for (const nlohmann::json& module : result["modules"])
@@ -244,6 +245,37 @@ TEST_F(HeadlessCommandTest, EndLeavesNoProcessOfTheProgramBehind) {
     }
     if (!family.empty())
         ::kill(-family.front(), SIGKILL);
+}
+
+TEST_F(HeadlessCommandTest, CaveatsAreSaidOnStandardErrorAndInJson) {
+    // A program that stops itself: settled at once and said to be stopped, in a line and in JSON.
+    Command stopped({"--check", "/bin/sh", "--format", "json", "--end", "--", "-c", "kill -STOP $$"});
+    ASSERT_TRUE(stopped.readToEnd(20s));
+    EXPECT_EQ(stopped.wait(5s), 0);
+    const nlohmann::json result = nlohmann::json::parse(stopped.out);
+    ASSERT_TRUE(result.contains("caveats")) << stopped.out;
+    ASSERT_EQ(result["caveats"].size(), 1u);
+    const nlohmann::json& caveat = result["caveats"][0];
+    EXPECT_EQ(caveat["kind"], "stopped");
+    EXPECT_GT(caveat["pid"].get<int>(), 0);
+    EXPECT_EQ(stopped.err, "tambrix: " + caveat["text"].get<std::string>() + "\n");
+    EXPECT_EQ(result["settledBy"], "idle");
+}
+
+TEST_F(HeadlessCommandTest, EveryProcessLeftRunningIsNamedAlsoOneThatLeftTheSession) {
+    const std::string marker = (directory.path() / "pid").string();
+    const std::string program =
+        executable("leaves", "#!/bin/sh\nsetsid " TAMBRIX_PROBE " & echo $! > '" + marker + ".part'\nmv '" +
+                                 marker + ".part' '" + marker + "'\nexit 0\n");
+    Command command({"--check", program});
+    ASSERT_TRUE(command.readToEnd(20s));
+    EXPECT_EQ(command.wait(5s), 0);
+    int pid = 0;
+    std::ifstream(marker) >> pid;
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(command.err, "tambrix: left " + std::filesystem::canonical(TAMBRIX_PROBE).string() +
+                               " (started by the program) running as process " + std::to_string(pid) + "\n");
+    ::kill(pid, SIGKILL);
 }
 
 TEST_F(HeadlessCommandTest, AResultThatMayBeIncompleteSaysSoOnStandardError) {

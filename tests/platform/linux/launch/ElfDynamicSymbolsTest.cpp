@@ -1,0 +1,73 @@
+#include "platform/linux/launch/ElfDynamicSymbols.h"
+
+#include "base/FileContent.h"
+#include "support/TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
+
+namespace tambrix::platform::linuxos {
+namespace {
+
+// The C library this test runs with: its file and where the loader placed it.
+struct LoadedLibrary {
+    std::string path;
+    const unsigned char* base = nullptr;
+};
+LoadedLibrary libraryOf(const void* function) {
+    Dl_info info{};
+    if (dladdr(function, &info) == 0 || !info.dli_fname)
+        return {};
+    return {info.dli_fname, static_cast<const unsigned char*>(info.dli_fbase)};
+}
+
+TEST(ElfDynamicSymbols, FindsTheFunctionsOfTheCLibraryWhereTheLoaderPutThem) {
+    void* execve = dlsym(RTLD_DEFAULT, "execve");
+    void* ptrace = dlsym(RTLD_DEFAULT, "ptrace");
+    ASSERT_TRUE(execve && ptrace);
+    const LoadedLibrary library = libraryOf(execve);
+    ASSERT_FALSE(library.path.empty());
+    const auto found = ReadElfSymbolOffsets(library.path, {"execve", "no_such_function", "ptrace"});
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->offsets.size(), 3u);
+    EXPECT_FALSE(found->offsets[1]);
+    // The file's bytes at each offset are the code in memory at the function.
+    const std::string bytes = ReadFileContent(library.path).bytes;
+    for (const auto& [index, address] : {std::pair{0, execve}, std::pair{2, ptrace}}) {
+        SCOPED_TRACE(index);
+        ASSERT_TRUE(found->offsets[static_cast<std::size_t>(index)]);
+        const std::uint64_t offset = *found->offsets[static_cast<std::size_t>(index)];
+        ASSERT_LT(offset + 16, bytes.size());
+        EXPECT_EQ(std::memcmp(bytes.data() + offset, address, 16), 0);
+    }
+}
+
+TEST(ElfDynamicSymbols, AFileThatIsNoWholeElfImageHasNone) {
+    const LoadedLibrary library = libraryOf(dlsym(RTLD_DEFAULT, "execve"));
+    const std::string whole = ReadFileContent(library.path).bytes;
+    const testing::TempDirectory directory;
+    std::string flipped = whole;
+    flipped[4] = 1; // ELFCLASS32
+    const struct {
+        std::string name;
+        std::string content;
+    } cases[] = {
+        {"empty", ""},
+        {"text", "#!/bin/sh\necho hello\n"},
+        {"header only", whole.substr(0, 64)},
+        {"cut before the section headers", whole.substr(0, whole.size() / 2)},
+        {"another class", flipped},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(ReadElfSymbolOffsets(directory.write("file", c.content), {"execve"}));
+    }
+    EXPECT_FALSE(ReadElfSymbolOffsets((directory.path() / "missing").string(), {"execve"}));
+    EXPECT_FALSE(ReadElfSymbolOffsets(directory.path().string(), {"execve"})) << "a folder";
+}
+
+} // namespace
+} // namespace tambrix::platform::linuxos
