@@ -2,9 +2,11 @@
 
 #include "platform/linux/FileDescriptor.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/ptrace.h>
 #include <unistd.h>
 
 namespace tambrix::platform::linuxos {
@@ -122,8 +124,11 @@ const Breakpoint* BreakpointSet::hitAt(std::uint64_t address) const {
 bool StepOver(const std::string& procRoot, int pid, const Breakpoint& point, StepRegisters& registers) {
     switch (firstInstruction(point.code)) {
     case FirstInstruction::Return: {
-        std::uint64_t back = 0;
-        if (!ReadTraceeMemory(procRoot, pid, registers.sp, &back, sizeof back))
+        // One word from the stopped thread's stack: a ptrace read costs less than opening its memory.
+        errno = 0;
+        const long word = ::ptrace(PTRACE_PEEKDATA, pid, registers.sp, nullptr);
+        std::uint64_t back = static_cast<std::uint64_t>(word);
+        if (errno != 0 && !ReadTraceeMemory(procRoot, pid, registers.sp, &back, sizeof back))
             return false;
         registers.ip = back;
         registers.sp += sizeof back;

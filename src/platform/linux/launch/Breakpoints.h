@@ -59,6 +59,8 @@ public:
     const Breakpoint* hitAt(std::uint64_t address) const;
     // Whether the C library's functions have been looked for in this space.
     bool libraryArmed = false;
+    // Where the loader keeps the state that it calls its hook in (r_debug's r_state); 0 where unknown.
+    std::uint64_t loaderState = 0;
 
 private:
     std::map<std::uint64_t, Breakpoint> m_points;
@@ -74,9 +76,9 @@ struct StepRegisters {
     std::uint64_t r10 = 0;
 };
 
-// Carries out the breakpoint's first instruction for the thread stopped at it (`registers.ip` one past the
-// trap) and leaves the registers where the thread goes on: a return (its address read from the stack of
-// `pid`), an indirect-branch marker, a move of a constant into eax, a move from rcx to r10. False when that
+// Carries out the breakpoint's first instruction for the thread `pid` stopped at it (`registers.ip` one past
+// the trap; a thread the caller traces) and leaves the registers where the thread goes on: a return (its
+// address read from the thread's stack), an indirect-branch marker, a move of a constant into eax, a move from rcx to r10. False when that
 // cannot be done (the stack cannot be read).
 bool StepOver(const std::string& procRoot, int pid, const Breakpoint& point, StepRegisters& registers);
 

@@ -91,16 +91,21 @@ std::optional<ElfSymbolOffsets> ReadElfSymbolOffsets(const std::string& path,
 
     ElfSymbolOffsets found;
     found.offsets.resize(names.size());
+    found.values.resize(names.size());
     for (const Elf64_Sym& symbol : table) {
-        if (symbol.st_shndx == SHN_UNDEF || ELF64_ST_TYPE(symbol.st_info) != STT_FUNC ||
+        const unsigned type = ELF64_ST_TYPE(symbol.st_info);
+        if (symbol.st_shndx == SHN_UNDEF || (type != STT_FUNC && type != STT_OBJECT) ||
             symbol.st_name >= strings.size())
             continue;
         const char* name = strings.data() + symbol.st_name;
         const std::size_t length = strnlen(name, strings.size() - symbol.st_name);
         const std::string_view text(name, length);
         for (std::size_t index = 0; index < names.size(); ++index)
-            if (!found.offsets[index] && names[index] == text)
-                found.offsets[index] = fileOffset(symbol.st_value);
+            if (!found.values[index] && names[index] == text) {
+                found.values[index] = symbol.st_value;
+                if (type == STT_FUNC)
+                    found.offsets[index] = fileOffset(symbol.st_value);
+            }
     }
     return found;
 }

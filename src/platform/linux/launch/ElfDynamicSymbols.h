@@ -9,10 +9,15 @@
 namespace tambrix::platform::linuxos {
 
 // Where some dynamic symbols of an x86-64 ELF file lie in the file: for each name asked, the file offset of
-// the symbol's first byte (nullopt when the file does not define it). A process that maps the file finds
+// the first byte of the function of that name (nullopt when the file defines no such function, or no code
+// in the file holds it). A process that maps the file finds
 // the symbol at the start of the executable mapping that covers that offset, plus the distance into it.
 struct ElfSymbolOffsets {
     std::vector<std::optional<std::uint64_t>> offsets; // in the order of the names asked
+    // The symbols' values (addresses in the file's own layout), for functions and data alike: the distance
+    // of two of them is their distance in a process. nullopt where the file defines no such function or
+    // data.
+    std::vector<std::optional<std::uint64_t>> values;
 };
 
 // Reads the dynamic symbol table (.dynsym with its string table) of the file at `path`. nullopt when the

@@ -25,9 +25,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long the watch thread sleeps between two looks at the traced processes while they are quiet. A signal
-// to the program waits at most this long before it is delivered; an ended program lingers this long in its
-// exit.
+// Where the watch thread cannot sleep in its wait (no bell): how long it sleeps between two looks at the
+// traced processes while they are quiet. A signal to the program waits at most this long before it is
+// delivered; an ended program lingers this long in its exit.
 constexpr auto kQuietInterval = std::chrono::milliseconds(2);
 // The same while they are busy (an event came within kBusySpan): a process that forks, executes or loads a
 // library waits in its stop until the thread looks, so a busy program is looked at often.
@@ -44,11 +44,18 @@ constexpr long kOptions = PTRACE_O_TRACEEXIT | PTRACE_O_TRACEEXEC | PTRACE_O_TRA
                           PTRACE_O_TRACECLONE | PTRACE_O_TRACEVFORKDONE;
 
 // The functions a process stops at, in this order: the loader's hook, then the C library's.
-const std::vector<std::string_view> kStopFunctions = {"_dl_debug_state", "execve", "execveat", "ptrace"};
+// The functions a process stops at, and the loader's state that tells why it calls its hook.
+const std::vector<std::string_view> kStopFunctions = {"_dl_debug_state", "execve", "execveat", "ptrace",
+                                                      "_r_debug"};
 constexpr std::size_t kRendezvous = 0;
 constexpr std::size_t kExecve = 1;
 constexpr std::size_t kExecveat = 2;
 constexpr std::size_t kPtrace = 3;
+constexpr std::size_t kLoaderState = 4;
+// Where struct r_debug keeps r_state (after r_version, r_map and r_brk), and its value once a load or an
+// unload is done (RT_CONSISTENT): only then can the maps show something new.
+constexpr std::uint64_t kStateOffset = 24;
+constexpr long kConsistent = 0;
 
 // The kernel's si_code for a trap instruction.
 constexpr int kTrapInstruction = 0x80;
@@ -201,8 +208,37 @@ void ExitWatch::requestRelease() {
     {
         const std::lock_guard lock(m_mutex);
         m_releaseRequested = true;
+        // The end of the pipe rings the bell: its process ends, and that wakes the watch thread's wait.
+        m_bellRope.reset();
     }
     m_wake.notify_all();
+}
+
+int ExitWatch::startBell() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return 0;
+    FileDescriptor reader(ends[0]);
+    FileDescriptor writer(ends[1]);
+    // A child of this thread, so that the thread's own wait sees its end. It keeps nothing of ours open but
+    // the pipe's reading end: a descriptor it held would stay open for as long as it lives.
+    const pid_t bell = ::fork();
+    if (bell == 0) {
+        if (::dup2(reader.get(), STDIN_FILENO) < 0)
+            ::_exit(1);
+        ::close_range(STDOUT_FILENO, ~0U, 0);
+        char byte;
+        while (::read(STDIN_FILENO, &byte, 1) < 0 && errno == EINTR) {
+        }
+        ::_exit(0);
+    }
+    if (bell < 0)
+        return 0;
+    const std::lock_guard lock(m_mutex);
+    if (m_releaseRequested)
+        return bell; // the rope is dropped with `writer`: the bell rings at once
+    m_bellRope = std::move(writer);
+    return bell;
 }
 
 void ExitWatch::run() {
@@ -217,18 +253,27 @@ void ExitWatch::run() {
     }
     m_leaders[m_pid] = m_pid;
     m_known[m_pid].space = std::make_shared<BreakpointSet>();
+    // With the bell the thread sleeps in its wait until a traced process reports or a release is asked
+    // for; without it (no process could be made), it looks every few moments.
+    const int bell = startBell();
     m_attached.set_value(true);
     Clock::time_point lastEvent = Clock::now();
     for (;;) {
         int status = 0;
         // Only the processes this thread traces: __WNOTHREAD leaves the children of the other threads alone.
-        const pid_t got = ::waitpid(-1, &status, __WALL | __WNOTHREAD | WNOHANG);
+        const pid_t got = ::waitpid(-1, &status, __WALL | __WNOTHREAD | (bell > 0 ? 0 : WNOHANG));
+        if (got > 0 && got == bell) {
+            letGo(bell);
+            return;
+        }
         if (got > 0) {
             handle(got, status, false);
             lastEvent = Clock::now();
             continue;
         }
-        if (got < 0 && errno != EINTR) {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
             // ECHILD: nothing is traced any more (every process has gone or was let go).
             const std::lock_guard lock(m_mutex);
             if (!m_letGo.contains(m_pid))
@@ -242,7 +287,7 @@ void ExitWatch::run() {
         std::unique_lock lock(m_mutex);
         if (m_wake.wait_for(lock, interval, [this] { return m_releaseRequested; })) {
             lock.unlock();
-            letGo();
+            letGo(0);
             return;
         }
     }
@@ -265,16 +310,30 @@ void ExitWatch::forget(int tid) {
     m_leaders.erase(tid);
     m_detachAtStop.erase(tid);
     m_known.erase(tid);
+    m_seenFiles.erase(tid);
 }
 
-bool ExitWatch::capture(int tid, bool atExit, ProcessCapture* look) {
+bool ExitWatch::capture(int tid, bool atExit, ProcessCapture* look, bool onlyWhenNew) {
     Capture taken;
     taken.atExit = atExit;
     const bool read = CaptureProcess(m_procRoot, tid, taken.process);
     if (read && look)
         *look = taken.process;
+    // A program that loads and unloads a library in a loop shows the same files again and again: a look
+    // that shows no file new to this process is not kept.
+    bool fresh = !onlyWhenNew;
+    if (read) {
+        std::set<std::pair<std::uint64_t, std::uint64_t>>& seen = m_seenFiles[tid];
+        std::string_view maps = taken.process.maps;
+        while (!maps.empty()) {
+            const auto end = maps.find('\n');
+            if (const auto line = ParseMapsLine(maps.substr(0, end)))
+                fresh = seen.emplace(line->device, line->inode).second || fresh;
+            maps = end == std::string_view::npos ? std::string_view() : maps.substr(end + 1);
+        }
+    }
     const std::lock_guard lock(m_mutex);
-    if (read)
+    if (read && fresh)
         m_captures.push_back(std::move(taken));
     ++m_events;
     return read;
@@ -466,20 +525,23 @@ void ExitWatch::armFunctions(int process, const ProcessCapture& look, bool loade
             // Read by name only while the name still leads to the file mapped.
             struct stat facts {};
             if (::stat(path.c_str(), &facts) == 0 && facts.st_ino == line->inode)
-                if (auto read = ReadElfSymbolOffsets(path, kStopFunctions))
-                    entry->second = std::move(read->offsets);
+                entry->second = ReadElfSymbolOffsets(path, kStopFunctions);
         }
         if (!entry->second)
             continue;
         const auto addressOf = [&](std::size_t function) -> std::uint64_t {
-            const auto& offset = (*entry->second)[function];
+            const auto& offset = entry->second->offsets[function];
             if (!offset || *offset < line->offset || *offset - line->offset >= line->end - line->start)
                 return 0;
             return line->start + (*offset - line->offset);
         };
         if (loader)
-            if (const std::uint64_t hook = addressOf(kRendezvous))
-                space.arm(m_procRoot, process, hook, BreakpointRole::Rendezvous);
+            if (const std::uint64_t hook = addressOf(kRendezvous);
+                hook != 0 && space.arm(m_procRoot, process, hook, BreakpointRole::Rendezvous)) {
+                const auto& values = entry->second->values;
+                if (values[kRendezvous] && values[kLoaderState])
+                    space.loaderState = hook - *values[kRendezvous] + *values[kLoaderState] + kStateOffset;
+            }
         if (library && !space.libraryArmed) {
             space.libraryArmed = true;
             space.arm(m_procRoot, process, addressOf(kExecve), BreakpointRole::Execve);
@@ -536,9 +598,16 @@ bool ExitWatch::onBreakpoint(int tid, bool releasing) {
     StepRegisters step = stepRegisters(registers);
     switch (point->role) {
     case BreakpointRole::Rendezvous: {
-        ProcessCapture look;
-        if (capture(process, false, &look) && !space->libraryArmed)
-            armLibrary(process, look);
+        // Called before and after each change: only the call after it can show a new file. Where the state
+        // cannot be read, every call is looked at.
+        errno = 0;
+        const long state =
+            space->loaderState ? ::ptrace(PTRACE_PEEKDATA, tid, space->loaderState, nullptr) : kConsistent;
+        if (errno != 0 || static_cast<int>(state) == kConsistent) {
+            ProcessCapture look;
+            if (capture(process, false, &look, true) && !space->libraryArmed)
+                armLibrary(process, look);
+        }
         break;
     }
     case BreakpointRole::Execve:
@@ -676,7 +745,7 @@ void ExitWatch::stepAside(const std::vector<int>& roots, bool withDescendants, i
         addCaveat(std::move(caveat));
 }
 
-void ExitWatch::letGo() {
+void ExitWatch::letGo(int bell) {
     // No breakpoint may stay in a process that nobody traces: put every byte back first. A thread that
     // trapped at one just before is recognised at its stop and set back to run the instruction itself.
     for (auto& [pid, info] : m_known)
@@ -700,7 +769,8 @@ void ExitWatch::letGo() {
         int status = 0;
         const pid_t got = ::waitpid(-1, &status, __WALL | __WNOTHREAD | WNOHANG);
         if (got > 0) {
-            handle(got, status, true);
+            if (got != bell)
+                handle(got, status, true);
             continue;
         }
         if (got < 0 && errno != EINTR)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/SystemServices.h"
+#include "platform/linux/FileDescriptor.h"
 #include "platform/linux/launch/Breakpoints.h"
+#include "platform/linux/launch/ElfDynamicSymbols.h"
 #include "platform/linux/proc/ProcScanner.h"
 
 #include <condition_variable>
@@ -107,7 +109,9 @@ private:
     void armLoader(int process, const ProcessCapture& look);
     void armLibrary(int process, const ProcessCapture& look);
     void armFunctions(int process, const ProcessCapture& look, bool loader);
-    bool capture(int tid, bool atExit, ProcessCapture* look = nullptr);
+    // Reads the maps of `tid` and keeps them (with `onlyWhenNew`, only when they show a file not seen in
+    // that process before); false when they cannot be read. `look` receives what was read.
+    bool capture(int tid, bool atExit, ProcessCapture* look = nullptr, bool onlyWhenNew = false);
     void forget(int tid);
     // Lets the processes `roots` go untraced (with their descendants when `withDescendants`); `stopped` is
     // the thread that is stopped now, detached last, once the others have been (at their next stop).
@@ -117,12 +121,17 @@ private:
     void resume(int tid, int signal);
     void addCaveat(StartCaveat caveat);
     int leaderOf(int tid) const;
-    void letGo();
+    // Lets every traced process go; `bell` is the bell's process, reaped meanwhile, or 0.
+    void letGo(int bell);
+    // Makes the bell: a process of this thread that ends when m_bellRope is closed. Its pid; 0 when none
+    // could be made.
+    int startBell();
 
     const int m_pid;
     const std::string m_procRoot;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
+    FileDescriptor m_bellRope; // writing end of the bell's pipe, closed to ring it
     bool m_releaseRequested = false;
     bool m_ended = false;
     std::uint64_t m_events = 0;
@@ -137,11 +146,11 @@ private:
     // The watch thread's own.
     std::map<int, int> m_leaders;     // thread -> the process it belongs to
     std::map<int, Process> m_known;   // by process
-    std::set<int> m_waitingForParent; // reported their first stop before their parent reported them
     std::set<int> m_detachAtStop;     // threads of processes being let go
-    std::map<std::pair<std::uint64_t, std::uint64_t>,
-             std::optional<std::vector<std::optional<std::uint64_t>>>>
-        m_symbols; // by the file's device and inode: the offsets of the functions we stop at
+    // By the file's device and inode: where the functions we stop at lie.
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::optional<ElfSymbolOffsets>> m_symbols;
+    // By process: the files its kept looks show.
+    std::map<int, std::set<std::pair<std::uint64_t, std::uint64_t>>> m_seenFiles;
     std::promise<bool> m_attached;
     std::thread m_thread;
 };
