@@ -75,10 +75,14 @@ std::string leadingBytes(const std::string& path, std::size_t limit) {
     return bytes;
 }
 
-// The name the process was started by: its argv[0] from the cmdline file, up to the first zero byte.
+// The base name of the argv[0] the process was started with, from the cmdline file; empty when that holds
+// no zero byte: then the program has written a title of its own over its arguments ("sshd: user@pts/0"),
+// and the name it was started by is gone.
 std::string startedNameOf(const std::string& procRoot, int pid) {
     const std::string cmdline =
         leadingBytes(procRoot + '/' + std::to_string(pid) + "/cmdline", kLongestArgument + 1);
+    if (cmdline.find('\0') == std::string::npos)
+        return {};
     return std::string(baseName(UpToZero(cmdline)));
 }
 

@@ -1,6 +1,6 @@
 // The processes that "--pid NAME" selects, on a /proc look-alike whose processes were started the ways that
 // real ones are: through a link to a versioned interpreter, under another argv[0], as a script, as a login
-// shell, with a name longer than the kernel's comm name keeps.
+// shell, with a name longer than the kernel's comm name keeps, with a title written over its arguments.
 #include "platform/linux/proc/RunningProcesses.h"
 
 #include "support/FakeProcTree.h"
@@ -38,6 +38,8 @@ protected:
         process(105, "/usr/bin/gtk3-widget-factory", "gtk3-widget-factory\0"s, "gtk3-widget-fac");
         // A kernel thread: no executable, no arguments, empty maps.
         process(106, "", "", "kthreadd");
+        // A title written over the arguments, without a zero byte: no argv[0] to go by.
+        process(108, "/usr/sbin/sshd", "sshd: user@pts/0", "sshd");
         // A program whose executable was replaced since it started.
         process(107, "/usr/bin/old-tool (deleted)", "old-tool\0"s, "old-tool");
     }
@@ -71,6 +73,7 @@ TEST_F(SelectProcessesByName, ANameMatchesTheExecutableTheStartingNameOrTheWhole
         {"-bash", {104}},
         {"gtk3-widget-factory", {105}},
         {"old-tool", {107}},
+        {"sshd", {108}},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -79,7 +82,7 @@ TEST_F(SelectProcessesByName, ANameMatchesTheExecutableTheStartingNameOrTheWhole
 }
 
 TEST_F(SelectProcessesByName, ACutCommNameOrAKernelThreadsNameMatchesNothing) {
-    for (const char* name : {"gtk3-widget-fac", "kthreadd", "import time", "opt"}) {
+    for (const char* name : {"gtk3-widget-fac", "kthreadd", "import time", "opt", "0", "pts"}) {
         SCOPED_TRACE(name);
         try {
             SelectProcesses(tree.procRoot(), {name});
