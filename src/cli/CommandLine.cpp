@@ -177,7 +177,7 @@ std::string UsageText() {
            std::to_string(kLargestInputFile >> 20) +
            " MiB.\n"
            "\n" +
-           machine.startedProgram +
+           machine.startedProgram + machine.processNames +
            "\n"
            "Exit status: 0 the result was printed; 1 the check ended with a message or an error or at the\n"
            "end of input, a process does not exist or cannot be read, or the result or the report could not\n"

@@ -2,12 +2,15 @@
 
 #include "base/DosStamp.h"
 #include "base/RunTimeError.h"
+#include "base/TextEncoding.h"
 #include "base/Texts.h"
 #include "output/IsoTime.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <ctime>
+#include <string_view>
 
 namespace tambrix {
 
@@ -24,6 +27,30 @@ std::optional<std::string> modifiedOf(platform::SystemServices& services, const 
     } catch (const RunTimeError&) {
         return std::nullopt;
     }
+}
+
+// The bytes as lowercase hexadecimal, two digits each.
+std::string hexBytes(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(2 * bytes.size());
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        hex.push_back(kDigits[value >> 4]);
+        hex.push_back(kDigits[value & 0xF]);
+    }
+    return hex;
+}
+
+// "argumentBytes": every argument's bytes, only when one of them is no valid UTF-8 (and so shows U+FFFD in
+// "arguments"); null otherwise.
+nlohmann::ordered_json argumentBytes(const std::vector<std::string>& arguments) {
+    if (std::all_of(arguments.begin(), arguments.end(), [](const std::string& a) { return IsValidUtf8(a); }))
+        return nullptr;
+    nlohmann::ordered_json bytes = nlohmann::ordered_json::array();
+    for (const std::string& argument : arguments)
+        bytes.push_back(hexBytes(argument));
+    return bytes;
 }
 
 } // namespace
@@ -69,6 +96,8 @@ std::string ResultJson(const ResultDocument& document) {
         root["program"] = *document.program;
     if (!document.arguments.empty())
         root["arguments"] = document.arguments;
+    if (auto bytes = argumentBytes(document.arguments); !bytes.is_null())
+        root["argumentBytes"] = std::move(bytes);
     if (!document.processes.empty()) {
         ordered_json processes = ordered_json::array();
         for (const ProcessNote& process : document.processes)

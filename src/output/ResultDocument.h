@@ -71,9 +71,10 @@ ResultDocument MakeResultDocument(ModuleSurvey& survey, const ResultGrid& grid, 
                                   const PackageLookup& packages);
 
 // The document as JSON (two-space indents, a line feed at the end); "arguments" only when the program had
-// some, "replaced": true only on a module whose file was deleted or replaced since it was mapped. Texts are
-// escaped as JSON escapes them, a tab as \t and a line feed as \n; bytes that are no valid UTF-8 become
-// U+FFFD.
+// some, and after it "argumentBytes" (each argument's bytes as lowercase hexadecimal, in the same order)
+// only when one of them is no valid UTF-8; "replaced": true only on a module whose file was deleted or
+// replaced since it was mapped. Texts are escaped as JSON escapes them, a tab as \t and a line feed as \n;
+// bytes that are no valid UTF-8 become U+FFFD.
 std::string ResultJson(const ResultDocument& document);
 
 } // namespace tambrix

@@ -40,6 +40,7 @@ std::unique_ptr<ProfileStore> MakeProfileStore();
 struct MachineHelp {
     std::string endOption;      // what --end does, after "--end  "
     std::string startedProgram; // how a checked program runs and is left, one or more whole lines
+    std::string processNames;   // which processes a NAME of --pid stands for, one or more whole lines
     std::string examples;       // example commands, each line indented by two blanks
 };
 MachineHelp MachineHelpTexts();

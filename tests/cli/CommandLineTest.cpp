@@ -137,6 +137,7 @@ TEST(UsageText, NamesEveryOptionOnceWithTheExitStatusesAndTwoExamples) {
     }
     EXPECT_EQ(optionLines, 12);
     EXPECT_NE(usage.find("left\nrunning after the check"), std::string::npos);
+    EXPECT_NE(usage.find("argv[0]'s base name"), std::string::npos) << "what --pid NAME matches";
     EXPECT_NE(usage.find("Exit status:"), std::string::npos);
     EXPECT_NE(usage.find("Examples:\n  tambrix "), std::string::npos);
     EXPECT_EQ(VersionText(), "tambrix " TAMBRIX_VERSION "\n");

@@ -1,5 +1,7 @@
 // The command line's forms of a result: aligned columns, tab-separated text that keeps its rows, and JSON.
 #include "cli/HeadlessCheck.h"
+#include "compare/ResultComparison.h"
+#include "compare/SavedResult.h"
 #include "output/TableText.h"
 #include "output/TsvText.h"
 #include "support/ScopedEnvironment.h"
@@ -168,9 +170,29 @@ TEST_F(HeadlessFormats, JsonRecordsTheArgumentsAfterTheProgram) {
     ASSERT_EQ(run(cli::OutputFormat::Json, out, err, {"-x", "a b", ""}), 0) << err;
     const nlohmann::json result = nlohmann::json::parse(out);
     EXPECT_EQ(result["arguments"], nlohmann::json::array({"-x", "a b", ""}));
+    EXPECT_FALSE(result.contains("argumentBytes")) << "UTF-8 arguments need no second form";
     EXPECT_LT(out.find("\"program\""), out.find("\"arguments\""));
     EXPECT_LT(out.find("\"arguments\""), out.find("\"checkedAt\""));
     EXPECT_EQ(result["modules"].size(), 3u) << "the simulated machine starts the program as before";
+}
+
+TEST_F(HeadlessFormats, JsonKeepsTheBytesOfArgumentsThatAreNoUtf8AndStillCompares) {
+    // A Latin-1 word, a lone byte that no UTF-8 text holds, a UTF-8 word and an empty one.
+    std::string out, err;
+    ASSERT_EQ(run(cli::OutputFormat::Json, out, err, {"caf\xe9", "\xff", "\xc3\xa9t\xc3\xa9", ""}), 0) << err;
+    const nlohmann::json result = nlohmann::json::parse(out);
+    EXPECT_EQ(result["arguments"],
+              nlohmann::json::array({"caf\xef\xbf\xbd", "\xef\xbf\xbd", "\xc3\xa9t\xc3\xa9", ""}))
+        << "the text form stays as it was";
+    EXPECT_EQ(result["argumentBytes"], nlohmann::json::array({"636166e9", "ff", "c3a974c3a9", ""}));
+    EXPECT_LT(out.find("\"arguments\""), out.find("\"argumentBytes\""));
+    EXPECT_LT(out.find("\"argumentBytes\""), out.find("\"checkedAt\""));
+
+    // --compare reads the result as it reads one without arguments: the same modules.
+    std::string plain;
+    ASSERT_EQ(run(cli::OutputFormat::Json, plain, err), 0) << err;
+    EXPECT_TRUE(
+        ResultsAreSame(CompareResults(ParseSavedResult(plain, "plain"), ParseSavedResult(out, "bytes"))));
 }
 
 TEST_F(HeadlessFormats, TsvWritesATabInsideATextAsASpaceAndSaysSo) {

@@ -52,6 +52,14 @@ public:
             std::filesystem::create_symlink(exe, dir + "/exe");
         }
     }
+    // The process's cmdline file (its arguments, each ended by a zero byte) and comm file (a name and a line
+    // feed), as the kernel shows them.
+    void setCommandLine(int pid, const std::string& bytes) {
+        std::ofstream(processDirectory(pid) + "/cmdline", std::ios::binary) << bytes;
+    }
+    void setComm(int pid, const std::string& name) {
+        std::ofstream(processDirectory(pid) + "/comm", std::ios::binary) << name << '\n';
+    }
     void removeProcess(int pid) { std::filesystem::remove_all(processDirectory(pid)); }
 
     // A map_files link of the process for the mapping `range` ("start-end" in hex) to `target`.

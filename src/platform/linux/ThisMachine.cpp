@@ -32,13 +32,16 @@ std::unique_ptr<ProfileStore> MakeProfileStore() {
 }
 
 MachineHelp MachineHelpTexts() {
-    return {"end the program's processes after the check (SIGTERM, SIGKILL 2 s later)",
-            "A checked program runs in a session of its own, its standard streams on /dev/null. It is left\n"
-            "running after the check, as the window leaves it, and its process id is named on standard "
-            "error;\n"
-            "--end ends it instead.\n",
-            "  tambrix --check python3 --format table -- -c 'import ssl'\n"
-            "  tambrix --check /usr/bin/xclock --compare-with xclock-before-upgrade.tsv\n"};
+    return {
+        "end the program's processes after the check (SIGTERM, SIGKILL 2 s later)",
+        "A checked program runs in a session of its own, its standard streams on /dev/null. It is left\n"
+        "running after the check, as the window leaves it, and its process id is named on standard "
+        "error;\n"
+        "--end ends it instead.\n",
+        "--pid NAME stands for every process that can be read and whose executable's file name, whose\n"
+        "argv[0]'s base name or whose comm name (when shorter than the 15 bytes the kernel keeps) is NAME.\n",
+        "  tambrix --check python3 --format table -- -c 'import ssl'\n"
+        "  tambrix --check /usr/bin/xclock --compare-with xclock-before-upgrade.tsv\n"};
 }
 
 } // namespace tambrix::platform

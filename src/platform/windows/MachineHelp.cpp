@@ -8,6 +8,8 @@ MachineHelp MachineHelpTexts() {
         "A checked program runs in a job object of its own, without Tambrix's standard streams. It is left\n"
         "running after the check, and its process id is named on standard error; --end ends it instead.\n"
         "This build has no window and writes no PDF report (they need Qt).\n",
+        "--pid NAME stands for every process that can be read and whose executable's file name is NAME,\n"
+        "letter case aside, with or without .exe.\n",
         "  tambrix --check C:\\Windows\\System32\\notepad.exe --end --format table\n"
         "  tambrix --check where.exe -- /?\n"
         "  tambrix --pid notepad.exe --compare-with notepad-before-update.tsv\n"};

@@ -1,5 +1,6 @@
 #include "platform/linux/proc/RunningProcesses.h"
 
+#include "base/TextEncoding.h"
 #include "platform/linux/FileDescriptor.h"
 
 #include <algorithm>
@@ -19,6 +20,11 @@ namespace tambrix::platform::linuxos {
 namespace {
 
 constexpr std::string_view kDeletedSuffix = " (deleted)";
+// The kernel keeps a process's comm name in 16 bytes with the terminating zero: a name of 15 bytes may be
+// the start of a longer one.
+constexpr std::size_t kWholeCommLength = 14;
+// The longest single argument the kernel passes to a program (MAX_ARG_STRLEN, 32 pages).
+constexpr std::size_t kLongestArgument = 32 * 4096;
 
 struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
@@ -44,6 +50,51 @@ std::string executableOf(const std::string& procRoot, int pid) {
     return std::string(path);
 }
 
+std::string_view baseName(std::string_view path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The first bytes of the file, up to `limit` of them; empty when it cannot be read.
+std::string leadingBytes(const std::string& path, std::size_t limit) {
+    std::string bytes;
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid())
+        return bytes;
+    char chunk[4096];
+    while (bytes.size() < limit) {
+        const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        bytes.append(chunk, static_cast<std::size_t>(n));
+        if (bytes.find('\0', bytes.size() - static_cast<std::size_t>(n)) != std::string::npos)
+            break; // what follows the first zero byte is never used
+    }
+    return bytes;
+}
+
+// The base name of the argv[0] the process was started with, from the cmdline file; empty when that holds
+// no zero byte: then the program has written a title of its own over its arguments ("sshd: user@pts/0"),
+// and the name it was started by is gone.
+std::string startedNameOf(const std::string& procRoot, int pid) {
+    const std::string cmdline =
+        leadingBytes(procRoot + '/' + std::to_string(pid) + "/cmdline", kLongestArgument + 1);
+    if (cmdline.find('\0') == std::string::npos)
+        return {};
+    return std::string(baseName(UpToZero(cmdline)));
+}
+
+// The comm name (the base name of the file the process last executed, or the name it gave itself), only
+// when it is whole; empty otherwise.
+std::string commNameOf(const std::string& procRoot, int pid) {
+    std::string comm = leadingBytes(procRoot + '/' + std::to_string(pid) + "/comm", 64);
+    if (comm.ends_with('\n'))
+        comm.pop_back();
+    return comm.size() <= kWholeCommLength ? comm : std::string();
+}
+
 // Opening the maps file is where the kernel decides whether we may read it; the text is read later.
 void requireReadableMaps(const std::string& procRoot, int pid) {
     const std::string maps = procRoot + '/' + std::to_string(pid) + "/maps";
@@ -66,9 +117,12 @@ std::vector<int> processesNamed(const std::string& procRoot, const std::string& 
         const auto pid = pidOf(entry->d_name);
         if (!pid)
             continue;
+        // A process without an executable (a kernel thread, one that has ended) runs no program.
         const std::string executable = executableOf(procRoot, *pid);
-        const auto slash = executable.rfind('/');
-        if (!executable.empty() && executable.substr(slash + 1) == name)
+        if (executable.empty())
+            continue;
+        if (baseName(executable) == name || startedNameOf(procRoot, *pid) == name ||
+            commNameOf(procRoot, *pid) == name)
             pids.push_back(*pid);
     }
     return pids;
