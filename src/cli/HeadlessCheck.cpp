@@ -4,6 +4,7 @@
 #include "app/ServicesFactory.h"
 #include "app/StartupLanguage.h"
 #include "base/RunTimeError.h"
+#include "base/TextEncoding.h"
 #include "check/CheckRun.h"
 #include "check/FillResultGrid.h"
 #include "cli/ConsoleView.h"
@@ -55,7 +56,7 @@ void leaveOrEndProgram(const CommandLine& line, platform::SystemServices& servic
     if (line.endProgram)
         services.endStartedProgram();
     if (const int pid = services.runningStartedProgram())
-        err << "tambrix: left " << line.programPath << " running as process " << pid << '\n';
+        err << "tambrix: left " << TerminalText(line.programPath) << " running as process " << pid << '\n';
 }
 
 } // namespace
@@ -68,7 +69,7 @@ int RunHeadlessCheck(const CommandLine& line, std::ostream& out, std::ostream& e
     try {
         services = MakeServices(line.worldFile);
     } catch (const platform::simulated::WorldFileError& error) {
-        err << "tambrix: " << error.what() << '\n';
+        err << "tambrix: " << TerminalText(error.what()) << '\n';
         return 2;
     }
     // On this machine a bare program name is looked up on PATH, as a shell does.
@@ -97,7 +98,7 @@ int checkAndPrint(const CommandLine& line, ResultPrinter& printer, platform::Sys
     try {
         language = StartupLanguage(services.profileDirectory());
     } catch (const RunTimeError& error) {
-        err << StandardErrorText(error) << '\n';
+        err << TerminalText(StandardErrorText(error)) << '\n';
         labelled = false;
     }
 
@@ -116,7 +117,7 @@ int checkAndPrint(const CommandLine& line, ResultPrinter& printer, platform::Sys
         outcome = run.click();
     } catch (const RunTimeError& error) {
         services.setMessagePump(nullptr);
-        err << StandardErrorText(error) << '\n';
+        err << TerminalText(StandardErrorText(error)) << '\n';
         return printer.failedStatus(1);
     }
     services.setMessagePump(nullptr);

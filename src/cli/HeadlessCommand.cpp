@@ -1,5 +1,6 @@
 #include "cli/HeadlessCommand.h"
 
+#include "base/TextEncoding.h"
 #include "cli/CompareCommand.h"
 #include "cli/HeadlessCheck.h"
 #include "cli/ProcessListing.h"
@@ -13,7 +14,7 @@ std::optional<int> RunHeadlessCommand(const std::vector<std::string>& arguments,
     try {
         line = ParseCommandLine(arguments);
     } catch (const CommandLineError& error) {
-        err << "tambrix: " << error.text << " (see tambrix --help)\n";
+        err << "tambrix: " << TerminalText(error.text) << " (see tambrix --help)\n";
         return 2;
     }
     switch (line.action) {

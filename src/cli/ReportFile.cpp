@@ -1,6 +1,7 @@
 #include "cli/ReportFile.h"
 
 #include "base/RunTimeError.h"
+#include "base/TextEncoding.h"
 #include "output/qt/ReportFileError.h"
 #include "output/qt/ReportPdf.h"
 #include "output/qt/ReportTarget.h"
@@ -31,10 +32,10 @@ bool WriteReport(const std::string& fileName, const ResultGrid& grid, const std:
     } catch (const qtoutput::ReportStopped&) {
         return false;
     } catch (const qtoutput::ReportFileError& error) {
-        err << "tambrix: " << error.what() << '\n';
+        err << "tambrix: " << TerminalText(error.what()) << '\n';
         return false;
     } catch (const RunTimeError& error) {
-        err << StandardErrorText(error) << '\n';
+        err << TerminalText(StandardErrorText(error)) << '\n';
         return false;
     }
     return true;
@@ -44,7 +45,7 @@ bool ReportCanGo(const std::string& fileName, std::ostream& err) {
     try {
         qtoutput::ReportTarget(fileName);
     } catch (const qtoutput::ReportFileError& error) {
-        err << "tambrix: " << error.what() << '\n';
+        err << "tambrix: " << TerminalText(error.what()) << '\n';
         return false;
     }
     return true;

@@ -177,6 +177,53 @@ TEST_F(HeadlessCommandTest, AProgramThatCannotBeStartedEndsWithStatusOne) {
     EXPECT_EQ(command.out, "");
 }
 
+TEST_F(HeadlessCommandTest, ControlCharactersInNamesThatMessagesQuoteAreShownEscaped) {
+    // A name that would set the terminal's title and begin a forged line of its own.
+    const std::string evil = "\x1b]0;PWNED\a\nFAKE";
+    const std::string shown = "\\x1b]0;PWNED\\x07\\x0aFAKE";
+    const std::string here = directory.path().string();
+    const std::string badJson = directory.write("bad.json", "{\"intl\": {\"s1159\": \"" + evil);
+    const std::string emptyResult = directory.write("empty.tsv", "");
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"program path", {"--check", "./x" + evil}},
+        {"world file", {"--world", here + "/w" + evil + ".json", "--check", "C:\\A.EXE"}},
+        {"world file that is no JSON", {"--world", badJson, "--check", "C:\\A.EXE"}},
+        {"saved result", {"--compare", here + "/a" + evil, emptyResult}},
+        {"process name", {"--pid", "p" + evil}},
+        {"report file", {"--check", "/bin/true", "--report", here + "/no" + evil + "/r.pdf"}},
+        {"bad argument", {"--check", "/bin/true", "x" + evil}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Command command(c.arguments);
+        ASSERT_TRUE(command.readToEnd(20s));
+        EXPECT_NE(command.wait(5s), 0);
+        EXPECT_EQ(command.err.find_first_of("\x1b\a"), std::string::npos) << command.err;
+        EXPECT_EQ(command.err.find('\n'), command.err.size() - 1) << "one line: " << command.err;
+    }
+    // The names themselves show, escaped.
+    Command missing({"--check", "./x" + evil});
+    ASSERT_TRUE(missing.readToEnd(20s));
+    EXPECT_NE(missing.err.find("'./x" + shown + "'"), std::string::npos) << missing.err;
+
+    // The line that names a program left running.
+    const std::string marker = (directory.path() / "pid").string();
+    const std::string program =
+        executable("s" + evil, "#!/bin/sh\necho $$ > '" + marker + "'\nexec sleep 30\n");
+    Command left({"--check", program});
+    ASSERT_TRUE(left.readToEnd(20s));
+    EXPECT_EQ(left.wait(5s), 0);
+    int pid = 0;
+    std::ifstream(marker) >> pid;
+    EXPECT_EQ(left.err,
+              "tambrix: left " + here + "/s" + shown + " running as process " + std::to_string(pid) + "\n");
+    if (pid > 0)
+        ::kill(pid, SIGKILL);
+}
+
 TEST_F(HeadlessCommandTest, TheStartedProgramDoesNotHoldOurOutputOpen) {
     const std::string marker = (directory.path() / "pid").string();
     const std::string program =
