@@ -17,6 +17,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -169,12 +172,55 @@ protected:
 };
 
 TEST_F(HeadlessCommandTest, AProgramThatCannotBeStartedEndsWithStatusOne) {
-    const std::string text = executable("notes.txt", "only text\n");
+    const std::string text = directory.write("notes.txt", "only text\n"); // no execute permission
     Command command({"--check", text});
     ASSERT_TRUE(command.readToEnd(20s));
     EXPECT_EQ(command.wait(5s), 1);
-    EXPECT_EQ(command.err, "Program '" + text + "' could not be started: Exec format error\n");
+    EXPECT_EQ(command.err, "Program '" + text + "' could not be started: Permission denied\n");
     EXPECT_EQ(command.out, "");
+}
+
+TEST_F(HeadlessCommandTest, WhatIsNoFileToStartIsNamedForWhatItIs) {
+    const std::string here = directory.path().string();
+    const std::string fifo = here + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = here + "/socket";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const std::string tooLong = here + "/" + std::string(5000, 'a');
+    const struct {
+        std::string program;
+        std::string message;
+    } cases[] = {
+        {here, "Program '" + here + "' is a directory!\n"},
+        {fifo, "Program '" + fifo + "' is not a regular file!\n"},
+        {socketPath, "Program '" + socketPath + "' is not a regular file!\n"},
+        {tooLong, "Program '" + tooLong + "' cannot be reached: File name too long\n"},
+        {here + "/missing", "Program '" + here + "/missing' does not exist!\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.substr(0, 200));
+        Command command({"--check", c.program});
+        ASSERT_TRUE(command.readToEnd(20s));
+        EXPECT_EQ(command.wait(5s), 1);
+        EXPECT_EQ(command.err, c.message);
+    }
+    ::close(listener);
+}
+
+TEST_F(HeadlessCommandTest, AScriptWithoutAnInterpreterLineRunsWithTheShell) {
+    const std::string marker = (directory.path() / "ran").string();
+    const std::string script = executable("plain", "echo \"$0\" > '" + marker + "'\n");
+    Command command({"--check", script});
+    ASSERT_TRUE(command.readToEnd(20s));
+    EXPECT_EQ(command.wait(5s), 0) << command.err;
+    std::string ran;
+    std::getline(std::ifstream(marker), ran);
+    EXPECT_EQ(ran, script) << "the shell ran the script itself";
+    EXPECT_NE(command.out.find("\r\n"), std::string::npos);
 }
 
 TEST_F(HeadlessCommandTest, ControlCharactersInNamesThatMessagesQuoteAreShownEscaped) {
