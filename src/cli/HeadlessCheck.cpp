@@ -48,8 +48,6 @@ using app::StartupLanguage;
 
 namespace {
 
-constexpr int kExitInterrupted = 130;
-
 // After the check: with --end the started program's processes are ended; a started process that still runs
 // (without --end, or one that --end could not end) is named on `err`, so that nobody has to look for it.
 void leaveOrEndProgram(const CommandLine& line, platform::SystemServices& services, std::ostream& err) {
@@ -110,7 +108,11 @@ int checkAndPrint(const CommandLine& line, ResultPrinter& printer, platform::Sys
     CheckRun run(survey, grid, view);
     view.setOnCancelClick([&run] { run.click(); });
     services.setMessagePump(&view);
-    const InterruptScope interrupts;
+    // An interrupt that came before the start starts nothing.
+    if (InterruptArrived()) {
+        services.setMessagePump(nullptr);
+        return platform::InterruptStatus();
+    }
 
     RunOutcome outcome;
     try {
@@ -123,7 +125,7 @@ int checkAndPrint(const CommandLine& line, ResultPrinter& printer, platform::Sys
     services.setMessagePump(nullptr);
     // An interrupted check, in whichever snapshot, has no result to print, save or compare.
     if (InterruptArrived())
-        return kExitInterrupted;
+        return platform::InterruptStatus();
     switch (outcome) {
     case RunOutcome::ProgramMissing:
     case RunOutcome::StartFailed:
@@ -149,11 +151,11 @@ int checkAndPrint(const CommandLine& line, ResultPrinter& printer, platform::Sys
     const int status = printer.print(
         {survey, grid, language, program, line.programArguments, {}, SettledByName(started.settledBy)}, out);
     if (InterruptArrived())
-        return kExitInterrupted;
+        return platform::InterruptStatus();
     if (status == ResultPrinter::kNotWritten)
         return 1;
     if (line.reportFile && !WriteReport(*line.reportFile, grid, program, language, services, err))
-        return InterruptArrived() ? kExitInterrupted : printer.failedStatus(1);
+        return InterruptArrived() ? platform::InterruptStatus() : printer.failedStatus(1);
     return status;
 }
 
@@ -161,6 +163,8 @@ int checkAndPrint(const CommandLine& line, ResultPrinter& printer, platform::Sys
 
 int RunHeadlessCheck(const CommandLine& line, ResultPrinter& printer, platform::SystemServices& services,
                      std::ostream& out, std::ostream& err, std::istream& in) {
+    // Ctrl+C, SIGTERM and SIGHUP cancel the check and still let --end end the program.
+    const InterruptScope interrupts;
     const int status = checkAndPrint(line, printer, services, out, err, in);
     // Only now: the result and the report may still read files through the program's processes (the
     // mapped copy of a file replaced since).

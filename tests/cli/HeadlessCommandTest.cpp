@@ -105,7 +105,7 @@ public:
         }
         return m_status;
     }
-    void interrupt() { ::kill(m_pid, SIGINT); }
+    void interrupt(int signal = SIGINT) { ::kill(m_pid, signal); }
     // Waits until standard output has something to read, without reading it; false when `limit` passed.
     bool waitForOutput(std::chrono::milliseconds limit) {
         pollfd fd{m_output, POLLIN, 0};
@@ -373,6 +373,51 @@ TEST_F(HeadlessCommandTest, TheFirstInterruptAtTheExtendedSearchPromptCancels) {
     EXPECT_EQ(command.wait(10s), 130) << "one interrupt is enough";
     command.readToEnd(5s);
     EXPECT_EQ(command.out.find("\r\nEDIT\t"), std::string::npos) << "no second snapshot";
+}
+
+// SIGTERM (timeout, a CI's cancellation, systemd) and SIGHUP (a closed terminal) act as Ctrl+C does: the
+// check is cancelled and --end still ends the program.
+TEST_F(HeadlessCommandTest, TerminationSignalsCancelTheCheckAsCtrlCDoesAndEndStillEndsTheProgram) {
+    const struct {
+        const char* name;
+        int signal;
+        bool atPrompt; // else while the check waits for a busy program to settle
+    } cases[] = {
+        {"SIGINT at the prompt", SIGINT, true},
+        {"SIGTERM at the prompt", SIGTERM, true},
+        {"SIGHUP at the prompt", SIGHUP, true},
+        {"SIGTERM in the wait", SIGTERM, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string marker = (directory.path() / "pid").string();
+        std::filesystem::remove(marker);
+        const std::string program = executable(
+            "program", "#!/bin/sh\necho $$ > '" + marker + ".part'\nmv '" + marker + ".part' '" + marker +
+                           "'\n" + (c.atPrompt ? "exec sleep 30\n" : "while :; do :; done\n"));
+        std::vector<std::string> arguments{"--check", program, "--end"};
+        if (c.atPrompt)
+            arguments.push_back("--extended");
+        Command command(arguments);
+        if (c.atPrompt) {
+            ASSERT_TRUE(command.readUntil(
+                [](const std::string& err) {
+                    return err.find("end of input: Cancel]\n") != std::string::npos;
+                },
+                20s));
+        }
+        for (int wait = 0; wait < 2000 && !std::filesystem::exists(marker); ++wait)
+            std::this_thread::sleep_for(5ms);
+        int pid = 0;
+        std::ifstream(marker) >> pid;
+        ASSERT_GT(pid, 0) << "the program runs";
+        command.interrupt(c.signal);
+        ASSERT_TRUE(command.readToEnd(20s));
+        EXPECT_EQ(command.wait(10s), 128 + c.signal) << command.err;
+        EXPECT_FALSE(running(pid)) << "--end ended the program";
+        EXPECT_EQ(command.out, "");
+        ::kill(pid, SIGKILL);
+    }
 }
 
 TEST_F(HeadlessCommandTest, AnInterruptWhileTheResultIsWrittenEndsWithStatus130AndNoReport) {
