@@ -10,10 +10,12 @@
 #include "cli/ConsoleView.h"
 #include "cli/ReportFile.h"
 #include "cli/ResultPrinter.h"
+#include "cli/UnexpectedFailure.h"
 #include "platform/InterruptSignal.h"
 #include "platform/ThisMachine.h"
 #include "platform/simulated/WorldFile.h"
 
+#include <exception>
 #include <ostream>
 
 namespace tambrix::cli {
@@ -107,22 +109,24 @@ int checkAndPrint(const CommandLine& line, ResultPrinter& printer, platform::Sys
     ConsoleView view(program, line.programArguments, line.extendedSearch, language, err, in);
     CheckRun run(survey, grid, view);
     view.setOnCancelClick([&run] { run.click(); });
-    services.setMessagePump(&view);
-    // An interrupt that came before the start starts nothing.
-    if (InterruptArrived()) {
-        services.setMessagePump(nullptr);
-        return platform::InterruptStatus();
-    }
-
     RunOutcome outcome;
-    try {
-        outcome = run.click();
-    } catch (const RunTimeError& error) {
-        services.setMessagePump(nullptr);
-        err << TerminalText(StandardErrorText(error)) << '\n';
-        return printer.failedStatus(1);
+    {
+        // The view pumps messages only while the run lives, also when the run ends by an exception.
+        struct Pumping {
+            platform::SystemServices& services;
+            ~Pumping() { services.setMessagePump(nullptr); }
+        } pumping{services};
+        services.setMessagePump(&view);
+        // An interrupt that came before the start starts nothing.
+        if (InterruptArrived())
+            return platform::InterruptStatus();
+        try {
+            outcome = run.click();
+        } catch (const RunTimeError& error) {
+            err << TerminalText(StandardErrorText(error)) << '\n';
+            return printer.failedStatus(1);
+        }
     }
-    services.setMessagePump(nullptr);
     // An interrupted check, in whichever snapshot, has no result to print, save or compare.
     if (InterruptArrived())
         return platform::InterruptStatus();
@@ -165,7 +169,15 @@ int RunHeadlessCheck(const CommandLine& line, ResultPrinter& printer, platform::
                      std::ostream& out, std::ostream& err, std::istream& in) {
     // Ctrl+C, SIGTERM and SIGHUP cancel the check and still let --end end the program.
     const InterruptScope interrupts;
-    const int status = checkAndPrint(line, printer, services, out, err, in);
+    int status = 1;
+    try {
+        status = checkAndPrint(line, printer, services, out, err, in);
+    } catch (const std::exception& error) {
+        // Whatever else stops the check (memory that runs out): one line, and the program is still ended
+        // or named below.
+        err << UnexpectedFailureText(error) << '\n';
+        status = printer.failedStatus(1);
+    }
     // Only now: the result and the report may still read files through the program's processes (the
     // mapped copy of a file replaced since).
     leaveOrEndProgram(line, services, err);

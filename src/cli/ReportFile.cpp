@@ -8,6 +8,7 @@
 #include "platform/DateTimeFormats.h"
 #include "platform/InterruptSignal.h"
 
+#include <new>
 #include <ostream>
 
 namespace tambrix::cli {
@@ -36,6 +37,11 @@ bool WriteReport(const std::string& fileName, const ResultGrid& grid, const std:
         return false;
     } catch (const RunTimeError& error) {
         err << TerminalText(StandardErrorText(error)) << '\n';
+        return false;
+    } catch (const std::bad_alloc&) {
+        // The unfinished file is gone (the canvas removes it when the job is aborted).
+        err << "tambrix: the report cannot be written to " << TerminalText(fileName)
+            << ": not enough memory\n";
         return false;
     }
     return true;

@@ -1,4 +1,5 @@
 // The headless command run as a user runs it: as its own process, with pipes for its streams.
+#include "support/CommandOutput.h"
 #include "support/TempDirectory.h"
 
 #include <nlohmann/json.hpp>
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -373,6 +375,52 @@ TEST_F(HeadlessCommandTest, TheFirstInterruptAtTheExtendedSearchPromptCancels) {
     EXPECT_EQ(command.wait(10s), 130) << "one interrupt is enough";
     command.readToEnd(5s);
     EXPECT_EQ(command.out.find("\r\nEDIT\t"), std::string::npos) << "no second snapshot";
+}
+
+// Memory that runs out (ulimit -v) while the report is made: the report is not written and nothing of it is
+// left, the command says so in one line with status 1, and it never aborts. Each limit lets the program
+// start, and fails somewhere else or nowhere (then the report is complete).
+TEST_F(HeadlessCommandTest, MemoryThatRunsOutLeavesNoReportAndEndsWithOneLine) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any of these limits";
+#else
+    for (rlim_t kilobytes = 60000; kilobytes <= 200000; kilobytes += 5000) {
+        SCOPED_TRACE(kilobytes);
+        const std::string report = (directory.path() / "r.pdf").string();
+        const std::string errors = (directory.path() / "err").string();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const rlimit limit{kilobytes * 1024, kilobytes * 1024};
+            ::setrlimit(RLIMIT_AS, &limit);
+            const int quiet = ::open("/dev/null", O_RDWR);
+            const int error = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(quiet, 0), ::dup2(quiet, 1), ::dup2(error, 2);
+            ::execl(TAMBRIX_BINARY, TAMBRIX_BINARY, "--world", world().c_str(), "--check",
+                    "C:\\WINDOWS\\WRITE.EXE", "--report", report.c_str(), static_cast<char*>(nullptr));
+            ::_exit(126);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        std::ifstream in(errors);
+        const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (WEXITSTATUS(status) == 127)
+            continue; // the loader could not map the program's libraries: it never ran
+        if (WEXITSTATUS(status) == 0) {
+            EXPECT_NE(testing::PdfText(report).find("WRITE"), std::string::npos) << "a complete report";
+        } else {
+            EXPECT_EQ(WEXITSTATUS(status), 1) << err;
+            EXPECT_TRUE(err.find("tambrix: the report cannot be written to " + report +
+                                 ": not enough memory\n") != std::string::npos ||
+                        err.find("tambrix: not enough memory\n") != std::string::npos)
+                << err;
+            EXPECT_FALSE(std::filesystem::exists(report));
+        }
+        std::filesystem::remove(report);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.path()), {}), 1)
+            << "no temporary file is left";
+    }
+#endif
 }
 
 // SIGTERM (timeout, a CI's cancellation, systemd) and SIGHUP (a closed terminal) act as Ctrl+C does: the
