@@ -32,15 +32,16 @@ std::unique_ptr<ProfileStore> MakeProfileStore() {
 }
 
 MachineHelp MachineHelpTexts() {
-    return {"end the program's processes after the check (SIGTERM, SIGKILL 2 s later)",
-            "A checked program runs in a session of its own, its standard streams on /dev/null. It is left\n"
-            "running after the check, as the window leaves it, and its process id is named on standard "
-            "error;\n"
-            "--end ends it instead. SIGTERM and SIGHUP cancel a check as Ctrl+C does, and --end still ends\n"
-            "the program (status 143, 129). A file that is no program image and has no \"#!\" line runs with\n"
-            "/bin/sh, as a shell runs it.\n",
-            "  tambrix --check python3 --format table -- -c 'import ssl'\n"
-            "  tambrix --check /usr/bin/xclock --compare-with xclock-before-upgrade.tsv\n"};
+    return {
+        "end the program's processes after the check (SIGTERM, SIGKILL 2 s later)",
+        "A checked program runs in a session of its own, its standard streams on /dev/null. It is left\n"
+        "running after the check, as the window leaves it, and its process id is named on standard "
+        "error;\n"
+        "--end ends it instead. SIGTERM and SIGHUP cancel a check as Ctrl+C does, and --end still ends\n"
+        "the program (status 143, 129). A file that is no program image and has no \"#!\" line runs with\n"
+        "/bin/sh, as a shell runs it.\n",
+        "  tambrix --check python3 --format table -- -c 'import ssl'\n"
+        "  tambrix --check /usr/bin/xclock --compare-with xclock-before-upgrade.tsv\n"};
 }
 
 } // namespace tambrix::platform
