@@ -39,7 +39,10 @@ struct Texts {
     const char* runningSessionCaption;
     const char* missingProgramText; // %1 the program
     const char* missingProgramCaption;
-    const char* startFailedText; // %1 the program, %2 the reason: the system's text or noWineReason
+    const char* directoryProgramText;   // %1 the program, a directory
+    const char* irregularProgramText;   // %1 the program, a socket, a named pipe or a device
+    const char* unreachableProgramText; // %1 the program, %2 the system's text of why it cannot be looked at
+    const char* startFailedText;        // %1 the program, %2 the reason: the system's text or noWineReason
     const char* noWineReason;
     const char* startFailedCaption;
     const char* extendedSearchCaption;

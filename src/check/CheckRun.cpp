@@ -40,6 +40,27 @@ std::string startFailedText(const Texts& texts, const std::string& path,
     return FillText(texts.startFailedText, {path, reason});
 }
 
+// "Program '<path>' does not exist!", or what stands there instead: a directory, another kind of file,
+// or the system's reason why the path cannot be looked at (a name too long, no permission).
+std::string missingProgramText(const Texts& texts, platform::SystemServices& services,
+                               const std::string& path, TextEncoding encoding) {
+    const std::string shown = ToUtf8(path, encoding);
+    if (path.empty())
+        return FillText(texts.missingProgramText, {shown});
+    const platform::NoFile why = services.whyNoFile(path);
+    switch (why.reason) {
+    case platform::NoFile::Reason::Directory:
+        return FillText(texts.directoryProgramText, {shown});
+    case platform::NoFile::Reason::NotRegular:
+        return FillText(texts.irregularProgramText, {shown});
+    case platform::NoFile::Reason::Unreachable:
+        return FillText(texts.unreachableProgramText, {shown, why.systemText});
+    case platform::NoFile::Reason::Missing:
+        break;
+    }
+    return FillText(texts.missingProgramText, {shown});
+}
+
 } // namespace
 
 void CheckRun::dispatch(int times) {
@@ -95,8 +116,8 @@ RunOutcome CheckRun::click() {
     const std::string path = currentPath();
     if (path.empty() || !services.fileExists(path)) {
         const Texts& now = TextsFor(m_view.language());
-        m_view.showMessage(FillText(now.missingProgramText, {ToUtf8(path, encoding)}),
-                           now.missingProgramCaption, MessageIcon::Stop);
+        m_view.showMessage(missingProgramText(now, services, path, encoding), now.missingProgramCaption,
+                           MessageIcon::Stop);
         enter(RunState::Idle);
         return RunOutcome::ProgramMissing;
     }

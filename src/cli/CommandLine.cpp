@@ -180,8 +180,9 @@ std::string UsageText() {
            machine.startedProgram + machine.processNames +
            "\n"
            "Exit status: 0 the result was printed; 1 the check ended with a message or an error or at the\n"
-           "end of input, a process does not exist or cannot be read, or the result or the report could not\n"
-           "be written; 2 bad arguments or a bad world file; 130 interrupted (no result, no report).\n"
+           "end of input, a process does not exist or cannot be read, the result or the report could not\n"
+           "be written, or memory ran out; 2 bad arguments or a bad world file; 130 interrupted (no result,\n"
+           "no report).\n"
            "When comparing: 0 the results are the same, 1 they differ, 2 a result cannot be read or the\n"
            "check did not finish.\n"
            "\n"

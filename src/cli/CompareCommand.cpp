@@ -1,5 +1,6 @@
 #include "cli/CompareCommand.h"
 
+#include "base/TextEncoding.h"
 #include "compare/ResultComparison.h"
 
 #include <cerrno>
@@ -14,7 +15,7 @@ int RunCompare(const CommandLine& line, std::ostream& out, std::ostream& err) {
         before = ReadSavedResult(line.compareOld);
         after = ReadSavedResult(line.compareNew);
     } catch (const SavedResultError& error) {
-        err << "tambrix: " << error.what() << '\n';
+        err << "tambrix: " << TerminalText(error.what()) << '\n';
         return 2;
     }
     const auto comparison = CompareResults(before, after);

@@ -1,5 +1,6 @@
 #include "cli/ConsoleView.h"
 
+#include "base/TextEncoding.h"
 #include "base/Texts.h"
 #include "platform/InterruptSignal.h"
 
@@ -18,7 +19,9 @@ ConsoleView::ConsoleView(std::string programPath, std::vector<std::string> progr
       m_extendedSearch(extendedSearch), m_language(language), m_err(err), m_in(in) {}
 
 void ConsoleView::showMessage(const std::string& text, const std::string&, MessageIcon) {
-    m_err << text << '\n' << std::flush;
+    // A message is one line that quotes names (the program's path): a control character in one would act
+    // on the terminal or begin a line of its own, so each is shown escaped.
+    m_err << TerminalText(text) << '\n' << std::flush;
 }
 
 bool ConsoleView::askExtendedSearch(const std::string& caption, const std::string& text) {

@@ -4,16 +4,19 @@
 #include "app/ServicesFactory.h"
 #include "app/StartupLanguage.h"
 #include "base/RunTimeError.h"
+#include "base/TextEncoding.h"
 #include "check/CheckRun.h"
 #include "check/FillResultGrid.h"
 #include "cli/ConsoleView.h"
 #include "cli/ReportFile.h"
 #include "cli/ResultPrinter.h"
+#include "cli/UnexpectedFailure.h"
 #include "platform/InterruptSignal.h"
 #include "platform/ThisMachine.h"
 #include "platform/simulated/WorldFile.h"
 
 #include <algorithm>
+#include <exception>
 #include <ostream>
 
 namespace tambrix::cli {
@@ -71,8 +74,6 @@ using app::StartupLanguage;
 
 namespace {
 
-constexpr int kExitInterrupted = 130;
-
 // After the check: with --end the started program's processes are ended; every process of the program that
 // still runs (without --end, or one that --end could not end), also one that left the program's session, is
 // named on `err`, so that nobody has to look for it.
@@ -80,9 +81,10 @@ void leaveOrEndProgram(const CommandLine& line, platform::SystemServices& servic
     if (line.endProgram)
         services.endStartedProgram();
     if (const int pid = services.runningStartedProgram())
-        err << "tambrix: left " << line.programPath << " running as process " << pid << '\n';
+        err << "tambrix: left " << TerminalText(line.programPath) << " running as process " << pid << '\n';
     for (const platform::RunningProcess& process : services.otherRunningProgramProcesses())
-        err << "tambrix: left " << (process.executable.empty() ? std::string("a process") : process.executable)
+        err << "tambrix: left "
+            << (process.executable.empty() ? std::string("a process") : TerminalText(process.executable))
             << " (started by the program) running as process " << process.pid << '\n';
 }
 
@@ -96,7 +98,7 @@ int RunHeadlessCheck(const CommandLine& line, std::ostream& out, std::ostream& e
     try {
         services = MakeServices(line.worldFile);
     } catch (const platform::simulated::WorldFileError& error) {
-        err << "tambrix: " << error.what() << '\n';
+        err << "tambrix: " << TerminalText(error.what()) << '\n';
         return 2;
     }
     // On this machine a bare program name is looked up on PATH, as a shell does.
@@ -125,7 +127,7 @@ int checkAndPrint(const CommandLine& line, ResultPrinter& printer, platform::Sys
     try {
         language = StartupLanguage(services.profileDirectory());
     } catch (const RunTimeError& error) {
-        err << StandardErrorText(error) << '\n';
+        err << TerminalText(StandardErrorText(error)) << '\n';
         labelled = false;
     }
 
@@ -136,21 +138,27 @@ int checkAndPrint(const CommandLine& line, ResultPrinter& printer, platform::Sys
     ConsoleView view(program, line.programArguments, line.extendedSearch, language, err, in);
     CheckRun run(survey, grid, view);
     view.setOnCancelClick([&run] { run.click(); });
-    services.setMessagePump(&view);
-    const InterruptScope interrupts;
-
     RunOutcome outcome;
-    try {
-        outcome = run.click();
-    } catch (const RunTimeError& error) {
-        services.setMessagePump(nullptr);
-        err << StandardErrorText(error) << '\n';
-        return printer.failedStatus(1);
+    {
+        // The view pumps messages only while the run lives, also when the run ends by an exception.
+        struct Pumping {
+            platform::SystemServices& services;
+            ~Pumping() { services.setMessagePump(nullptr); }
+        } pumping{services};
+        services.setMessagePump(&view);
+        // An interrupt that came before the start starts nothing.
+        if (InterruptArrived())
+            return platform::InterruptStatus();
+        try {
+            outcome = run.click();
+        } catch (const RunTimeError& error) {
+            err << TerminalText(StandardErrorText(error)) << '\n';
+            return printer.failedStatus(1);
+        }
     }
-    services.setMessagePump(nullptr);
     // An interrupted check, in whichever snapshot, has no result to print, save or compare.
     if (InterruptArrived())
-        return kExitInterrupted;
+        return platform::InterruptStatus();
     switch (outcome) {
     case RunOutcome::ProgramMissing:
     case RunOutcome::StartFailed:
@@ -180,11 +188,11 @@ int checkAndPrint(const CommandLine& line, ResultPrinter& printer, platform::Sys
                                       caveats},
                                      out);
     if (InterruptArrived())
-        return kExitInterrupted;
+        return platform::InterruptStatus();
     if (status == ResultPrinter::kNotWritten)
         return 1;
     if (line.reportFile && !WriteReport(*line.reportFile, grid, program, language, services, err))
-        return InterruptArrived() ? kExitInterrupted : printer.failedStatus(1);
+        return InterruptArrived() ? platform::InterruptStatus() : printer.failedStatus(1);
     return status;
 }
 
@@ -192,7 +200,17 @@ int checkAndPrint(const CommandLine& line, ResultPrinter& printer, platform::Sys
 
 int RunHeadlessCheck(const CommandLine& line, ResultPrinter& printer, platform::SystemServices& services,
                      std::ostream& out, std::ostream& err, std::istream& in) {
-    const int status = checkAndPrint(line, printer, services, out, err, in);
+    // Ctrl+C, SIGTERM and SIGHUP cancel the check and still let --end end the program.
+    const InterruptScope interrupts;
+    int status = 1;
+    try {
+        status = checkAndPrint(line, printer, services, out, err, in);
+    } catch (const std::exception& error) {
+        // Whatever else stops the check (memory that runs out): one line, and the program is still ended
+        // or named below.
+        err << UnexpectedFailureText(error) << '\n';
+        status = printer.failedStatus(1);
+    }
     // Only now: the result and the report may still read files through the program's processes (the
     // mapped copy of a file replaced since).
     leaveOrEndProgram(line, services, err);

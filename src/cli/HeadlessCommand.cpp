@@ -1,19 +1,24 @@
 #include "cli/HeadlessCommand.h"
 
+#include "base/TextEncoding.h"
 #include "cli/CompareCommand.h"
 #include "cli/HeadlessCheck.h"
 #include "cli/ProcessListing.h"
+#include "cli/UnexpectedFailure.h"
 
+#include <exception>
 #include <ostream>
 
 namespace tambrix::cli {
 
-std::optional<int> RunHeadlessCommand(const std::vector<std::string>& arguments, CommandLine& line,
-                                      std::ostream& out, std::ostream& err, std::istream& in) {
+namespace {
+
+std::optional<int> runCommand(const std::vector<std::string>& arguments, CommandLine& line, std::ostream& out,
+                              std::ostream& err, std::istream& in) {
     try {
         line = ParseCommandLine(arguments);
     } catch (const CommandLineError& error) {
-        err << "tambrix: " << error.text << " (see tambrix --help)\n";
+        err << "tambrix: " << TerminalText(error.text) << " (see tambrix --help)\n";
         return 2;
     }
     switch (line.action) {
@@ -35,6 +40,20 @@ std::optional<int> RunHeadlessCommand(const std::vector<std::string>& arguments,
         return std::nullopt;
     }
     return 2;
+}
+
+} // namespace
+
+std::optional<int> RunHeadlessCommand(const std::vector<std::string>& arguments, CommandLine& line,
+                                      std::ostream& out, std::ostream& err, std::istream& in) {
+    try {
+        return runCommand(arguments, line, out, err, in);
+    } catch (const std::exception& error) {
+        // The last resort: no exception ends the command with an abort. A comparison that could not be
+        // made has status 2, as diff's.
+        err << UnexpectedFailureText(error) << '\n';
+        return line.action == CommandLine::Action::Compare || line.compareWith ? 2 : 1;
+    }
 }
 
 } // namespace tambrix::cli

@@ -3,6 +3,7 @@
 #include "app/LanguageSetting.h"
 #include "app/StartupLanguage.h"
 #include "base/RunTimeError.h"
+#include "base/TextEncoding.h"
 #include "check/FillResultGrid.h"
 #include "cli/ResultPrinter.h"
 #include "platform/ThisMachine.h"
@@ -24,7 +25,7 @@ int RunProcessListing(const CommandLine& line, const std::string& cacheDirectory
     try {
         selected = platform::SurveyRunningProcesses(line.processes, cacheDirectory);
     } catch (const platform::ProcessError& error) {
-        err << "tambrix: " << error.what() << '\n';
+        err << "tambrix: " << TerminalText(error.what()) << '\n';
         return printer.failedStatus(1);
     }
     const std::vector<platform::RunningProcess>& processes = selected.processes;
@@ -35,7 +36,7 @@ int RunProcessListing(const CommandLine& line, const std::string& cacheDirectory
     try {
         language = app::StartupLanguage(services.profileDirectory());
     } catch (const RunTimeError& error) {
-        err << StandardErrorText(error) << '\n';
+        err << TerminalText(StandardErrorText(error)) << '\n';
         labelled = false;
     }
 
@@ -49,7 +50,7 @@ int RunProcessListing(const CommandLine& line, const std::string& cacheDirectory
         survey.TakeAfterSnapshot({});
         FillResultGrid(survey, grid);
     } catch (const RunTimeError& error) {
-        err << StandardErrorText(error) << '\n';
+        err << TerminalText(StandardErrorText(error)) << '\n';
         return printer.failedStatus(1);
     }
 

@@ -1,12 +1,14 @@
 #include "cli/ReportFile.h"
 
 #include "base/RunTimeError.h"
+#include "base/TextEncoding.h"
 #include "output/qt/ReportFileError.h"
 #include "output/qt/ReportPdf.h"
 #include "output/qt/ReportTarget.h"
 #include "platform/DateTimeFormats.h"
 #include "platform/InterruptSignal.h"
 
+#include <new>
 #include <ostream>
 
 namespace tambrix::cli {
@@ -31,10 +33,15 @@ bool WriteReport(const std::string& fileName, const ResultGrid& grid, const std:
     } catch (const qtoutput::ReportStopped&) {
         return false;
     } catch (const qtoutput::ReportFileError& error) {
-        err << "tambrix: " << error.what() << '\n';
+        err << "tambrix: " << TerminalText(error.what()) << '\n';
         return false;
     } catch (const RunTimeError& error) {
-        err << StandardErrorText(error) << '\n';
+        err << TerminalText(StandardErrorText(error)) << '\n';
+        return false;
+    } catch (const std::bad_alloc&) {
+        // The unfinished file is gone (the canvas removes it when the job is aborted).
+        err << "tambrix: the report cannot be written to " << TerminalText(fileName)
+            << ": not enough memory\n";
         return false;
     }
     return true;
@@ -44,7 +51,7 @@ bool ReportCanGo(const std::string& fileName, std::ostream& err) {
     try {
         qtoutput::ReportTarget(fileName);
     } catch (const qtoutput::ReportFileError& error) {
-        err << "tambrix: " << error.what() << '\n';
+        err << "tambrix: " << TerminalText(error.what()) << '\n';
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "cli/ResultPrinter.h"
 
+#include "base/TextEncoding.h"
 #include "compare/ResultComparison.h"
 #include "output/TableText.h"
 #include "output/TsvText.h"
@@ -16,7 +17,7 @@ ResultPrinter::ResultPrinter(const CommandLine& line, std::ostream& err) : m_lin
     try {
         m_saved = ReadSavedResult(*line.compareWith);
     } catch (const SavedResultError& error) {
-        m_err << "tambrix: " << error.what() << '\n';
+        m_err << "tambrix: " << TerminalText(error.what()) << '\n';
         m_ready = false;
     }
 }

@@ -48,6 +48,18 @@ struct StartFacts {
     std::vector<StartCaveat> caveats; // in the order they arose
 };
 
+// Why a path that fileExists() refused names no file that could be started.
+struct NoFile {
+    enum class Reason {
+        Missing,     // nothing is there (the default)
+        Directory,   // a directory
+        NotRegular,  // a socket, a named pipe or a device
+        Unreachable, // it cannot be looked at: `systemText` says why (a name too long, no permission)
+    };
+    Reason reason = Reason::Missing;
+    std::string systemText;
+};
+
 // The rules of the back end's paths: the directory separator and whether paths may begin with a drive.
 struct PathRules {
     char separator = '\\';
@@ -155,6 +167,8 @@ public:
 
     // True when `path` names an ordinary file (not hidden, not a system file, not a directory).
     virtual bool fileExists(const std::string& path) = 0;
+    // For a path that fileExists() refused: what stands there instead. Missing by default.
+    virtual NoFile whyNoFile(const std::string& /*path*/) { return {}; }
     // Opens the file for reading only. Throws InOutError when it cannot be opened.
     virtual std::unique_ptr<OpenedFile> openForReading(const std::string& path) = 0;
 

@@ -11,7 +11,10 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <new>
 #include <sstream>
+#include <system_error>
 
 namespace tambrix::cli {
 namespace {
@@ -208,6 +211,44 @@ TEST_F(HeadlessCheckTest, AnInterruptedCheckPrintsNothingWritesNoReportAndCompar
         EXPECT_EQ(plain.str(), "");
         EXPECT_EQ(err.str(), "");
         EXPECT_FALSE(std::filesystem::exists(report));
+    }
+}
+
+// An exception that nothing expects (memory that runs out, a thread that cannot be made) ends the check with
+// one line and status 1 (2 when comparing), never with an abort.
+TEST_F(HeadlessCheckTest, AnUnexpectedExceptionIsOneLineAndStatusOne) {
+    const std::string saved = directory.write("saved.tsv", check(kWorld, "C:\\APPS\\EDIT.EXE").out);
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+        bool compare;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"memory", [] { throw std::bad_alloc(); }, false, 1, "tambrix: not enough memory\n"},
+        {"memory, compared", [] { throw std::bad_alloc(); }, true, 2, "tambrix: not enough memory\n"},
+        {"a thread", [] { throw std::system_error(EAGAIN, std::generic_category(), "thread\x1b"); }, false, 1,
+         "tambrix: stopped by an unexpected error: thread\\x1b: Resource temporarily unavailable\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandLine line;
+        line.action = CommandLine::Action::Check;
+        line.programPath = "C:\\APPS\\EDIT.EXE";
+        if (c.compare)
+            line.compareWith = saved;
+        platform::simulated::SimulatedServices services(
+            platform::simulated::LoadWorldFile(directory.write("world.json", kWorld)));
+        services.setOnDispatch([&](int) {
+            if (!services.launches().empty())
+                c.fail();
+        });
+        std::ostringstream out, err;
+        std::istringstream in;
+        ResultPrinter printer(line, err);
+        EXPECT_EQ(RunHeadlessCheck(line, printer, services, out, err, in), c.status);
+        EXPECT_EQ(err.str(), c.message);
+        EXPECT_EQ(out.str(), "");
     }
 }
 

@@ -1,4 +1,5 @@
 // The headless command run as a user runs it: as its own process, with pipes for its streams.
+#include "support/CommandOutput.h"
 #include "support/TempDirectory.h"
 
 #include <nlohmann/json.hpp>
@@ -17,6 +18,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,7 +107,7 @@ public:
         }
         return m_status;
     }
-    void interrupt() { ::kill(m_pid, SIGINT); }
+    void interrupt(int signal = SIGINT) { ::kill(m_pid, signal); }
     // Waits until standard output has something to read, without reading it; false when `limit` passed.
     bool waitForOutput(std::chrono::milliseconds limit) {
         pollfd fd{m_output, POLLIN, 0};
@@ -169,12 +174,102 @@ protected:
 };
 
 TEST_F(HeadlessCommandTest, AProgramThatCannotBeStartedEndsWithStatusOne) {
-    const std::string text = executable("notes.txt", "only text\n");
+    const std::string text = directory.write("notes.txt", "only text\n"); // no execute permission
     Command command({"--check", text});
     ASSERT_TRUE(command.readToEnd(20s));
     EXPECT_EQ(command.wait(5s), 1);
-    EXPECT_EQ(command.err, "Program '" + text + "' could not be started: Exec format error\n");
+    EXPECT_EQ(command.err, "Program '" + text + "' could not be started: Permission denied\n");
     EXPECT_EQ(command.out, "");
+}
+
+TEST_F(HeadlessCommandTest, WhatIsNoFileToStartIsNamedForWhatItIs) {
+    const std::string here = directory.path().string();
+    const std::string fifo = here + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = here + "/socket";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const std::string tooLong = here + "/" + std::string(5000, 'a');
+    const struct {
+        std::string program;
+        std::string message;
+    } cases[] = {
+        {here, "Program '" + here + "' is a directory!\n"},
+        {fifo, "Program '" + fifo + "' is not a regular file!\n"},
+        {socketPath, "Program '" + socketPath + "' is not a regular file!\n"},
+        {tooLong, "Program '" + tooLong + "' cannot be reached: File name too long\n"},
+        {here + "/missing", "Program '" + here + "/missing' does not exist!\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.substr(0, 200));
+        Command command({"--check", c.program});
+        ASSERT_TRUE(command.readToEnd(20s));
+        EXPECT_EQ(command.wait(5s), 1);
+        EXPECT_EQ(command.err, c.message);
+    }
+    ::close(listener);
+}
+
+TEST_F(HeadlessCommandTest, AScriptWithoutAnInterpreterLineRunsWithTheShell) {
+    const std::string marker = (directory.path() / "ran").string();
+    const std::string script = executable("plain", "echo \"$0\" > '" + marker + "'\n");
+    Command command({"--check", script});
+    ASSERT_TRUE(command.readToEnd(20s));
+    EXPECT_EQ(command.wait(5s), 0) << command.err;
+    std::string ran;
+    std::getline(std::ifstream(marker), ran);
+    EXPECT_EQ(ran, script) << "the shell ran the script itself";
+    EXPECT_NE(command.out.find("\r\n"), std::string::npos);
+}
+
+TEST_F(HeadlessCommandTest, ControlCharactersInNamesThatMessagesQuoteAreShownEscaped) {
+    // A name that would set the terminal's title and begin a forged line of its own.
+    const std::string evil = "\x1b]0;PWNED\a\nFAKE";
+    const std::string shown = "\\x1b]0;PWNED\\x07\\x0aFAKE";
+    const std::string here = directory.path().string();
+    const std::string badJson = directory.write("bad.json", "{\"intl\": {\"s1159\": \"" + evil);
+    const std::string emptyResult = directory.write("empty.tsv", "");
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"program path", {"--check", "./x" + evil}},
+        {"world file", {"--world", here + "/w" + evil + ".json", "--check", "C:\\A.EXE"}},
+        {"world file that is no JSON", {"--world", badJson, "--check", "C:\\A.EXE"}},
+        {"saved result", {"--compare", here + "/a" + evil, emptyResult}},
+        {"process name", {"--pid", "p" + evil}},
+        {"report file", {"--check", "/bin/true", "--report", here + "/no" + evil + "/r.pdf"}},
+        {"bad argument", {"--check", "/bin/true", "x" + evil}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Command command(c.arguments);
+        ASSERT_TRUE(command.readToEnd(20s));
+        EXPECT_NE(command.wait(5s), 0);
+        EXPECT_EQ(command.err.find_first_of("\x1b\a"), std::string::npos) << command.err;
+        EXPECT_EQ(command.err.find('\n'), command.err.size() - 1) << "one line: " << command.err;
+    }
+    // The names themselves show, escaped.
+    Command missing({"--check", "./x" + evil});
+    ASSERT_TRUE(missing.readToEnd(20s));
+    EXPECT_NE(missing.err.find("'./x" + shown + "'"), std::string::npos) << missing.err;
+
+    // The line that names a program left running.
+    const std::string marker = (directory.path() / "pid").string();
+    const std::string program =
+        executable("s" + evil, "#!/bin/sh\necho $$ > '" + marker + "'\nexec sleep 30\n");
+    Command left({"--check", program});
+    ASSERT_TRUE(left.readToEnd(20s));
+    EXPECT_EQ(left.wait(5s), 0);
+    int pid = 0;
+    std::ifstream(marker) >> pid;
+    EXPECT_EQ(left.err,
+              "tambrix: left " + here + "/s" + shown + " running as process " + std::to_string(pid) + "\n");
+    if (pid > 0)
+        ::kill(pid, SIGKILL);
 }
 
 TEST_F(HeadlessCommandTest, TheStartedProgramDoesNotHoldOurOutputOpen) {
@@ -313,6 +408,97 @@ TEST_F(HeadlessCommandTest, TheFirstInterruptAtTheExtendedSearchPromptCancels) {
     EXPECT_EQ(command.wait(10s), 130) << "one interrupt is enough";
     command.readToEnd(5s);
     EXPECT_EQ(command.out.find("\r\nEDIT\t"), std::string::npos) << "no second snapshot";
+}
+
+// Memory that runs out (ulimit -v) while the report is made: the report is not written and nothing of it is
+// left, the command says so in one line with status 1, and it never aborts. Each limit lets the program
+// start, and fails somewhere else or nowhere (then the report is complete).
+TEST_F(HeadlessCommandTest, MemoryThatRunsOutLeavesNoReportAndEndsWithOneLine) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any of these limits";
+#else
+    for (rlim_t kilobytes = 60000; kilobytes <= 200000; kilobytes += 5000) {
+        SCOPED_TRACE(kilobytes);
+        const std::string report = (directory.path() / "r.pdf").string();
+        const std::string errors = (directory.path() / "err").string();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const rlimit limit{kilobytes * 1024, kilobytes * 1024};
+            ::setrlimit(RLIMIT_AS, &limit);
+            const int quiet = ::open("/dev/null", O_RDWR);
+            const int error = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(quiet, 0), ::dup2(quiet, 1), ::dup2(error, 2);
+            ::execl(TAMBRIX_BINARY, TAMBRIX_BINARY, "--world", world().c_str(), "--check",
+                    "C:\\WINDOWS\\WRITE.EXE", "--report", report.c_str(), static_cast<char*>(nullptr));
+            ::_exit(126);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        std::ifstream in(errors);
+        const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (WEXITSTATUS(status) == 127)
+            continue; // the loader could not map the program's libraries: it never ran
+        if (WEXITSTATUS(status) == 0) {
+            EXPECT_NE(testing::PdfText(report).find("WRITE"), std::string::npos) << "a complete report";
+        } else {
+            EXPECT_EQ(WEXITSTATUS(status), 1) << err;
+            EXPECT_TRUE(err.find("tambrix: the report cannot be written to " + report +
+                                 ": not enough memory\n") != std::string::npos ||
+                        err.find("tambrix: not enough memory\n") != std::string::npos)
+                << err;
+            EXPECT_FALSE(std::filesystem::exists(report));
+        }
+        std::filesystem::remove(report);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.path()), {}), 1)
+            << "no temporary file is left";
+    }
+#endif
+}
+
+// SIGTERM (timeout, a CI's cancellation, systemd) and SIGHUP (a closed terminal) act as Ctrl+C does: the
+// check is cancelled and --end still ends the program.
+TEST_F(HeadlessCommandTest, TerminationSignalsCancelTheCheckAsCtrlCDoesAndEndStillEndsTheProgram) {
+    const struct {
+        const char* name;
+        int signal;
+        bool atPrompt; // else while the check waits for a busy program to settle
+    } cases[] = {
+        {"SIGINT at the prompt", SIGINT, true},
+        {"SIGTERM at the prompt", SIGTERM, true},
+        {"SIGHUP at the prompt", SIGHUP, true},
+        {"SIGTERM in the wait", SIGTERM, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string marker = (directory.path() / "pid").string();
+        std::filesystem::remove(marker);
+        const std::string program = executable(
+            "program", "#!/bin/sh\necho $$ > '" + marker + ".part'\nmv '" + marker + ".part' '" + marker +
+                           "'\n" + (c.atPrompt ? "exec sleep 30\n" : "while :; do :; done\n"));
+        std::vector<std::string> arguments{"--check", program, "--end"};
+        if (c.atPrompt)
+            arguments.push_back("--extended");
+        Command command(arguments);
+        if (c.atPrompt) {
+            ASSERT_TRUE(command.readUntil(
+                [](const std::string& err) {
+                    return err.find("end of input: Cancel]\n") != std::string::npos;
+                },
+                20s));
+        }
+        for (int wait = 0; wait < 2000 && !std::filesystem::exists(marker); ++wait)
+            std::this_thread::sleep_for(5ms);
+        int pid = 0;
+        std::ifstream(marker) >> pid;
+        ASSERT_GT(pid, 0) << "the program runs";
+        command.interrupt(c.signal);
+        ASSERT_TRUE(command.readToEnd(20s));
+        EXPECT_EQ(command.wait(10s), 128 + c.signal) << command.err;
+        EXPECT_FALSE(running(pid)) << "--end ended the program";
+        EXPECT_EQ(command.out, "");
+        ::kill(pid, SIGKILL);
+    }
 }
 
 TEST_F(HeadlessCommandTest, AnInterruptWhileTheResultIsWrittenEndsWithStatus130AndNoReport) {

@@ -2,13 +2,12 @@
 
 #include "output/qt/ReportFileError.h"
 #include "output/qt/ReportTarget.h"
+#include "output/qt/ReportTemporary.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
-#include <QTemporaryFile>
 
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -57,21 +56,20 @@ void PdfFileCanvas::dispatchPending() {
 
 QString PdfFileCanvas::openJobFile() {
     m_delivered = false;
-    const QFileInfo target(this->target());
-    QTemporaryFile file(
-        target.dir().filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".XXXXXX")));
-    file.setAutoRemove(false);
-    if (!file.open())
-        fail(file.errorString());
-    return file.fileName();
+    m_temporary = std::make_unique<ReportTemporary>(QFile::encodeName(target()).toStdString());
+    if (!m_temporary->valid())
+        fail(QString::fromLocal8Bit(std::strerror(m_temporary->error())));
+    return QFile::decodeName(m_temporary->path().c_str());
 }
 
 void PdfFileCanvas::deliver(const QString& file) {
     if (!endsLikePdf(file))
         fail(QStringLiteral("the file could not be written completely (is the disk full?)"));
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    // What stands under the name may have changed while the report was drawn.
+    // What stands under the name may have changed while the report was drawn. A file that is replaced keeps
+    // its mode; a new one has the mode the umask gave it.
     const QString target = this->target();
+    if (!m_temporary->takeModeOf(QFile::encodeName(target).toStdString()))
+        fail(QString::fromLocal8Bit(std::strerror(m_temporary->error())));
     dispatchPending();
     std::error_code error;
     std::filesystem::rename(QFile::encodeName(file).toStdString(), QFile::encodeName(target).toStdString(),

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace tambrix::qtoutput {
 
 QtReportCanvas::QtReportCanvas(platform::MessagePump* pump)
@@ -38,6 +40,7 @@ void QtReportCanvas::beginDocument() {
     if (printing())
         throw PrinterError::printingInProgress();
     m_jobFile = openJobFile();
+    m_jobFileName = QFile::encodeName(m_jobFile).toStdString();
     m_printer.setOutputFileName(m_jobFile);
     auto painter = std::make_unique<QPainter>();
     if (!painter->begin(&m_printer)) {
@@ -70,18 +73,36 @@ void QtReportCanvas::endDocument() {
 }
 
 void QtReportCanvas::abortDocument() noexcept {
-    if (m_painter)
-        closeJob(false);
+    if (m_painter) {
+        try {
+            closeJob(false);
+        } catch (...) {
+            // Ending the painter failed too (memory that ran out): the unfinished file goes all the same.
+            ::unlink(m_jobFileName.c_str());
+        }
+    }
     m_jobOpen = false;
 }
 
 // Ends the painter (which finishes the PDF), then passes the file on or removes it. The job is closed
 // afterwards whatever happens, so that a failure leaves no job open.
 void QtReportCanvas::closeJob(bool passOn) {
-    const bool finished = m_painter->end();
-    m_painter.reset();
+    std::unique_ptr<QPainter> painter = std::move(m_painter);
     m_font = nullptr;
     m_fonts.clear();
+    bool finished = false;
+    try {
+        finished = painter->end();
+    } catch (...) {
+        // Memory ran out while the PDF was being finished. Ending the painter once more, as its destructor
+        // would, fails the same way and ends the process, so it is let go as the failure left it (on the
+        // way to the command's end); the unfinished file goes.
+        static_cast<void>(painter.release());
+        ::unlink(m_jobFileName.c_str());
+        m_jobFile.clear();
+        throw;
+    }
+    painter.reset();
     const QString file = std::exchange(m_jobFile, QString());
     m_printer.setOutputFileName(QString());
     if (!passOn || !finished) {

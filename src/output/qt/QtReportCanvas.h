@@ -84,7 +84,8 @@ private:
     int m_tallest = 0;                        // the greatest height among them
     bool m_downwards = true;                  // every text so far stood no higher than the one before
     QString m_jobFile;
-    bool m_jobOpen = false; // from the beginning of a job until its last page has been passed on
+    std::string m_jobFileName; // the same, made at the start so that removing it needs no memory
+    bool m_jobOpen = false;    // from the beginning of a job until its last page has been passed on
 };
 
 } // namespace tambrix::qtoutput

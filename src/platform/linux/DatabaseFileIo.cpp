@@ -3,7 +3,9 @@
 #include "platform/linux/FileDescriptor.h"
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -125,6 +127,21 @@ bool writeAtomically(const std::string& directory, const std::string& path, std:
         return false;
     }
     return true;
+}
+
+bool mergeAtomically(const std::string& directory, const std::string& path, std::size_t limit,
+                     const std::function<std::string(const std::optional<std::string>& current)>& merge,
+                     const AtomicWriteOptions& options) {
+    using namespace std::chrono_literals;
+    if (!makeDirectories(directory))
+        return false;
+    // Closing the descriptor at the end releases the lock.
+    const FileDescriptor lock(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const auto giveUp = std::chrono::steady_clock::now() + 1s;
+    while (lock.valid() && ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK &&
+           std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(2ms);
+    return writeAtomically(directory, path, merge(readWholeFile(path, limit)), options);
 }
 
 FileStamp stampOf(const std::string& path) {

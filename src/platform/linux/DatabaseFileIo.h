@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,16 @@ struct AtomicWriteOptions {
 // `sync`, a crash of the machine may leave the new file empty or short (the package index takes that as
 // damaged and rebuilds). False when any step fails.
 bool writeAtomically(const std::string& directory, const std::string& path, std::string_view content,
+                     const AtomicWriteOptions& options = {});
+
+// As writeAtomically(), with the content that `merge` makes of the file's current content (nullopt when
+// there is none, or it cannot be read or is larger than `limit`). The reading, the merge and the write
+// happen under an exclusive lock (flock) on `directory` that every merging writer takes, so that writers
+// that overlap each add to what the others wrote instead of the last one replacing it. A lock that is not
+// had within a second is gone without (the write is then a replacement, as writeAtomically's). False when
+// any step fails.
+bool mergeAtomically(const std::string& directory, const std::string& path, std::size_t limit,
+                     const std::function<std::string(const std::optional<std::string>& current)>& merge,
                      const AtomicWriteOptions& options = {});
 
 // What tells that a file or directory changed: identity, size and modification time. Kept in the package

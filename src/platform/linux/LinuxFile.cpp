@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include <fcntl.h>
@@ -72,6 +73,19 @@ std::unique_ptr<LinuxFile> OpenLinuxFile(const std::string& path) {
 bool RegularFileExists(const std::string& path) {
     struct stat facts {};
     return !path.empty() && ::stat(path.c_str(), &facts) == 0 && S_ISREG(facts.st_mode);
+}
+
+NoFile WhyNoRegularFile(const std::string& path) {
+    struct stat facts {};
+    if (path.empty())
+        return {};
+    if (::stat(path.c_str(), &facts) != 0)
+        return errno == ENOENT || errno == ENOTDIR
+                   ? NoFile{}
+                   : NoFile{NoFile::Reason::Unreachable, std::strerror(errno)};
+    if (S_ISDIR(facts.st_mode))
+        return {NoFile::Reason::Directory, {}};
+    return {S_ISREG(facts.st_mode) ? NoFile::Reason::Missing : NoFile::Reason::NotRegular, {}};
 }
 
 std::optional<std::string> AbsolutePath(const std::string& path) {

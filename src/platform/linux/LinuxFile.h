@@ -38,6 +38,9 @@ std::unique_ptr<LinuxFile> OpenLinuxFile(const std::string& path);
 // True when `path`, after symbolic links, names a regular file; false for anything else and on any error.
 bool RegularFileExists(const std::string& path);
 
+// For a path that RegularFileExists() refuses: what stands there (after symbolic links) instead.
+NoFile WhyNoRegularFile(const std::string& path);
+
 // Makes `path` the current directory. A directory that does not exist, or a path through something that is
 // not a directory, gives InOutError 3 ("Ungültiger Dateiname"); other failures their InOutCodeForErrno.
 void ChangeDirectory(const std::string& path);

@@ -265,6 +265,10 @@ bool LinuxServices::fileExists(const std::string& path) {
     return RegularFileExists(path);
 }
 
+NoFile LinuxServices::whyNoFile(const std::string& path) {
+    return m_replaced.contains(path) ? NoFile{} : WhyNoRegularFile(path);
+}
+
 std::unique_ptr<OpenedFile> LinuxServices::openForReading(const std::string& path) {
     if (const auto replaced = m_replaced.find(path); replaced != m_replaced.end())
         return OpenLinuxFile(replaced->second);

@@ -62,6 +62,7 @@ public:
 
     bool isReplacedFile(const std::string& path) override { return m_replaced.contains(path); }
     bool fileExists(const std::string& path) override;
+    NoFile whyNoFile(const std::string& path) override;
     std::unique_ptr<OpenedFile> openForReading(const std::string& path) override;
     std::vector<std::uint8_t> versionData(const std::string& path) override;
 

@@ -37,7 +37,9 @@ MachineHelp MachineHelpTexts() {
         "A checked program runs in a session of its own, its standard streams on /dev/null. It is left\n"
         "running after the check, as the window leaves it, and its process id is named on standard "
         "error;\n"
-        "--end ends it instead.\n",
+        "--end ends it instead. SIGTERM and SIGHUP cancel a check as Ctrl+C does, and --end still ends\n"
+        "the program (status 143, 129). A file that is no program image and has no \"#!\" line runs with\n"
+        "/bin/sh, as a shell runs it.\n",
         "--pid NAME stands for every process that can be read and whose executable's file name, whose\n"
         "argv[0]'s base name or whose comm name (when shorter than the 15 bytes the kernel keeps) is NAME.\n",
         "  tambrix --check python3 --format table -- -c 'import ssl'\n"

@@ -3,6 +3,7 @@
 #include "base/TextEncoding.h"
 #include "platform/DateTimeFormats.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <iterator>
@@ -67,17 +68,21 @@ std::optional<UnreadableFormat> FindUnreadableFormat(const IntlSection& intl) {
     const DateTimeFormats formats(intl);
     const auto found = intl.find("sDate");
     const std::string separator = found == intl.end() ? "/" : found->second;
-    for (const CalendarDate& date : kSampleDates) {
-        if (readsBack(intl, date))
-            continue;
+    // Settings under which some dates or times fail and others read back (morning times only, where the
+    // morning's designator is too long) are taken: the check reports the failing ones as they come.
+    const auto none = [&](const auto& samples) {
+        return std::none_of(std::begin(samples), std::end(samples),
+                            [&](const auto& sample) { return readsBack(intl, sample); });
+    };
+    if (none(kSampleDates)) {
+        const CalendarDate& date = kSampleDates[0];
         return UnreadableFormat{keyToBlame(intl, date, {{"sDate", "/"}, {"sShortDate", "m/d/yy"}}),
                                 "a date written with it cannot be read back (" + digits(date.year, 4) + "-" +
                                     digits(date.month, 2) + "-" + digits(date.day, 2) + " as " +
                                     quoted(dateText(formats, date)) + ", sDate " + quoted(separator) + ")"};
     }
-    for (const TimeOfDay& time : kSampleTimes) {
-        if (readsBack(intl, time))
-            continue;
+    if (none(kSampleTimes)) {
+        const TimeOfDay& time = kSampleTimes[0];
         return UnreadableFormat{keyToBlame(intl, time, {{"s1159", "am"}, {"s2359", "pm"}, {"sTime", ":"}}),
                                 "a time written with it cannot be read back (" + digits(time.hour, 2) + ":" +
                                     digits(time.minute, 2) + " as " + quoted(timeText(formats, time)) + ")"};

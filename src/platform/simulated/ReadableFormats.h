@@ -15,10 +15,11 @@ struct UnreadableFormat {
 
 // Whether the settings write file dates and times that the check can read back. The check writes each
 // file's date and time into the grid's cells (cut to their field lengths) and reads them back for the
-// check value, so settings under which that fails for a whole class of dates or times (no day or month
-// in sShortDate, a digit or nothing as sDate or sTime) fail every check. Some sample dates and times are
-// written and read back; for the first that fails, the key is named whose default value would let it be
-// read. nullopt when every sample reads back. `intl` holds Windows-1252 texts.
+// check value, so settings under which that fails for every date or every time (no day or month in
+// sShortDate, a digit or nothing as sDate or sTime) fail every check. Some sample dates and times are
+// written and read back; when no date, or no time, reads back, the key is named whose default value would
+// let the first sample be read. nullopt when some date and some time read back (a check may still fail
+// on the others, with the run-time error it reports then). `intl` holds Windows-1252 texts.
 std::optional<UnreadableFormat> FindUnreadableFormat(const IntlSection& intl);
 
 } // namespace tambrix::platform::simulated

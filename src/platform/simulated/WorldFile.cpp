@@ -9,6 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include <cctype>
+#include <cmath>
+#include <functional>
+#include <set>
+#include <vector>
 
 namespace tambrix::platform::simulated {
 
@@ -52,12 +56,20 @@ public:
         const json* value = find(key);
         if (!value)
             return fallback;
-        if (!value->is_number_integer() || value->get<std::int64_t>() < low ||
-            value->get<std::int64_t>() > high ||
-            (value->is_number_unsigned() && value->get<std::uint64_t>() > static_cast<std::uint64_t>(high)))
+        // A number is whole by its value, however it is written: 65535.0 and 6.5535e4 are 65535, -0 is 0.
+        const bool whole = value->is_number_integer()
+                               ? value->get<std::int64_t>() >= low && value->get<std::int64_t>() <= high &&
+                                     !(value->is_number_unsigned() &&
+                                       value->get<std::uint64_t>() > static_cast<std::uint64_t>(high))
+                               : value->is_number_float() &&
+                                     std::trunc(value->get<double>()) == value->get<double>() &&
+                                     value->get<double>() >= static_cast<double>(low) &&
+                                     value->get<double>() <= static_cast<double>(high);
+        if (!whole)
             fail(name(key),
                  "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high));
-        return value->get<std::int64_t>();
+        return value->is_number_integer() ? value->get<std::int64_t>()
+                                          : static_cast<std::int64_t>(value->get<double>());
     }
     std::optional<int> optionalInteger(const char* key, int low, int high) const {
         if (!find(key))
@@ -171,12 +183,70 @@ bool isDate(const std::string& text) {
         {std::stoi(text.substr(0, 4)), std::stoi(text.substr(5, 2)), std::stoi(text.substr(8, 2))});
 }
 
+// A parser callback that refuses an object holding a key twice (the library would keep the last one
+// silently), naming the key by its field path ("modules[2].usage").
+class DuplicateKeys {
+public:
+    explicit DuplicateKeys(const std::string& file) : m_file(file) {}
+
+    bool operator()(int, json::parse_event_t event, const json& parsed) {
+        switch (event) {
+        case json::parse_event_t::object_start:
+        case json::parse_event_t::array_start:
+            m_open.push_back({event == json::parse_event_t::object_start, childPath(), {}, {}, 0});
+            break;
+        case json::parse_event_t::key: {
+            Container& object = m_open.back();
+            object.key = parsed.get<std::string>();
+            if (!object.keys.insert(object.key).second)
+                throw WorldFileError(m_file + ": " + childPath() + ": given twice; each key may appear once");
+            break;
+        }
+        case json::parse_event_t::object_end:
+        case json::parse_event_t::array_end:
+            m_open.pop_back();
+            elementDone();
+            break;
+        case json::parse_event_t::value:
+            elementDone();
+            break;
+        }
+        return true;
+    }
+
+private:
+    struct Container {
+        bool object;
+        std::string path;
+        std::set<std::string> keys; // an object's keys so far
+        std::string key;            // an object's latest key
+        std::size_t elements;       // an array's elements so far
+    };
+    // The field path of the value that comes next in the innermost open container.
+    std::string childPath() const {
+        if (m_open.empty())
+            return {};
+        const Container& parent = m_open.back();
+        if (parent.object)
+            return parent.path.empty() ? parent.key : parent.path + "." + parent.key;
+        return parent.path + "[" + std::to_string(parent.elements) + "]";
+    }
+    void elementDone() {
+        if (!m_open.empty() && !m_open.back().object)
+            ++m_open.back().elements;
+    }
+
+    const std::string& m_file;
+    std::vector<Container> m_open;
+};
+
 } // namespace
 
 World ParseWorld(const std::string& text, const std::string& name) {
     json document;
     try {
-        document = json::parse(text);
+        DuplicateKeys duplicates(name);
+        document = json::parse(text, std::ref(duplicates));
     } catch (const json::parse_error& error) {
         throw WorldFileError(name + ": not valid JSON: " + error.what());
     } catch (const json::out_of_range& error) {

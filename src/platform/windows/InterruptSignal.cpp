@@ -75,6 +75,10 @@ bool InterruptArrived() {
     return g_interruptArrived;
 }
 
+int InterruptStatus() {
+    return 130; // as a shell reports a command that Ctrl+C ended
+}
+
 bool WaitForInputOrInterrupt() {
     const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
     const HANDLE event = interruptEvent();

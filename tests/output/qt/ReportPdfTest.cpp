@@ -17,7 +17,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -215,6 +218,58 @@ TEST_F(ReportPdfTest, ALayoutErrorKeepsTheOldFileAndRemovesTheUnfinishedOne) {
 
     write(file, checkedGrid(3)); // and the next report is written over it
     EXPECT_NE(testing::PdfText(file).find("BIGLIB0003"), std::string::npos);
+}
+
+// A report killed in the middle (SIGKILL) leaves its temporary file; the next report to that name removes
+// it, as the caches remove theirs, and nothing that a report still writes or that is not such a leftover.
+TEST_F(ReportPdfTest, TheTemporaryFilesOfKilledReportsAreRemovedByTheNextReport) {
+    const std::string file = (directory.path() / "report.pdf").string();
+    for (const char* name : {".report.pdf.Ab3xYz", ".report.pdf.q1w2e3", ".report.pdf.short",
+                             ".other.pdf.Ab3xYz", "report.pdf.Ab3xYz"})
+        directory.write(name, "%PDF-1.4 cut off");
+    // One that a report still writes: it holds the lock.
+    const int held = ::open(directory.write(".report.pdf.Held00", "writing").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    // A link of that name is no leftover of ours.
+    fs::create_symlink(directory.path() / "other.pdf", directory.path() / ".report.pdf.Link00");
+
+    write(file, checkedGrid(3));
+    std::vector<std::string> names = filesInDirectory();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{".other.pdf.Ab3xYz", ".report.pdf.Held00", ".report.pdf.Link00",
+                                        ".report.pdf.short", "report.pdf", "report.pdf.Ab3xYz"}));
+    ::close(held);
+}
+
+// A new report has the mode that the umask gives a new file; a report that replaces a file keeps its mode
+// (without set-user-ID and set-group-ID bits).
+TEST_F(ReportPdfTest, ANewReportHonoursTheUmaskAndAReplacedFileKeepsItsMode) {
+    const ResultGrid grid = checkedGrid(3);
+    const struct {
+        mode_t umask;
+        std::optional<mode_t> existing;
+        mode_t mode;
+    } cases[] = {
+        {077, std::nullopt, 0600}, {022, std::nullopt, 0644}, {002, std::nullopt, 0664}, {022, 0600, 0600},
+        {077, 0644, 0644},         {022, 0640, 0640},         {022, 04755, 0755},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.umask) + " " + std::to_string(c.existing.value_or(0)));
+        const std::string file = (directory.path() / "report.pdf").string();
+        fs::remove(file);
+        if (c.existing) {
+            directory.write("report.pdf", "the previous report");
+            ASSERT_EQ(::chmod(file.c_str(), *c.existing), 0);
+        }
+        const mode_t before = ::umask(c.umask);
+        write(file, grid);
+        ::umask(before);
+        struct stat facts {};
+        ASSERT_EQ(::stat(file.c_str(), &facts), 0);
+        EXPECT_EQ(facts.st_mode & 07777, c.mode);
+        EXPECT_NE(testing::PdfText(file).find("BIGLIB0003"), std::string::npos);
+    }
 }
 
 } // namespace

@@ -177,17 +177,16 @@ TEST_F(LinuxCheckTest, AFailedStartIsReportedAndKeepsThePreviousResult) {
     ASSERT_GT(rows, 2);
     const std::vector<ModuleRecord> previous = survey.resultList().records();
 
-    const std::string text = directory.write("notes.txt", "just text\n");
-    std::filesystem::permissions(text, std::filesystem::perms::owner_all);
+    const std::string text = directory.write("notes.txt", "just text\n"); // without execute permission
     struct Case {
         Language language;
         std::string text;
         std::string caption;
     };
     const Case cases[] = {
-        {Language::English, "Program '" + text + "' could not be started: Exec format error",
+        {Language::English, "Program '" + text + "' could not be started: Permission denied",
          "Program start failed"},
-        {Language::German, "Programm '" + text + "' konnte nicht gestartet werden: Exec format error",
+        {Language::German, "Programm '" + text + "' konnte nicht gestartet werden: Permission denied",
          "Programmstart fehlgeschlagen"},
     };
     for (const Case& c : cases) {

@@ -72,13 +72,23 @@ TEST(WorldFile, BadFieldsAreNamed) {
          R"(w.json: intl.sShortDate: a date written with it cannot be read back (1980-01-01 as "01.01.80", sDate "/"))"},
         {R"({"intl": {"sShortDate": "dddd"}})", "w.json: intl.sShortDate: a date written with it"},
         {R"({"intl": {"sShortDate": "yyyy"}})", "w.json: intl.sShortDate: a date written with it"},
-        {R"({"intl": {"sShortDate": "yy/d/m"}})", "w.json: intl.sShortDate: a date written with it"},
         {R"({"intl": {"sDate": ""}})", "w.json: intl.sDate: a date written with it"},
         {R"({"intl": {"sDate": "7"}})", "w.json: intl.sDate: a date written with it"},
         {R"({"intl": {"sTime": ""}})", "w.json: intl.sTime: a time written with it"},
-        {R"({"intl": {"iTime": "0", "s1159": "vorm."}})",
+        {R"({"intl": {"iTime": "0", "s1159": "vorm.", "s2359": "nachm."}})",
          R"(w.json: intl.s1159: a time written with it cannot be read back (00:00 as "12:00 vo"))"},
-        {R"({"intl": {"s2359": ":x"}})", "w.json: intl.s2359: a time written with it"},
+        {R"({"intl": {"s1159": ":x", "s2359": ":x"}})", "w.json: intl.s1159: a time written with it"},
+        // A key given twice, which JSON readers would take in different ways.
+        {R"({"drives": ["C"], "drives": ["A"]})", "w.json: drives: given twice; each key may appear once"},
+        {R"({"intl": {"sDate": ".", "sDate": "/"}})", "w.json: intl.sDate: given twice"},
+        {R"({"modules": [{"handle": 1, "handle": 2}]})", "w.json: modules[0].handle: given twice"},
+        {R"({"programs": [{}, {"onStart": {"use": [{}, {"count": 1, "count": 1}]}}]})",
+         "w.json: programs[1].onStart.use[1].count: given twice"},
+        // A whole number by its value, whatever its form, within the field's range.
+        {R"({"modules": [{"usage": 65536.0}]})",
+         "w.json: modules[0].usage: expected a whole number from 0 to 65535"},
+        {R"({"modules": [{"usage": 1e300}]})", "w.json: modules[0].usage: expected a whole number"},
+        {R"({"modules": [{"usage": -0.5}]})", "w.json: modules[0].usage: expected a whole number"},
         // Numbers beyond a double's range are valid JSON that the library refuses with another error.
         {R"({"files":[{"path":"C:\\A.DLL","size":1e309}]})", "w.json: holds a number too large to read"},
         {"6e744", "w.json: holds a number too large to read"},
@@ -101,9 +111,31 @@ TEST(WorldFile, FormatsThatReadBackAndDatesOfTheCalendarAreTaken) {
              R"({"intl": {"sShortDate": "yyyy.MM.dd", "sDate": "."}})",
              R"({"intl": {"sShortDate": "dd.MM.yyyy", "sDate": ".", "sTime": ".", "iTime": "1"}})",
              R"({"intl": {"iTime": "0", "s1159": "", "s2359": "PM"}})",
+             // Only morning, or only afternoon, times fail: a check of a file from the other half works.
+             R"({"intl": {"iTime": "0", "s1159": "VORMITTAG", "s2359": "pm"}})",
+             R"({"intl": {"iTime": "0", "s1159": "vorm."}})",
+             R"({"intl": {"s2359": ":x"}})",
+             R"({"intl": {"sShortDate": "yy/d/m"}})", // some dates read back, others not
+             // Keys of the same name in different objects.
+             R"({"modules": [{"handle": 1}, {"handle": 2}], "tasks": [{"module": 1}, {"module": 1}]})",
          }) {
         SCOPED_TRACE(json);
         EXPECT_NO_THROW(ParseWorld(json, "w.json"));
+    }
+}
+
+TEST(WorldFile, AWholeNumberIsTakenByItsValueHoweverItIsWritten) {
+    const struct {
+        const char* usage;
+        std::uint16_t value;
+    } cases[] = {{"65535", 65535}, {"65535.0", 65535}, {"6.5535e4", 65535},
+                 {"-0", 0},        {"-0.0", 0},        {"0e5", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.usage);
+        const World world =
+            ParseWorld(std::string(R"({"modules": [{"handle": 1, "usage": )") + c.usage + "}]}", "w.json");
+        ASSERT_EQ(world.modules.size(), 1u);
+        EXPECT_EQ(world.modules[0].usage, c.value);
     }
 }
 

@@ -50,11 +50,17 @@ FileDescriptor aboveStandardStreams(FileDescriptor descriptor) {
     return FileDescriptor(::fcntl(descriptor.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
 }
 
+// What runs a file that the system cannot execute itself, as execvp does.
+constexpr const char* kShell = "/bin/sh";
+
 // Everything the new processes need, made before fork: after fork only async-signal-safe calls are made.
 struct ChildPlan {
     const char* program = nullptr;
     const char* directory = nullptr; // the program's current directory; null: ours
     std::vector<char*> argv;
+    // A file that the system cannot execute and that is no image (a script without "#!") runs with
+    // /bin/sh, as execvp runs it; empty for an image (an ELF file of another machine stays refused).
+    std::vector<char*> shellArgv;
     int nullDevice = -1;
     int reportPipe = -1;
     int goReader = -1; // end of file here lets the new processes go on
@@ -103,8 +109,11 @@ void waitForGo(int goReader) {
     // The pid first, then, only when exec fails, its errno; a successful exec closes the pipe.
     writeInt(plan.reportPipe, static_cast<int>(::getpid()));
     waitForGo(plan.goReader);
-    if (plan.directory == nullptr || ::chdir(plan.directory) == 0)
+    if (plan.directory == nullptr || ::chdir(plan.directory) == 0) {
         ::execv(plan.program, plan.argv.data());
+        if (errno == ENOEXEC && !plan.shellArgv.empty())
+            ::execv(kShell, plan.shellArgv.data());
+    }
     writeInt(plan.reportPipe, errno);
     ::_exit(127);
 }
@@ -531,6 +540,10 @@ StartedProgram LaunchProgram(const std::string& given, const LaunchOptions& opti
     for (std::string& argument : arguments)
         plan.argv.push_back(argument.data());
     plan.argv.push_back(nullptr);
+    if (kind == ExecutableKind::Other) {
+        plan.shellArgv = {const_cast<char*>(kShell), program.data()};
+        plan.shellArgv.insert(plan.shellArgv.end(), plan.argv.begin() + 1, plan.argv.end());
+    }
     plan.defaultAction.sa_handler = SIG_DFL;
     sigemptyset(&plan.defaultAction.sa_mask);
     sigemptyset(&plan.emptyMask);

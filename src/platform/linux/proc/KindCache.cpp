@@ -95,15 +95,23 @@ bool KindCache::save() noexcept {
     if (!m_gained || m_path.empty())
         return true;
     try {
-        std::vector<Entry> entries;
-        entries.reserve(m_entries.size());
-        const bool full = m_entries.size() > MaxEntries;
-        for (const auto& [version, known] : m_entries)
-            if (!full || known.used)
-                entries.push_back({version, known.kind});
-        if (entries.size() > MaxEntries)
-            entries.resize(MaxEntries);
-        if (!detail::writeAtomically(m_directory, m_path, serialize(entries)))
+        // Entries that other processes saved since this one read the file are kept: checks that run at
+        // the same time each add what they judged.
+        const auto merged = [this](const std::optional<std::string>& current) {
+            if (const auto saved = current ? parse(*current) : std::nullopt)
+                for (const Entry& entry : *saved)
+                    m_entries.emplace(entry.version, Known{entry.kind, false});
+            std::vector<Entry> entries;
+            entries.reserve(m_entries.size());
+            const bool full = m_entries.size() > MaxEntries;
+            for (const auto& [version, known] : m_entries)
+                if (!full || known.used)
+                    entries.push_back({version, known.kind});
+            if (entries.size() > MaxEntries)
+                entries.resize(MaxEntries);
+            return serialize(entries);
+        };
+        if (!detail::mergeAtomically(m_directory, m_path, HeaderSize + MaxEntries * EntrySize, merged))
             return false;
         m_gained = false;
         return true;

@@ -48,8 +48,10 @@ public:
     // remembered when the file kept the same version while it was judged.
     ExecutableKind kindOf(const MappedFile& file, const Classifier& classify);
 
-    // Writes the cache file when entries were added since it was read or last written. False when that
-    // write failed (the entries stay, to be written at the next save). Never throws.
+    // Writes the cache file when entries were added since it was read or last written, keeping the entries
+    // that other processes saved to it meanwhile (merged under the writers' lock, so that checks run at
+    // the same time lose none of each other's). False when that write failed (the entries stay, to be
+    // written at the next save). Never throws.
     bool save() noexcept;
 
     // The file format: a header of a magic, a version, a check value over the rest and an entry count, then

@@ -333,8 +333,7 @@ TEST_F(ProgramLauncherTest, FilesThatCannotBeExecutedAreReportedWithTheSystemsRe
         {writeFile("not-executable", "#!/bin/sh\nexec sleep 30\n",
                    fs::perms::owner_read | fs::perms::owner_write),
          "Permission denied"},
-        {writeFile("text-with-x-bit", "sleep 30\n", fs::perms::owner_all), "Exec format error"}, // no shell
-        {writeFile("empty", "", fs::perms::owner_all), "Exec format error"},
+        // An image the system cannot run is not handed to the shell, as a script without "#!" is.
         {writeFile("other-machine", elfFor(0x28 /* 32-bit ARM */), fs::perms::owner_all),
          "Exec format error"},
         {writeFile("bad-interpreter", "#!/nonexistent/shell\n", fs::perms::owner_all),

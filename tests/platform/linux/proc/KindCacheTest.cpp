@@ -9,6 +9,8 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -69,6 +71,40 @@ TEST_F(KindCacheTest, AnUnchangedFileIsTakenFromTheCacheOfAnEarlierProcess) {
     fs::remove(cachePath());
     EXPECT_TRUE(second.save());
     EXPECT_FALSE(fs::exists(cachePath()));
+}
+
+// Checks that run at the same time each read the file before the others saved: every save adds to the
+// file instead of replacing what the others saved.
+TEST_F(KindCacheTest, CachesSavedAtTheSameTimeKeepEachOthersEntries) {
+    std::vector<FakeProcTree::File> files;
+    for (int index = 0; index < 20; ++index)
+        files.push_back(tree.addFile("program" + std::to_string(index)));
+    {
+        // One after another, each having read the file before any of them saved.
+        KindCache first = cache(), second = cache();
+        first.kindOf(mapped(files[0]), classify);
+        second.kindOf(mapped(files[1]), classify);
+        EXPECT_TRUE(first.save());
+        EXPECT_TRUE(second.save());
+    }
+    {
+        // Twenty at once, each in a thread of its own.
+        std::vector<std::thread> checks;
+        for (std::size_t index = 2; index < files.size(); ++index)
+            checks.emplace_back([&, index] {
+                KindCache each = cache();
+                each.kindOf(mapped(files[index]),
+                            [](const MappedFile& file) { return ClassifyExecutable(file.path); });
+                EXPECT_TRUE(each.save());
+            });
+        for (std::thread& check : checks)
+            check.join();
+    }
+    judged = 0;
+    KindCache later = cache();
+    for (const FakeProcTree::File& file : files)
+        EXPECT_EQ(later.kindOf(mapped(file), classify), ExecutableKind::Elf);
+    EXPECT_EQ(judged, 0) << "every file was in the cache";
 }
 
 // Each change of the file makes the cached kind useless; the file is judged again.
