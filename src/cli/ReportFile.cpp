@@ -7,6 +7,7 @@
 #include "output/qt/ReportTarget.h"
 #include "platform/DateTimeFormats.h"
 #include "platform/InterruptSignal.h"
+#include "platform/ThisMachine.h"
 
 #include <new>
 #include <ostream>
@@ -16,6 +17,14 @@ namespace tambrix::cli {
 using platform::InterruptArrived;
 using platform::InterruptScope;
 using platform::WaitForInputOrInterrupt;
+
+namespace {
+
+// The address space that writing a report takes beyond what the check has mapped: about 45 MiB for the
+// example machine's report, measured under `ulimit -v`; the rest is room for a longer one.
+constexpr std::uint64_t kReportAddressSpace = 64ull << 20;
+
+} // namespace
 
 bool ReportFilesWritten() {
     return true;
@@ -27,6 +36,13 @@ bool WriteReport(const std::string& fileName, const ResultGrid& grid, const std:
     CalendarDate today;
     services.today(today.year, today.month, today.day);
     const ReportSettings settings{formats, services.textEncoding(), qtoutput::ReportMomentNow(today)};
+    // Qt's PDF engine does not survive an allocation that fails while it writes the fonts (it writes
+    // through the null pointer): under an address-space limit it is started only with room for a report.
+    if (const auto left = platform::AddressSpaceLeft(); left && *left < kReportAddressSpace) {
+        err << "tambrix: the report cannot be written to " << TerminalText(fileName)
+            << ": not enough memory\n";
+        return false;
+    }
     try {
         qtoutput::WriteReportPdf(fileName, language, grid, FromUtf8(path, services.textEncoding()), settings,
                                  InterruptArrived);

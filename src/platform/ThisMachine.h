@@ -4,7 +4,9 @@
 #include "platform/RunningProcess.h"
 #include "platform/SystemServices.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,11 @@ std::string ProgramOnPath(const std::string& name);
 
 // The store of the settings files on this machine's disk, replacing a file whole at every write.
 std::unique_ptr<ProfileStore> MakeProfileStore();
+
+// How many more bytes of address space this process may take before its limit (RLIMIT_AS, `ulimit -v`);
+// nullopt where there is no such limit or it cannot be read. A library that cannot live through an
+// allocation that fails (Qt's PDF engine) is asked to start only with enough of it left.
+std::optional<std::uint64_t> AddressSpaceLeft();
 
 // What the command's help says of checks on this machine, in its own words.
 struct MachineHelp {

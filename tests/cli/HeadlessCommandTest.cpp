@@ -260,7 +260,7 @@ TEST_F(HeadlessCommandTest, ControlCharactersInNamesThatMessagesQuoteAreShownEsc
     // The line that names a program left running.
     const std::string marker = (directory.path() / "pid").string();
     const std::string program =
-        executable("s" + evil, "#!/bin/sh\necho $$ > '" + marker + "'\nexec sleep 30\n");
+        executable("s" + evil, "#!/bin/sh\necho $$ > '" + marker + "'\nexec " TAMBRIX_PROBE "\n");
     Command left({"--check", program});
     ASSERT_TRUE(left.readToEnd(20s));
     EXPECT_EQ(left.wait(5s), 0);

@@ -1,9 +1,15 @@
 #include "platform/ThisMachine.h"
 
+#include "base/FileContent.h"
+
 #include "platform/linux/AtomicProfileStore.h"
 #include "platform/linux/LinuxServices.h"
 #include "platform/linux/launch/ProgramOnPath.h"
 #include "platform/linux/proc/RunningProcesses.h"
+
+#include <cstdlib>
+
+#include <sys/resource.h>
 
 namespace tambrix::platform {
 
@@ -29,6 +35,19 @@ std::string ProgramOnPath(const std::string& name) {
 
 std::unique_ptr<ProfileStore> MakeProfileStore() {
     return std::make_unique<linuxos::AtomicProfileStore>();
+}
+
+std::optional<std::uint64_t> AddressSpaceLeft() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::nullopt;
+    // VmSize: the address space mapped now, in kB.
+    const FileContent status = ReadFileContent("/proc/self/status");
+    const auto at = status.bytes.find("\nVmSize:");
+    if (status.failed() || at == std::string::npos)
+        return std::nullopt;
+    const std::uint64_t used = std::strtoull(status.bytes.c_str() + at + 8, nullptr, 10) * 1024;
+    return used < limit.rlim_cur ? limit.rlim_cur - used : 0;
 }
 
 MachineHelp MachineHelpTexts() {

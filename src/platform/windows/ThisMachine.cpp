@@ -31,4 +31,8 @@ std::unique_ptr<ProfileStore> MakeProfileStore() {
     return std::make_unique<windows::WindowsProfileStore>();
 }
 
+std::optional<std::uint64_t> AddressSpaceLeft() {
+    return std::nullopt; // a Windows process has no limit of its own to ask for
+}
+
 } // namespace tambrix::platform

@@ -25,23 +25,22 @@ LoadedLibrary libraryOf(const void* function) {
 }
 
 TEST(ElfDynamicSymbols, FindsTheFunctionsOfTheCLibraryWhereTheLoaderPutThem) {
-    void* execve = dlsym(RTLD_DEFAULT, "execve");
-    void* ptrace = dlsym(RTLD_DEFAULT, "ptrace");
-    ASSERT_TRUE(execve && ptrace);
-    const LoadedLibrary library = libraryOf(execve);
-    ASSERT_FALSE(library.path.empty());
-    const auto found = ReadElfSymbolOffsets(library.path, {"execve", "no_such_function", "ptrace"});
-    ASSERT_TRUE(found);
-    ASSERT_EQ(found->offsets.size(), 3u);
-    EXPECT_FALSE(found->offsets[1]);
-    // The file's bytes at each offset are the code in memory at the function.
-    const std::string bytes = ReadFileContent(library.path).bytes;
-    for (const auto& [index, address] : {std::pair{0, execve}, std::pair{2, ptrace}}) {
-        SCOPED_TRACE(index);
-        ASSERT_TRUE(found->offsets[static_cast<std::size_t>(index)]);
-        const std::uint64_t offset = *found->offsets[static_cast<std::size_t>(index)];
-        ASSERT_LT(offset + 16, bytes.size());
-        EXPECT_EQ(std::memcmp(bytes.data() + offset, address, 16), 0);
+    // Each function in the file that the loader took it from (a sanitizer's own execve, say, lives in the
+    // test program): the file's bytes at the offset found are the code in memory.
+    for (const char* name : {"execve", "ptrace", "getpid"}) {
+        SCOPED_TRACE(name);
+        void* address = dlsym(RTLD_DEFAULT, name);
+        ASSERT_TRUE(address);
+        const LoadedLibrary library = libraryOf(address);
+        ASSERT_FALSE(library.path.empty());
+        const auto found = ReadElfSymbolOffsets(library.path, {"no_such_function", name});
+        ASSERT_TRUE(found);
+        ASSERT_EQ(found->offsets.size(), 2u);
+        EXPECT_FALSE(found->offsets[0]);
+        ASSERT_TRUE(found->offsets[1]);
+        const std::string bytes = ReadFileContent(library.path).bytes;
+        ASSERT_LT(*found->offsets[1] + 16, bytes.size());
+        EXPECT_EQ(std::memcmp(bytes.data() + *found->offsets[1], address, 16), 0);
     }
 }
 
