@@ -3,19 +3,17 @@
 #include "cli/CompareCommand.h"
 #include "cli/HeadlessCheck.h"
 #include "cli/ProcessListing.h"
+#include "platform/SettingsFileError.h"
 
 #include <ostream>
 
 namespace tambrix::cli {
 
-std::optional<int> RunHeadlessCommand(const std::vector<std::string>& arguments, CommandLine& line,
-                                      std::ostream& out, std::ostream& err, std::istream& in) {
-    try {
-        line = ParseCommandLine(arguments);
-    } catch (const CommandLineError& error) {
-        err << "tambrix: " << error.text << " (see tambrix --help)\n";
-        return 2;
-    }
+namespace {
+
+// What the parsed command line asks for; nullopt for the window.
+std::optional<int> runAction(const CommandLine& line, std::ostream& out, std::ostream& err,
+                             std::istream& in) {
     switch (line.action) {
     case CommandLine::Action::EndAtOnce:
         return 0;
@@ -35,6 +33,25 @@ std::optional<int> RunHeadlessCommand(const std::vector<std::string>& arguments,
         return std::nullopt;
     }
     return 2;
+}
+
+} // namespace
+
+std::optional<int> RunHeadlessCommand(const std::vector<std::string>& arguments, CommandLine& line,
+                                      std::ostream& out, std::ostream& err, std::istream& in) {
+    try {
+        line = ParseCommandLine(arguments);
+    } catch (const CommandLineError& error) {
+        err << "tambrix: " << error.text << " (see tambrix --help)\n";
+        return 2;
+    }
+    // A settings file of this machine that is refused is a bad input, as a world file is.
+    try {
+        return runAction(line, out, err, in);
+    } catch (const platform::SettingsFileError& error) {
+        err << "tambrix: " << error.what() << '\n';
+        return 2;
+    }
 }
 
 } // namespace tambrix::cli

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace tambrix::platform::simulated {
+namespace tambrix::platform {
 
 // A key of the [intl] settings whose value makes the check fail, and why.
 struct UnreadableFormat {
@@ -21,4 +21,4 @@ struct UnreadableFormat {
 // read. nullopt when every sample reads back. `intl` holds Windows-1252 texts.
 std::optional<UnreadableFormat> FindUnreadableFormat(const IntlSection& intl);
 
-} // namespace tambrix::platform::simulated
+} // namespace tambrix::platform
