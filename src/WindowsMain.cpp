@@ -1,5 +1,6 @@
 // The entry point of the Windows build: the headless command alone (this build has no window).
 #include "cli/HeadlessCommand.h"
+#include "platform/windows/ConsoleText.h"
 #include "platform/windows/WideText.h"
 
 #include <windows.h>
@@ -31,19 +32,24 @@ std::vector<std::string> Arguments() {
 } // namespace
 
 int main() {
-    // Results, messages and the help are UTF-8; a console shows them as such once told so.
-    ::SetConsoleOutputCP(CP_UTF8);
-    ::SetConsoleCP(CP_UTF8);
+    using tambrix::platform::windows::ConsoleInputUtf8;
+    using tambrix::platform::windows::StandardTextStream;
+    // Results, messages and the help are UTF-8: a console is written whole characters at a time in UTF-16,
+    // whatever its code page, and its input code page is UTF-8 until the command ends.
+    const ConsoleInputUtf8 input;
     // The standard streams carry bytes as they are, as on Linux: the clipboard text ends its lines with CR LF
     // itself, which text mode would turn into CR CR LF, and a saved result read from standard input must
     // give the bytes that were saved.
     for (std::FILE* stream : {stdin, stdout, stderr})
         ::_setmode(::_fileno(stream), _O_BINARY);
 
+    StandardTextStream out(STD_OUTPUT_HANDLE, std::cout);
+    StandardTextStream err(STD_ERROR_HANDLE, std::cerr);
+
     tambrix::cli::CommandLine line;
     if (const auto status =
-            tambrix::cli::RunHeadlessCommand(Arguments(), line, std::cout, std::cerr, std::cin))
+            tambrix::cli::RunHeadlessCommand(Arguments(), line, out.stream(), err.stream(), std::cin))
         return *status;
-    std::cerr << "tambrix: this build has no window; check a program with --check (see tambrix --help)\n";
+    err.stream() << "tambrix: this build has no window; check a program with --check (see tambrix --help)\n";
     return 2;
 }

@@ -28,6 +28,9 @@ struct FileContent {
 // 100,000 modules is about 20 MiB), and little enough that parsing it fits in memory.
 inline constexpr std::uint64_t kLargestInputFile = 256ull << 20;
 
+// The two reads by path are defined by this machine's back end (tambrix_machine), with the system's own
+// calls: a path is UTF-8, and Windows opens it with wide-character calls.
+
 // Every byte of the file at `path`, unchanged (binary mode). A file that cannot be opened, or whose read
 // fails, gives the error number and no bytes; the caller words the message. Linux opens a directory, and
 // reading it then gives no bytes and no error: a caller that must refuse directories checks first.

@@ -5,6 +5,7 @@
 #include "cli/HeadlessCheck.h"
 #include "cli/ProcessListing.h"
 #include "cli/UnexpectedFailure.h"
+#include "platform/SettingsFileError.h"
 
 #include <exception>
 #include <ostream>
@@ -48,6 +49,10 @@ std::optional<int> RunHeadlessCommand(const std::vector<std::string>& arguments,
                                       std::ostream& out, std::ostream& err, std::istream& in) {
     try {
         return runCommand(arguments, line, out, err, in);
+    } catch (const platform::SettingsFileError& error) {
+        // A settings file of this machine that is refused is a bad input, as a world file is.
+        err << "tambrix: " << TerminalText(error.what()) << '\n';
+        return 2;
     } catch (const std::exception& error) {
         // The last resort: no exception ends the command with an abort. A comparison that could not be
         // made has status 2, as diff's.

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace tambrix {
@@ -25,6 +28,25 @@ TEST(ReadRegularFile, RefusesAFileBeyondTheLimitWithoutReadingIt) {
     EXPECT_EQ(ReadRegularFile(small, 5).bytes, "12345");
     EXPECT_EQ(ReadRegularFile(small, 4).refusal, FileRefusal::TooLarge);
     EXPECT_EQ(FileContentProblem(ReadRegularFile(small, 4), 4), "larger than 4 bytes, the most that is read");
+}
+
+TEST(ReadRegularFile, OpensAPathGivenInUtf8WhateverItsCharacters) {
+    const testing::TempDirectory directory;
+    // Folder and file names beyond any one ANSI code page: Windows opens them only with wide calls.
+    for (const std::u8string name : {u8"Prüfung/welt.json", u8"Prüfung/测试/Jörg.json"}) {
+        const std::filesystem::path file = directory.path() / std::filesystem::path(name);
+        const std::u8string full = file.u8string();
+        const std::string path(full.begin(), full.end());
+        SCOPED_TRACE(path);
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << "{\"intl\": {}}";
+        EXPECT_EQ(ReadRegularFile(path).bytes, "{\"intl\": {}}");
+        EXPECT_EQ(ReadFileContent(path).bytes, "{\"intl\": {}}");
+        // Its folder is refused as what it is.
+        const std::u8string folder = file.parent_path().u8string();
+        EXPECT_EQ(FileContentProblem(ReadRegularFile(std::string(folder.begin(), folder.end()))),
+                  std::strerror(EISDIR));
+    }
 }
 
 TEST(ReadStreamContent, ReadsToTheEndUpToTheLimit) {

@@ -151,6 +151,19 @@ class WineLive(unittest.TestCase):
         self.assertNotIn("%1", err)
         self.assertGreater(len(err.strip()), len(prefix), err)
 
+    def test_AWinIniWhoseDatesCannotBeReadBackIsRefusedNamingTheFileAndTheKey(self):
+        settings = appdata_folder()
+        os.makedirs(settings, exist_ok=True)
+        with open(os.path.join(settings, "WIN.INI"), "wb") as file:
+            file.write(b"[intl]\r\nsShortDate=dd.MM.yyyy\r\n")
+        try:
+            status, out, err = tambrix("--check", "C:\\windows\\system32\\where.exe", "--", "/?")
+        finally:
+            os.remove(os.path.join(settings, "WIN.INI"))
+        self.assertEqual((status, out), (2, ""), err)
+        self.assertTrue(err.startswith("tambrix: C:\\"), err)
+        self.assertIn("\\Tambrix\\WIN.INI: [intl] sShortDate: a date written with it cannot be read back", err)
+
     def test_PidListsWhatARunningProcessHasLoaded(self):
         with RunningProgram("C:\\windows\\notepad.exe") as notepad:
             wait_for(lambda: notepad.unix_pids("notepad.exe"), "notepad to start")
@@ -165,6 +178,14 @@ class WineLive(unittest.TestCase):
         status, _, err = tambrix("--pid", "2147483000")
         self.assertEqual(status, 1)
         self.assertIn("2147483000", err)
+
+
+def appdata_folder():
+    """The Linux folder of %APPDATA%\\Tambrix in the Wine prefix, where tambrix.exe keeps its settings."""
+    status, out, _ = wine("cmd.exe", "/c", "echo %APPDATA%")
+    assert status == 0 and out.strip().startswith("C:\\"), out
+    relative = out.strip()[3:].replace("\\", "/")
+    return os.path.join(os.environ["WINEPREFIX"], "drive_c", relative, "Tambrix")
 
 
 def windows_path(path):
@@ -249,6 +270,75 @@ class OwnPrograms(unittest.TestCase):
         self.assertEqual(modules["tambrixfixturelate.dll"]["fileVersion"], "1.2.3.4")
         self.assertIn("tambrixfixture_waiter", modules)
 
+    def test_PathsBeyondTheAnsiCodePageOpen(self):
+        # World files and saved results in folders whose names no single ANSI code page holds.
+        with tempfile.TemporaryDirectory() as folder:
+            world = os.path.join(folder, "Prüfung", "welt.json")
+            saved = os.path.join(folder, "Prüfung", "测试", "Jörg.tsv")
+            os.makedirs(os.path.dirname(saved))
+            shutil.copy(os.path.join(os.path.dirname(__file__), "..", "..", "examples", "win31.json"), world)
+            status, out, err = tambrix("--world", windows_path(world), "--check", "C:\\WINDOWS\\WRITE.EXE")
+            self.assertEqual(status, 0, err)
+            self.assertIn("C:\\WINDOWS\\WRITE.EXE", out)
+            with open(saved, "wb") as file:
+                file.write(out.encode("utf-8"))
+            status, out, err = tambrix("--compare", windows_path(saved), windows_path(saved))
+            self.assertEqual(status, 0, err)
+            self.assertIn("same         WRITE (C:\\WINDOWS\\WRITE.EXE)", out)
+
+    def test_AProgramPathBeyondMaxPathIsRefusedWithTheSystemsWords(self):
+        # A program whose path (and folder) is beyond MAX_PATH cannot be started: a clear message, never a
+        # crash. One whose path just fits gives its result.
+        quick = os.path.join(ARGS.fixtures, "tambrixfixture_quick.exe")
+        linked = os.path.join(ARGS.fixtures, "tambrixfixturelinked.dll")
+        with tempfile.TemporaryDirectory() as folder:
+            base = windows_path(folder) + "\\"
+            name = "tambrixfixture_quick.exe"
+            fitting = 259 - len(base) - len(name) - 1
+            for what, parts, fits in [("a path of 259 characters", [fitting], True),
+                                      ("a folder of 291 characters", [95, 95, 95], False)]:
+                with self.subTest(what):
+                    inner = os.path.join(folder, *[letter * count for letter, count in zip("abc", parts)])
+                    os.makedirs(inner)
+                    shutil.copy(quick, inner)
+                    shutil.copy(linked, inner)
+                    program = windows_path(os.path.join(inner, name))
+                    self.assertEqual(len(program) <= 259, fits)
+                    status, out, err = tambrix("--check", program, "--format", "json")
+                    if fits:
+                        self.assertEqual(status, 0, err)
+                        self.assertIn("tambrixfixturelinked.dll", modules_of(out))
+                    else:
+                        self.assertEqual((status, out), (1, ""), err)
+                        self.assertTrue(err.startswith(f"Program '{program}' could not be started: "), err)
+                        self.assertGreater(len(err), len(program) + 30, err)
+
+
+class Console(unittest.TestCase):
+    """What tambrix.exe shows on a console, read back from the console's screen."""
+
+    def test_NonAsciiTextShowsWholeAndTheCodePagesStay(self):
+        header = "Name\tProductname\tFilename\tFileversion\tFilesize\tFiledate\tFiletime\tCheck\r\n"
+        row = "JÖRG€\tWindows\tC:\\PRÜFUNG\\JÖRG.DLL\t3.10\t89248\t10.03.92\t03:10\t0240\r\n"
+        screen = os.path.join(ARGS.fixtures, "tambrixfixture_console_screen.exe")
+        with tempfile.TemporaryDirectory() as folder:
+            old, new = os.path.join(folder, "alt.tsv"), os.path.join(folder, "neu.tsv")
+            with open(old, "wb") as file:
+                file.write((header + row).encode("utf-8"))
+            with open(new, "wb") as file:
+                file.write(header.encode("utf-8"))
+            missing = windows_path(os.path.join(folder, "fehlt-ü.tsv"))
+            cases = [("a result on standard output", [windows_path(old), windows_path(new)],
+                      "only in OLD  JÖRG€ (C:\\PRÜFUNG\\JÖRG.DLL)", 1),
+                     ("a message on standard error", [missing, windows_path(new)],
+                      f"tambrix: {missing}: No such file or directory", 2)]
+            for what, files, shown, code in cases:
+                with self.subTest(what):
+                    status, out, err = wine(screen, "850", ARGS.tambrix, "--compare", *files)
+                    self.assertEqual(status, 0, err)
+                    lines = out.splitlines()
+                    self.assertEqual(lines, [shown, f"exit {code} output-code-page 850 input-code-page 850"])
+
 
 def main():
     global ARGS
@@ -265,8 +355,9 @@ def main():
         names = []
         for name in rest:
             check = name.removeprefix("WineLive.")
-            names.append(("OwnPrograms." if hasattr(OwnPrograms, "test_" + check) else "WineLive.") + "test_" + check)
-        tests = unittest.defaultTestLoader.loadTestsFromNames(names or ["WineLive", "OwnPrograms"],
+            suite = next((case for case in (OwnPrograms, Console) if hasattr(case, "test_" + check)), WineLive)
+            names.append(suite.__name__ + ".test_" + check)
+        tests = unittest.defaultTestLoader.loadTestsFromNames(names or ["WineLive", "OwnPrograms", "Console"],
                                                               sys.modules[__name__])
         outcome = unittest.TextTestRunner(verbosity=2).run(tests)
         subprocess.run([shutil.which("wineserver") or "/usr/lib/wine/wineserver", "-k"],

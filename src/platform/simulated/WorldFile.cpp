@@ -4,7 +4,7 @@
 #include "base/CalendarDate.h"
 #include "base/FileContent.h"
 #include "base/TextEncoding.h"
-#include "platform/simulated/ReadableFormats.h"
+#include "platform/ReadableFormats.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,6 +2,8 @@
 
 #include "platform/LocaleTimeFormats.h"
 #include "platform/ProfileFile.h"
+#include "platform/ReadableFormats.h"
+#include "platform/SettingsFileError.h"
 #include "platform/windows/WideText.h"
 
 #include <windows.h>
@@ -110,8 +112,13 @@ IntlSection ReadIntlSettings(const std::string& profileDirectory) {
     if (!profileDirectory.empty()) {
         const char last = profileDirectory.back();
         const std::string file = profileDirectory + (last == '\\' || last == '/' ? "" : "\\") + "WIN.INI";
-        if (std::optional<IntlSection> section = ReadProfileSection(file, "intl"))
+        if (std::optional<IntlSection> section = ReadProfileSection(file, "intl")) {
+            // Checked here, as a world file's settings are, rather than failing every check later with a
+            // conversion error that names neither the file nor the key.
+            if (const std::optional<UnreadableFormat> unreadable = FindUnreadableFormat(*section))
+                throw SettingsFileError(file + ": [intl] " + unreadable->key + ": " + unreadable->problem);
             return std::move(*section);
+        }
     }
     return IntlFromLocaleTexts(UserLocaleTexts());
 }

@@ -28,7 +28,8 @@ IntlSection IntlFromLocaleTexts(const LocaleDateTimeTexts& texts);
 LocaleDateTimeTexts UserLocaleTexts();
 
 // The [intl] section of WIN.INI in `profileDirectory` when that file has one (as it stands, even empty);
-// otherwise IntlFromLocaleTexts(UserLocaleTexts()).
+// otherwise IntlFromLocaleTexts(UserLocaleTexts()). Throws SettingsFileError, naming the file and the key,
+// for a section whose dates or times would not read back (FindUnreadableFormat).
 IntlSection ReadIntlSettings(const std::string& profileDirectory);
 
 } // namespace tambrix::platform::windows

@@ -1,5 +1,6 @@
 #include "platform/windows/LocaleIntl.h"
 
+#include "platform/SettingsFileError.h"
 #include "platform/windows/WindowsServices.h"
 #include "support/TempDirectory.h"
 
@@ -66,8 +67,39 @@ TEST(WindowsLocaleIntl, ServicesTakeTheUsersLocaleUnlessWinIniHasAnIntlSection) 
     for (const char* key : {"sShortDate", "sDate", "sTime", "iTime", "iTLZero", "s1159", "s2359"})
         EXPECT_TRUE(fromLocale.contains(key)) << key;
 
-    profile.write("WIN.INI", "[intl]\r\nsShortDate=dd.MM.yy\r\n");
+    profile.write("WIN.INI", "[intl]\r\nsShortDate=dd.MM.yy\r\nsDate=.\r\n");
     const IntlSection fromFile =
         WindowsServices(WindowsOptions{{}, profile.path().string(), {}, {}}).intlSection();
-    EXPECT_EQ(fromFile, (IntlSection{{"sShortDate", "dd.MM.yy"}}));
+    EXPECT_EQ(fromFile, (IntlSection{{"sShortDate", "dd.MM.yy"}, {"sDate", "."}}));
+}
+
+TEST(WindowsLocaleIntl, WinIniWhoseDatesOrTimesDoNotReadBackIsRefusedNamingTheFileAndTheKey) {
+    struct Row {
+        const char* section;
+        const char* problem; // after "FILE: "; empty where the section is taken
+    };
+    const Row rows[] = {
+        // The short date's own separators without the sDate that reads them back.
+        {"sShortDate=dd.MM.yyyy",
+         R"([intl] sShortDate: a date written with it cannot be read back (1980-01-01 as "01.01.1980", sDate "/"))"},
+        {"sShortDate=dd.MM.yyyy\r\nsDate=.", ""},
+        {"sTime=5", R"([intl] sTime: a time written with it cannot be read back (00:00 as "12500 am"))"},
+        {"", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.section);
+        const tambrix::testing::TempDirectory profile;
+        const std::string file = profile.write("WIN.INI", std::string("[intl]\r\n") + row.section + "\r\n");
+        const WindowsOptions options{{}, profile.path().string(), {}, {}};
+        if (*row.problem == '\0') {
+            EXPECT_NO_THROW(WindowsServices{options});
+            continue;
+        }
+        try {
+            WindowsServices services(options);
+            ADD_FAILURE() << "taken";
+        } catch (const SettingsFileError& error) {
+            EXPECT_EQ(error.what(), file + ": " + row.problem);
+        }
+    }
 }

@@ -4,6 +4,7 @@
 #include "platform/windows/SystemMessage.h"
 #include "platform/windows/WideText.h"
 #include "platform/windows/launch/CommandLineQuoting.h"
+#include "platform/windows/launch/StartPathLimits.h"
 
 #include <cstddef>
 #include <memory>
@@ -62,6 +63,7 @@ SuspendedProcess StartSuspendedUnderDebugger(const std::string& path,
         wideArguments.push_back(Widen(argument));
     const std::wstring commandLine = CommandLine(program, wideArguments);
     const std::wstring wideDirectory = Widen(directory);
+    RequireStartablePaths(program, wideDirectory);
 
     const UniqueHandle input = openNul(GENERIC_READ);
     const UniqueHandle output = openNul(GENERIC_WRITE);

@@ -22,7 +22,8 @@ struct SuspendedProcess {
 // debugger together with every process it starts. A console program shares our console, in a process group
 // of its own; the standard handles of every program read and write NUL, so nothing of it mixes into our
 // output, and it inherits no other handle of ours. Its first thread waits until it is resumed. Throws
-// ProgramStartError::system() with the system's message when the process cannot be made.
+// ProgramStartError::system() with the system's message when the process cannot be made, and before any
+// start for a path that is too long (RequireStartablePaths).
 SuspendedProcess StartSuspendedUnderDebugger(const std::string& path,
                                              const std::vector<std::string>& arguments,
                                              const std::string& directory, ShowCommand show);

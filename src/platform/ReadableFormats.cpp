@@ -1,4 +1,4 @@
-#include "platform/simulated/ReadableFormats.h"
+#include "platform/ReadableFormats.h"
 
 #include "base/TextEncoding.h"
 #include "platform/DateTimeFormats.h"
@@ -9,7 +9,7 @@
 #include <iterator>
 #include <utility>
 
-namespace tambrix::platform::simulated {
+namespace tambrix::platform {
 
 namespace {
 
@@ -90,4 +90,4 @@ std::optional<UnreadableFormat> FindUnreadableFormat(const IntlSection& intl) {
     return std::nullopt;
 }
 
-} // namespace tambrix::platform::simulated
+} // namespace tambrix::platform
