@@ -36,7 +36,12 @@ MachineHelp MachineHelpTexts() {
             "A checked program runs in a session of its own, its standard streams on /dev/null. It is left\n"
             "running after the check, as the window leaves it, and its process id is named on standard "
             "error;\n"
-            "--end ends it instead.\n",
+            "--end ends it instead. A bare PROGRAM name is looked up in the absolute folders of PATH only,\n"
+            "never in the current folder (./PROGRAM checks the one here).\n"
+            "Another user's link in a sticky folder such as /tmp is never followed to write a report, and\n"
+            "a link that leads nowhere is refused. Settings and caches are read for trust and written only\n"
+            "in folders and files of your own (root's under sudo -E); anything else is named on standard\n"
+            "error and left alone.\n",
             "  tambrix --check python3 --format table -- -c 'import ssl'\n"
             "  tambrix --check /usr/bin/xclock --compare-with xclock-before-upgrade.tsv\n"};
 }
