@@ -39,9 +39,9 @@ MachineHelp MachineHelpTexts() {
             "--end ends it instead. A bare PROGRAM name is looked up in the absolute folders of PATH only,\n"
             "never in the current folder (./PROGRAM checks the one here).\n"
             "Another user's link in a sticky folder such as /tmp is never followed to write a report, and\n"
-            "a link that leads nowhere is refused. Settings and caches are read for trust and written only\n"
-            "in folders and files of your own (root's under sudo -E); anything else is named on standard\n"
-            "error and left alone.\n",
+            "a link that leads nowhere is refused. Caches are trusted, and caches and settings written,\n"
+            "only in folders and files of your own (root's under sudo -E); anything else is named on\n"
+            "standard error and left alone.\n",
             "  tambrix --check python3 --format table -- -c 'import ssl'\n"
             "  tambrix --check /usr/bin/xclock --compare-with xclock-before-upgrade.tsv\n"};
 }
