@@ -41,14 +41,13 @@ public:
         if (!m_descriptor.valid())
             return;
         const auto giveUp = std::chrono::steady_clock::now() + 2s;
-        while (!(m_held = ::flock(m_descriptor.get(), LOCK_EX | LOCK_NB) == 0) &&
+        while (::flock(m_descriptor.get(), LOCK_EX | LOCK_NB) != 0 &&
                std::chrono::steady_clock::now() < giveUp)
             std::this_thread::sleep_for(5ms);
     }
 
 private:
     FileDescriptor m_descriptor; // closing it releases the lock
-    bool m_held = false;
 };
 
 void noteNotSaved(const std::string& path, const std::string& why) {
@@ -92,7 +91,7 @@ bool AtomicProfileStore::update(
     std::optional<unsigned> mode;
     struct stat facts {};
     if (::fstatat(folder->descriptor(), name.c_str(), &facts, AT_SYMLINK_NOFOLLOW) == 0) {
-        // A link here took the place of the file since its links were followed.
+        // No regular file (a folder, or a link that took the file's place since its links were followed).
         if (!S_ISREG(facts.st_mode))
             return false;
         if (facts.st_uid != ::geteuid()) {
