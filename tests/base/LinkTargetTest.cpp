@@ -47,7 +47,8 @@ TEST(LinkTarget, FollowsAChainOfLinksToItsEndWhichNeedNotExist) {
 }
 
 // The kernel's rule for shared folders stops a chain at another user's link in a sticky, world-writable
-// folder, also halfway along it; the stricter rule stops at any link that is not the caller's.
+// folder, also halfway along it; the stricter rule stops at any link that is neither the caller's nor
+// root's. (The links here are root's own: the test runs as root.)
 TEST(LinkTarget, AChainStopsAtALinkThatItsRuleDoesNotFollow) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "links of another user are made by root";
@@ -61,6 +62,13 @@ TEST(LinkTarget, AChainStopsAtALinkThatItsRuleDoesNotFollow) {
     fs::create_symlink(shared / "planted", top / "mine");
     fs::create_symlink("/etc/shadow", top / "others");
     ASSERT_EQ(::lchown((top / "others").c_str(), 65534, 65534), 0);
+    fs::create_directory(top / "private");
+    fs::create_symlink(top / "private", shared / "folder");
+    ASSERT_EQ(::lchown((shared / "folder").c_str(), 65534, 65534), 0);
+    fs::create_symlink(shared / "folder", top / "via");
+    fs::create_symlink(top / "private", top / "othersFolder");
+    ASSERT_EQ(::lchown((top / "othersFolder").c_str(), 65534, 65534), 0);
+    fs::create_symlink("/etc/shadow", top / "roots");
     const struct {
         const char* name;
         LinkRule rule;
@@ -72,6 +80,13 @@ TEST(LinkTarget, AChainStopsAtALinkThatItsRuleDoesNotFollow) {
         {"others", LinkRule::Kernel, "/etc/shadow", LinkRefusal::None},
         {"others", LinkRule::OwnLinksOnly, top / "others", LinkRefusal::NotOwned},
         {"mine", LinkRule::OwnLinksOnly, shared / "planted", LinkRefusal::NotOwned},
+        // Links on the way to the name count as much as the name's own, also when the kernel's protection
+        // is off: the kernel would follow them when the file is made or renamed.
+        {"shared/folder/x.pdf", LinkRule::Kernel, shared / "folder", LinkRefusal::Planted},
+        {"via/x.pdf", LinkRule::Kernel, shared / "folder", LinkRefusal::Planted},
+        {"othersFolder/x.pdf", LinkRule::Kernel, top / "othersFolder/x.pdf", LinkRefusal::None},
+        {"othersFolder/x.pdf", LinkRule::OwnLinksOnly, top / "othersFolder", LinkRefusal::NotOwned},
+        {"roots", LinkRule::OwnLinksOnly, "/etc/shadow", LinkRefusal::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

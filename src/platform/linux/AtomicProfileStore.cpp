@@ -64,7 +64,7 @@ bool AtomicProfileStore::update(
     const std::string& path,
     const std::function<std::optional<std::string>(const std::string& current)>& change) {
     // The file a link names is replaced and the link stays, also when that file does not exist yet; only
-    // the caller's own links are followed, into a folder of the caller's own.
+    // the caller's own links (and root's) are followed, into a folder of the caller's own.
     const LinkTarget link = FindLinkTarget(path, LinkRule::OwnLinksOnly);
     if (link.refusal == LinkRefusal::NotOwned) {
         struct stat facts {};

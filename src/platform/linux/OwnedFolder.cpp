@@ -57,8 +57,8 @@ std::optional<OwnedFolder> OwnedFolder::open(const std::string& path, bool creat
     why.clear();
     if (path.empty())
         return std::nullopt;
-    // The caller's own links lead to the folder (a folder kept with the user's dotfiles); the folder at the
-    // end is opened without following a link that took the place of it meanwhile.
+    // The caller's own links (and root's) lead to the folder (one kept with the user's dotfiles); the folder
+    // at the end is opened without following a link that took the place of it meanwhile.
     const LinkTarget end = FindLinkTarget(path, LinkRule::OwnLinksOnly);
     if (end.refusal == LinkRefusal::NotOwned) {
         struct stat link {};

@@ -16,8 +16,8 @@ namespace tambrix::platform::linuxos {
 class OwnedFolder {
 public:
     // The folder at `path` when it is the caller's: a folder owned by the caller's effective user (root: by
-    // root), reached through no symbolic link but the caller's own (links in the folders above it are left
-    // to the kernel). With `create`, a
+    // root), reached through no symbolic link but the caller's own or root's (LinkRule::OwnLinksOnly, on
+    // the whole way to it). With `create`, a
     // missing folder is made (mode 0700), with its missing parents, each only inside a folder owned by the
     // caller or by root, so that nobody else can move it away. nullopt otherwise, with `why` worded to
     // follow the folder's path ("is a symbolic link that belongs to user 1000, not to you", "belongs to user

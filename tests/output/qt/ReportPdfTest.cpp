@@ -203,6 +203,7 @@ TEST_F(ReportPdfTest, ALinkInAStickyFolderIsFollowedOnlyWhenTheCallerOrTheFolder
         {"the folder owner's link in a sticky folder", 01777, kOther, kOther, true},
         {"another user's link in a folder that is not sticky", 0777, 0, kOther, true},
         {"another user's link in a sticky folder that others cannot write", 01775, 0, kOther, true},
+        {"another user's link to the folder, on the way to the file", 01777, 0, kOther, false},
     };
     int index = 0;
     for (const auto& c : cases) {
@@ -211,19 +212,22 @@ TEST_F(ReportPdfTest, ALinkInAStickyFolderIsFollowedOnlyWhenTheCallerOrTheFolder
         fs::create_directory(folder);
         ASSERT_EQ(::chown(folder.c_str(), c.folderOwner, 0), 0);
         ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
-        const fs::path link = folder / "report.pdf";
-        fs::create_symlink(secret, link);
+        // The link names the file, or (on the way) the folder that holds it.
+        const bool onTheWay = index == static_cast<int>(std::size(cases));
+        const fs::path link = folder / (onTheWay ? "private" : "report.pdf");
+        fs::create_symlink(onTheWay ? fs::path(secret).parent_path() : fs::path(secret), link);
         ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, 0), 0);
+        const std::string file = onTheWay ? (link / "secret").string() : link.string();
         directory.write("private/secret", "root's own");
         if (c.followed) {
-            write(link.string(), grid);
+            write(file, grid);
             EXPECT_NE(testing::PdfText(secret).find("BIGLIB0003"), std::string::npos);
         } else {
             try {
-                write(link.string(), grid);
+                write(file, grid);
                 ADD_FAILURE() << "written";
             } catch (const ReportFileError& error) {
-                EXPECT_EQ(std::string(error.what()), "the report cannot be written to " + link.string() +
+                EXPECT_EQ(std::string(error.what()), "the report cannot be written to " + file +
                                                          ": it is another user's link in a sticky folder");
             }
             std::ifstream in(secret, std::ios::binary);
