@@ -103,8 +103,15 @@ int RunHeadlessCheck(const CommandLine& line, std::ostream& out, std::ostream& e
     }
     // On this machine a bare program name is looked up on PATH, as a shell does.
     CommandLine checked = line;
-    if (!line.worldFile)
-        checked.programPath = platform::ProgramOnPath(line.programPath);
+    if (!line.worldFile) {
+        const std::optional<std::string> found = platform::ProgramOnPath(line.programPath);
+        if (!found) {
+            err << "tambrix: no program named " << line.programPath << " in the folders of PATH (one in the "
+                << "current folder is checked as ./" << line.programPath << ")\n";
+            return printer.failedStatus(1);
+        }
+        checked.programPath = *found;
+    }
     return RunHeadlessCheck(checked, printer, *services, out, err, in);
 }
 

@@ -7,9 +7,9 @@ namespace tambrix::platform {
 
 namespace {
 
-// A file that cannot be read (missing, unreadable, a directory) reads as an empty profile.
+// A file that cannot be read, or is refused (no regular file, too large), reads as an empty profile.
 ProfileDocument load(const std::string& file) {
-    return ProfileDocument(ReadFileContent(file).bytes);
+    return ProfileDocument(ReadRegularFile(file, kLargestProfileFile).bytes);
 }
 
 } // namespace

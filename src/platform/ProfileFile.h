@@ -2,13 +2,19 @@
 
 #include "platform/IntlSection.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 namespace tambrix::platform {
 
-// Reading a Windows-style profile file (INI) by its path, with the rules of ProfileDocument. A file that
-// cannot be read reads as empty.
+// The most bytes that a profile file (TAMBRIX.INI, WIN.INI) may hold: tens of megabytes are far beyond any
+// settings file, and a larger one is left alone.
+inline constexpr std::size_t kLargestProfileFile = std::size_t{64} << 20;
+
+// Reading a Windows-style profile file (INI) by its path, with the rules of ProfileDocument. Only a regular
+// file of at most kLargestProfileFile bytes is read, opened without waiting (ReadRegularFile); anything else
+// (missing, unreadable, a directory, a FIFO, a device, larger) reads as empty.
 
 // The value of `key` in `section`, or `defaultValue` when absent; at most 254 bytes.
 std::string ReadProfileString(const std::string& file, const std::string& section, const std::string& key,

@@ -31,9 +31,11 @@ struct ProcessSurvey {
 ProcessSurvey SurveyRunningProcesses(const std::vector<std::string>& wanted,
                                      const std::string& cacheDirectory);
 
-// The program that this machine's shell would run for `name`; the name unchanged when none is found, so
-// that the check reports it as missing.
-std::string ProgramOnPath(const std::string& name);
+// The program that this machine's shell would run for `name`. On Linux a bare name (no slash) is looked up
+// in the folders of PATH only, never in the current folder, and nullopt is given when none has it; Windows
+// keeps its own search order and gives the name unchanged when none is found, so that the check reports it
+// as missing.
+std::optional<std::string> ProgramOnPath(const std::string& name);
 
 // The store of the settings files on this machine's disk, replacing a file whole at every write.
 std::unique_ptr<ProfileStore> MakeProfileStore();

@@ -272,6 +272,28 @@ TEST_F(HeadlessCommandTest, ControlCharactersInNamesThatMessagesQuoteAreShownEsc
         ::kill(pid, SIGKILL);
 }
 
+// `cd /tmp && tambrix --check ls` as root must check the system's ls, not a /tmp/ls that another user left
+// there; a bare name that PATH does not hold is refused rather than taken from the current folder.
+TEST_F(HeadlessCommandTest, ABareNameNeverRunsAProgramOfTheCurrentFolder) {
+    const std::string marker = (directory.path() / "ran").string();
+    for (const char* name : {"ls", "tambrix-planted"})
+        executable(std::string("here/") + name, "#!/bin/sh\necho ran > '" + marker + "'\n");
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(directory.path() / "here");
+    Command system({"--check", "ls"});
+    Command planted({"--check", "tambrix-planted"});
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(system.readToEnd(20s));
+    EXPECT_EQ(system.wait(5s), 0) << system.err;
+    EXPECT_NE(system.out.find("libc.so.6"), std::string::npos);
+    ASSERT_TRUE(planted.readToEnd(20s));
+    EXPECT_EQ(planted.wait(5s), 1);
+    EXPECT_EQ(planted.err,
+              "tambrix: no program named tambrix-planted in the folders of PATH (one in the current "
+              "folder is checked as ./tambrix-planted)\n");
+    EXPECT_FALSE(std::filesystem::exists(marker)) << "the program of the current folder ran";
+}
+
 TEST_F(HeadlessCommandTest, TheStartedProgramDoesNotHoldOurOutputOpen) {
     const std::string marker = (directory.path() / "pid").string();
     const std::string program = executable("lingers", "#!/bin/sh\necho started >&2\necho $$ > '" + marker +

@@ -147,23 +147,54 @@ TEST_F(ProcessListingTest, AProcessThatDoesNotExistIsAnError) {
     EXPECT_EQ(err, "tambrix: no process that can be read runs a program named no-such-program-runs\n");
 }
 
-TEST(ProgramOnPath, ABareNameIsLookedUpOnPathUnlessItIsAFileHere) {
+// A bare name is looked up in the absolute folders of PATH only, never in the current folder: as root in
+// /tmp, `tambrix --check ls` must not run a /tmp/ls that another user left there. Neither an empty entry
+// nor a relative one (which a shell takes from the current folder) is searched; with PATH unset, the
+// system's default path is.
+TEST(ProgramOnPath, ABareNameIsLookedUpInTheAbsoluteFoldersOfPathOnly) {
     testing::TempDirectory directory;
     const std::string bin = (directory.path() / "bin").string();
     const std::string tool = directory.write("bin/mytool", "#!/bin/sh\n");
     std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
     directory.write("bin/plain", "not executable");
-    testing::ScopedEnvironment path{"PATH", "/nonexistent:" + bin};
-    using platform::linuxos::ProgramOnPath;
-    EXPECT_EQ(ProgramOnPath("mytool"), tool);
-    EXPECT_EQ(ProgramOnPath("plain"), "plain");
-    EXPECT_EQ(ProgramOnPath("missing"), "missing");
-    EXPECT_EQ(ProgramOnPath("./mytool"), "./mytool");
-    EXPECT_EQ(ProgramOnPath(tool), tool);
-
+    const std::string planted = directory.write("here/ls", "#!/bin/sh\n");
+    std::filesystem::permissions(planted, std::filesystem::perms::owner_all);
+    directory.write("here/bin/ls", "#!/bin/sh\n");
+    std::filesystem::permissions(directory.path() / "here/bin/ls", std::filesystem::perms::owner_all);
     const auto here = std::filesystem::current_path();
-    std::filesystem::current_path(directory.path() / "bin");
-    EXPECT_EQ(ProgramOnPath("plain"), "plain"); // a file in the current directory is taken as it stands
+    std::filesystem::current_path(directory.path() / "here");
+    using platform::linuxos::ProgramOnPath;
+    const std::optional<std::string> none;
+    const struct {
+        const char* path; // nullptr: PATH unset
+        std::string name;
+        std::optional<std::string> found;
+    } cases[] = {
+        {"/nonexistent:BIN", "mytool", tool},
+        {"/nonexistent:BIN", "plain", none},
+        {"/nonexistent:BIN", "missing", none},
+        {"/nonexistent:BIN", "./mytool", "./mytool"},
+        {"/nonexistent:BIN", tool, tool},
+        {"/nonexistent:BIN", "", ""},
+        {"BIN/", "mytool", bin + "/mytool"},
+        {"BIN", "ls", none},
+        {":BIN", "ls", none},
+        {"BIN::", "ls", none},
+        {".:bin:BIN", "ls", none},
+        {"", "ls", none},
+        {nullptr, "ls", "/bin/ls"},
+        {nullptr, "mytool", none},
+    };
+    for (const auto& c : cases) {
+        std::string path = c.path ? c.path : "";
+        if (const std::size_t at = path.find("BIN"); at != std::string::npos)
+            path.replace(at, 3, bin);
+        SCOPED_TRACE((c.path ? path : "(unset)") + " " + c.name);
+        const testing::ScopedEnvironment environment{"PATH", path};
+        if (!c.path)
+            ::unsetenv("PATH");
+        EXPECT_EQ(ProgramOnPath(c.name), c.found);
+    }
     std::filesystem::current_path(here);
 }
 

@@ -37,23 +37,29 @@ std::string refusalOf(fs::file_type type) {
 } // namespace
 
 fs::path ReportTarget(const std::string& fileName) {
-    const std::optional<fs::path> target = LinkTarget(fileName);
-    if (!target)
+    const LinkTarget target = FindLinkTarget(fileName, LinkRule::Kernel);
+    if (target.refusal == LinkRefusal::Planted)
+        refuse(fileName, "it is another user's link in a sticky folder");
+    if (target.refusal != LinkRefusal::None)
         refuse(fileName, "too many levels of symbolic links");
     std::error_code error;
-    const fs::file_status status = fs::status(*target, error);
+    const fs::file_status status = fs::status(target.path, error);
     if (status.type() == fs::file_type::not_found) {
+        // A link must name a file that is there: the report would otherwise make a file wherever it points.
+        if (target.throughLink)
+            refuse(fileName, "it is a link that leads nowhere");
         // A new file: its directory must be there (what stands in the path is found by following it).
-        const fs::path directory = target->parent_path().empty() ? fs::path(".") : target->parent_path();
+        const fs::path directory =
+            target.path.parent_path().empty() ? fs::path(".") : target.path.parent_path();
         if (!fs::is_directory(directory, error))
             refuse(fileName, "no such directory");
-        return *target;
+        return target.path;
     }
     if (error)
         refuse(fileName, error.message());
     if (const std::string reason = refusalOf(status.type()); !reason.empty())
         refuse(fileName, reason);
-    return *target;
+    return target.path;
 }
 
 } // namespace tambrix::qtoutput

@@ -3,13 +3,12 @@
 #include "base/LinkTarget.h"
 #include "platform/linux/DatabaseFileIo.h"
 #include "platform/linux/FileDescriptor.h"
+#include "platform/linux/OwnedFolder.h"
+#include "platform/linux/StandardErrorNote.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <filesystem>
 #include <thread>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -20,25 +19,10 @@ namespace tambrix::platform::linuxos {
 
 namespace {
 
-// True when the caller's effective or supplementary groups hold `group`.
-bool inGroup(gid_t group) {
-    if (::getegid() == group)
-        return true;
-    std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
-    const int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
-    groups.resize(std::min(groups.size(), static_cast<std::size_t>(std::max(count, 0))));
-    return std::find(groups.begin(), groups.end(), group) != groups.end();
-}
-
-// The file's own write bit for the caller: the owner's, the group's or the others' bit, whichever class
-// the caller falls in. access() lets root write anything; this bit holds for root too, so that a file
-// made read-only stays unchanged whoever runs the program.
-bool writeBitSetFor(const struct stat& facts) {
-    if (facts.st_uid == ::geteuid())
-        return (facts.st_mode & S_IWUSR) != 0;
-    if (inGroup(facts.st_gid))
-        return (facts.st_mode & S_IWGRP) != 0;
-    return (facts.st_mode & S_IWOTH) != 0;
+// The owner's write bit of a file of the caller's own. access() lets root write anything; this bit holds for
+// root too, so that a file made read-only stays unchanged whoever runs the program.
+bool ownerMayWrite(const struct stat& facts) {
+    return (facts.st_mode & S_IWUSR) != 0;
 }
 
 std::string directoryOf(const std::string& path) {
@@ -48,37 +32,26 @@ std::string directoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Holds an exclusive advisory lock on a directory while it lives (when one could be had in time).
-class DirectoryLock {
+// Holds an exclusive advisory lock on a folder while it lives (when one could be had in time).
+class FolderLock {
 public:
-    explicit DirectoryLock(const std::string& directory)
-        : m_descriptor(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    explicit FolderLock(const OwnedFolder& folder)
+        : m_descriptor(::openat(folder.descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
         using namespace std::chrono_literals;
         if (!m_descriptor.valid())
             return;
         const auto giveUp = std::chrono::steady_clock::now() + 2s;
-        while (!(m_held = ::flock(m_descriptor.get(), LOCK_EX | LOCK_NB) == 0) &&
+        while (::flock(m_descriptor.get(), LOCK_EX | LOCK_NB) != 0 &&
                std::chrono::steady_clock::now() < giveUp)
             std::this_thread::sleep_for(5ms);
     }
 
-    bool held() const noexcept { return m_held; }
-
 private:
     FileDescriptor m_descriptor; // closing it releases the lock
-    bool m_held = false;
 };
 
-// Removes the temporary files that writers killed in the middle of a write left beside `target`.
-// Called only under the directory lock, when no other writer has one open.
-void removeLeftovers(const std::string& directory, const std::string& target) {
-    const std::string prefix = "." + target.substr(target.rfind('/') + 1) + "-";
-    std::error_code failed;
-    for (const auto& entry : std::filesystem::directory_iterator(directory, failed)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() == prefix.size() + 6 && name.starts_with(prefix))
-            ::unlink(entry.path().c_str());
-    }
+void noteNotSaved(const std::string& path, const std::string& why) {
+    NoteOnStandardError("the settings are not saved: " + path + " " + why);
 }
 
 } // namespace
@@ -90,24 +63,44 @@ std::optional<std::string> AtomicProfileStore::read(const std::string& path) {
 bool AtomicProfileStore::update(
     const std::string& path,
     const std::function<std::optional<std::string>(const std::string& current)>& change) {
-    // The file a link names is replaced and the link stays, also when that file does not exist yet.
-    const std::optional<std::filesystem::path> linkTarget = LinkTarget(path);
-    if (!linkTarget)
+    // The file a link names is replaced and the link stays, also when that file does not exist yet; only
+    // the caller's own links (and root's) are followed, into a folder of the caller's own.
+    const LinkTarget link = FindLinkTarget(path, LinkRule::OwnLinksOnly);
+    if (link.refusal == LinkRefusal::NotOwned) {
+        struct stat facts {};
+        noteNotSaved(link.path.string(), "is a symbolic link that " + (::lstat(link.path.c_str(), &facts) == 0
+                                                                           ? NotYoursReason(facts.st_uid)
+                                                                           : std::string("is not yours")));
         return false;
-    const std::string target = linkTarget->string();
+    }
+    if (link.refusal != LinkRefusal::None)
+        return false;
+    const std::string target = link.path.string();
     const std::string directory = directoryOf(target);
-    struct stat facts {};
-    // A missing directory is made by the write below, so the very first write goes without the lock.
-    const DirectoryLock lock(directory);
-    if (lock.held())
-        removeLeftovers(directory, target);
+    const std::string name = target.substr(target.rfind('/') + 1);
+    std::string why;
+    const std::optional<OwnedFolder> folder = OwnedFolder::open(directory, true, why);
+    if (!folder) {
+        if (!why.empty())
+            noteNotSaved(directory, why);
+        return false;
+    }
+    const FolderLock lock(*folder);
 
     std::string current;
     std::optional<unsigned> mode;
-    if (::stat(target.c_str(), &facts) == 0) {
-        if (!S_ISREG(facts.st_mode) || !writeBitSetFor(facts) || ::access(target.c_str(), W_OK) != 0)
+    struct stat facts {};
+    if (::fstatat(folder->descriptor(), name.c_str(), &facts, AT_SYMLINK_NOFOLLOW) == 0) {
+        // No regular file (a folder, or a link that took the file's place since its links were followed).
+        if (!S_ISREG(facts.st_mode))
             return false;
-        auto content = detail::readWholeFile(target, MaxFileBytes);
+        if (facts.st_uid != ::geteuid()) {
+            noteNotSaved(target, NotYoursReason(facts.st_uid));
+            return false;
+        }
+        if (!ownerMayWrite(facts) || ::faccessat(folder->descriptor(), name.c_str(), W_OK, 0) != 0)
+            return false;
+        auto content = folder->readOwnFile(name, MaxFileBytes, why);
         if (!content)
             return false;
         current = std::move(*content);
@@ -119,7 +112,7 @@ bool AtomicProfileStore::update(
     const std::optional<std::string> next = change(current);
     if (!next)
         return true;
-    return detail::writeAtomically(directory, target, *next, {.sync = true, .mode = mode});
+    return detail::writeAtomically(*folder, name, *next, {.sync = true, .mode = mode});
 }
 
 } // namespace tambrix::platform::linuxos

@@ -5,8 +5,11 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <random>
 #include <thread>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,42 +19,51 @@ namespace tambrix::platform::linuxos::detail {
 
 namespace {
 
-// Creates the directory and its missing parents (mode 0700, as a per-user cache); false when it is not
-// there afterwards.
-bool makeDirectories(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string prefix = path.substr(0, slash);
-        if (!prefix.empty() && ::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-        if (slash == std::string::npos)
-            break;
-    }
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Removes the temporary files named `prefix` and six characters in `directory` that no writer holds: each
+// Removes the temporary files named `prefix` and six characters in `folder` that no writer holds: each
 // writer keeps an exclusive lock on its own until it is renamed or removed, so one without a lock was left
 // by a writer that was killed or crashed in the middle of its write.
-void removeStaleTemporaries(const std::string& directory, const std::string& prefix) {
-    std::error_code failed;
-    for (std::filesystem::directory_iterator entry(directory, failed), end; !failed && entry != end;
-         entry.increment(failed)) {
-        const std::string name = entry->path().filename().string();
+void removeStaleTemporaries(const OwnedFolder& folder, const std::string& prefix) {
+    const int listed = ::openat(folder.descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* const listing = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (!listing) {
+        if (listed >= 0)
+            ::close(listed);
+        return;
+    }
+    const std::unique_ptr<DIR, int (*)(DIR*)> closer(listing, ::closedir);
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
         if (name.size() != prefix.size() + 6 || !name.starts_with(prefix))
             continue;
-        const std::string file = entry->path().string();
-        const FileDescriptor fd(
-            ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        const FileDescriptor fd(::openat(folder.descriptor(), name.c_str(),
+                                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat held {
         }, named{};
         if (!fd.valid() || ::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode) ||
             ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
             continue;
         // Only the file that was locked, not one that took its name since.
-        if (::lstat(file.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
-            ::unlink(file.c_str());
+        if (::fstatat(folder.descriptor(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            ::unlinkat(folder.descriptor(), name.c_str(), 0);
     }
+}
+
+// A new, empty file named `prefix` and six random letters or digits in `folder`, opened for writing;
+// the name goes to `name`. An invalid descriptor when none could be made.
+FileDescriptor makeTemporary(const OwnedFolder& folder, const std::string& prefix, std::string& name) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device device;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = prefix;
+        for (int letter = 0; letter < 6; ++letter)
+            name.push_back(kLetters[device() % (sizeof kLetters - 1)]);
+        FileDescriptor fd(::openat(folder.descriptor(), name.c_str(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (fd.valid() || errno != EEXIST)
+            return fd;
+    }
+    return {};
 }
 
 } // namespace
@@ -81,19 +93,15 @@ std::optional<std::string> readWholeFile(const std::string& path, std::size_t li
     return text;
 }
 
-bool writeAtomically(const std::string& directory, const std::string& path, std::string_view content,
+bool writeAtomically(const OwnedFolder& folder, const std::string& name, std::string_view content,
                      const AtomicWriteOptions& options) {
-    if (!makeDirectories(directory))
-        return false;
-    const std::size_t slash = path.rfind('/');
-    const std::string prefix = "." + path.substr(slash == std::string::npos ? 0 : slash + 1) + "-";
-    removeStaleTemporaries(directory, prefix);
+    const std::string prefix = "." + name + "-";
+    removeStaleTemporaries(folder, prefix);
 
     std::string temporary;
     FileDescriptor fd;
     for (int attempt = 0; !fd.valid(); ++attempt) {
-        temporary = directory + "/" + prefix + "XXXXXX";
-        fd.reset(::mkostemp(temporary.data(), O_CLOEXEC));
+        fd = makeTemporary(folder, prefix, temporary);
         if (!fd.valid())
             return false;
         const bool locked = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
@@ -103,7 +111,7 @@ bool writeAtomically(const std::string& directory, const std::string& path, std:
         if (locked && (::fstat(fd.get(), &info) != 0 || info.st_nlink > 0))
             break;
         // Another writer took the new file for stale in the moment before it was locked: make another.
-        ::unlink(temporary.c_str());
+        ::unlinkat(folder.descriptor(), temporary.c_str(), 0);
         fd.reset();
         if (attempt == 2)
             return false;
@@ -122,26 +130,27 @@ bool writeAtomically(const std::string& directory, const std::string& path, std:
     }
     written = written && (!options.sync || ::fsync(fd.get()) == 0);
     written = fd.close() && written;
-    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    if (!written ||
+        ::renameat(folder.descriptor(), temporary.c_str(), folder.descriptor(), name.c_str()) != 0) {
+        ::unlinkat(folder.descriptor(), temporary.c_str(), 0);
         return false;
     }
     return true;
 }
 
-bool mergeAtomically(const std::string& directory, const std::string& path, std::size_t limit,
+bool mergeAtomically(const OwnedFolder& folder, const std::string& name, std::size_t limit,
                      const std::function<std::string(const std::optional<std::string>& current)>& merge,
                      const AtomicWriteOptions& options) {
     using namespace std::chrono_literals;
-    if (!makeDirectories(directory))
-        return false;
-    // Closing the descriptor at the end releases the lock.
-    const FileDescriptor lock(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // A descriptor of the folder of its own: closing it at the end releases the lock.
+    const FileDescriptor lock(::openat(folder.descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     const auto giveUp = std::chrono::steady_clock::now() + 1s;
     while (lock.valid() && ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK &&
            std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(2ms);
-    return writeAtomically(directory, path, merge(readWholeFile(path, limit)), options);
+    // Only the caller's own file is merged; anything else there is replaced by it.
+    std::string why;
+    return writeAtomically(folder, name, merge(folder.readOwnFile(name, limit, why)), options);
 }
 
 FileStamp stampOf(const std::string& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/linux/FileIdentity.h"
+#include "platform/linux/OwnedFolder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-// File access shared by the package database's readers, its index cache and the settings store.
+// File access shared by the package database's readers, the caches and the settings store.
 namespace tambrix::platform::linuxos::detail {
 
 // The whole content of a regular file; nullopt when it cannot be opened or read, is not a regular file, or
@@ -25,23 +26,23 @@ struct AtomicWriteOptions {
     std::optional<unsigned> mode;
 };
 
-// Writes `content` to a temporary file in `directory` (created with its missing parents, mode 0700) and
-// renames it over `path`, so that a reader sees the old file or the new one, never a half-written one.
-// The temporary file is named after `path` with a leading dot, a dash and six characters; the writer holds
-// an exclusive lock (flock) on it until the rename, and removes it when a step fails. Temporary files of
-// `path` that no writer holds, left by a writer that was killed in the middle, are removed first. Without
-// `sync`, a crash of the machine may leave the new file empty or short (the package index takes that as
-// damaged and rebuilds). False when any step fails.
-bool writeAtomically(const std::string& directory, const std::string& path, std::string_view content,
+// Writes `content` to a temporary file in `folder` and renames it over the file `name` there, so that a
+// reader sees the old file or the new one, never a half-written one; every step is taken inside the folder
+// that was opened, never through its path. The temporary file is named after `name` with a leading dot, a
+// dash and six characters; the writer holds an exclusive lock (flock) on it until the rename, and removes
+// it when a step fails. Temporary files of `name` that no writer holds, left by a writer that was killed in
+// the middle, are removed first. Without `sync`, a crash of the machine may leave the new file empty or
+// short (the package index takes that as damaged and rebuilds). False when any step fails.
+bool writeAtomically(const OwnedFolder& folder, const std::string& name, std::string_view content,
                      const AtomicWriteOptions& options = {});
 
 // As writeAtomically(), with the content that `merge` makes of the file's current content (nullopt when
-// there is none, or it cannot be read or is larger than `limit`). The reading, the merge and the write
-// happen under an exclusive lock (flock) on `directory` that every merging writer takes, so that writers
-// that overlap each add to what the others wrote instead of the last one replacing it. A lock that is not
-// had within a second is gone without (the write is then a replacement, as writeAtomically's). False when
-// any step fails.
-bool mergeAtomically(const std::string& directory, const std::string& path, std::size_t limit,
+// there is none, it is not the caller's own regular file, or it cannot be read or is larger than `limit`).
+// The reading, the merge and the write happen under an exclusive lock (flock) on the folder that every
+// merging writer takes, so that writers that overlap each add to what the others wrote instead of the last
+// one replacing it. A lock that is not had within a second is gone without (the write is then a
+// replacement, as writeAtomically's). False when any step fails.
+bool mergeAtomically(const OwnedFolder& folder, const std::string& name, std::size_t limit,
                      const std::function<std::string(const std::optional<std::string>& current)>& merge,
                      const AtomicWriteOptions& options = {});
 

@@ -29,7 +29,7 @@ ProcessSurvey SurveyRunningProcesses(const std::vector<std::string>& wanted,
     return survey;
 }
 
-std::string ProgramOnPath(const std::string& name) {
+std::optional<std::string> ProgramOnPath(const std::string& name) {
     return linuxos::ProgramOnPath(name);
 }
 
@@ -58,7 +58,12 @@ MachineHelp MachineHelpTexts() {
         "error;\n"
         "--end ends it instead. SIGTERM and SIGHUP cancel a check as Ctrl+C does, and --end still ends\n"
         "the program (status 143, 129). A file that is no program image and has no \"#!\" line runs with\n"
-        "/bin/sh, as a shell runs it.\n",
+        "/bin/sh, as a shell runs it. A bare PROGRAM name is looked up in the absolute folders of PATH\n"
+        "only, never in the current folder (./PROGRAM checks the one here).\n"
+        "Another user's link in a sticky folder such as /tmp is never followed to write a report, and\n"
+        "a link that leads nowhere is refused. Caches are trusted, and caches and settings written,\n"
+        "only in folders and files of your own (root's under sudo -E); anything else is named on\n"
+        "standard error and left alone.\n",
         "--pid NAME stands for every process that can be read and whose executable's file name, whose\n"
         "argv[0]'s base name or whose comm name (when shorter than the 15 bytes the kernel keeps) is NAME.\n",
         "  tambrix --check python3 --format table -- -c 'import ssl'\n"

@@ -23,7 +23,7 @@ ProcessSurvey SurveyRunningProcesses(const std::vector<std::string>& wanted, con
     return survey;
 }
 
-std::string ProgramOnPath(const std::string& name) {
+std::optional<std::string> ProgramOnPath(const std::string& name) {
     return windows::ProgramOnPath(name);
 }
 

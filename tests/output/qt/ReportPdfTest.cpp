@@ -131,6 +131,7 @@ TEST_F(ReportPdfTest, OnlyARegularFileOrANewOneIsReplacedAndEverythingElseStaysA
     fs::create_symlink("fifo", top / "link-to-fifo");
     fs::create_symlink("folder", top / "link-to-folder");
     fs::create_symlink("missing/r.pdf", top / "link-into-nowhere");
+    fs::create_symlink("folder/new.pdf", top / "link-to-new");
     fs::create_symlink("loop", top / "loop");
     const struct {
         const char* name;
@@ -142,7 +143,8 @@ TEST_F(ReportPdfTest, OnlyARegularFileOrANewOneIsReplacedAndEverythingElseStaysA
         {"folder", "it is a directory"},
         {"link-to-fifo", "it is a named pipe"},
         {"link-to-folder", "it is a directory"},
-        {"link-into-nowhere", "no such directory"},
+        {"link-into-nowhere", "it is a link that leads nowhere"},
+        {"link-to-new", "it is a link that leads nowhere"},
         {"loop", "too many levels of symbolic links"},
     };
     const auto kinds = [&] {
@@ -170,18 +172,72 @@ TEST_F(ReportPdfTest, OnlyARegularFileOrANewOneIsReplacedAndEverythingElseStaysA
     EXPECT_EQ(kinds(), before) << "nothing replaced, nothing left behind";
     ::close(socket);
 
-    // A link to a regular file, and one to a file yet to be made: the report goes where each points.
-    const std::string old = directory.write("old.pdf", "the previous report");
-    fs::create_symlink("old.pdf", top / "link-to-old");
-    fs::create_symlink("folder/new.pdf", top / "link-to-new");
-    for (const char* link : {"link-to-old", "link-to-new"}) {
-        SCOPED_TRACE(link);
-        write((top / link).string(), grid);
-        EXPECT_TRUE(fs::is_symlink(top / link));
-        EXPECT_NE(testing::PdfText((top / link).string()).find("BIGLIB0003"), std::string::npos);
-    }
-    EXPECT_TRUE(fs::is_regular_file(top / "folder" / "new.pdf"));
+    // A link to a regular file: the report goes where it points, and the link stays.
+    directory.write("folder/old.pdf", "the previous report");
+    fs::create_symlink("folder/old.pdf", top / "link-to-old");
+    write((top / "link-to-old").string(), grid);
+    EXPECT_TRUE(fs::is_symlink(top / "link-to-old"));
+    EXPECT_NE(testing::PdfText((top / "folder" / "old.pdf").string()).find("BIGLIB0003"), std::string::npos);
     EXPECT_EQ(std::distance(fs::directory_iterator(top / "folder"), {}), 1) << "no temporary file";
+}
+
+// Another user's link in a sticky, world-writable folder such as /tmp is not followed, as the kernel's
+// fs.protected_symlinks does not follow it: the report would otherwise replace whatever file that user
+// points it at, a file of root's among them. The folder's owner's links and the caller's own are followed,
+// and so are anyone's in a folder that is not sticky or not writable by all.
+TEST_F(ReportPdfTest, ALinkInAStickyFolderIsFollowedOnlyWhenTheCallerOrTheFolderOwnerMadeIt) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "links and folders of another user are made by root";
+    const ResultGrid grid = checkedGrid(3);
+    const fs::path top = directory.path();
+    const std::string secret = directory.write("private/secret", "root's own");
+    ::chmod(secret.c_str(), 0600);
+    constexpr uid_t kOther = 65534;
+    const struct {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t linkOwner;
+        bool followed;
+    } cases[] = {
+        {"another user's link in a sticky folder", 01777, 0, kOther, false},
+        {"another user's link in a sticky folder of a third", 01777, 4242, kOther, false},
+        {"the caller's own link in a sticky folder", 01777, 4242, 0, true},
+        {"the folder owner's link in a sticky folder", 01777, kOther, kOther, true},
+        {"another user's link in a folder that is not sticky", 0777, 0, kOther, true},
+        {"another user's link in a sticky folder that others cannot write", 01775, 0, kOther, true},
+        {"another user's link to the folder, on the way to the file", 01777, 0, kOther, false},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = top / ("shared" + std::to_string(++index));
+        fs::create_directory(folder);
+        ASSERT_EQ(::chown(folder.c_str(), c.folderOwner, 0), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        // The link names the file, or (on the way) the folder that holds it.
+        const bool onTheWay = index == static_cast<int>(std::size(cases));
+        const fs::path link = folder / (onTheWay ? "private" : "report.pdf");
+        fs::create_symlink(onTheWay ? fs::path(secret).parent_path() : fs::path(secret), link);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, 0), 0);
+        const std::string file = onTheWay ? (link / "secret").string() : link.string();
+        directory.write("private/secret", "root's own");
+        if (c.followed) {
+            write(file, grid);
+            EXPECT_NE(testing::PdfText(secret).find("BIGLIB0003"), std::string::npos);
+        } else {
+            try {
+                write(file, grid);
+                ADD_FAILURE() << "written";
+            } catch (const ReportFileError& error) {
+                EXPECT_EQ(std::string(error.what()), "the report cannot be written to " + file +
+                                                         ": it is another user's link in a sticky folder");
+            }
+            std::ifstream in(secret, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "root's own");
+        }
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
 }
 
 TEST_F(ReportPdfTest, AStopRequestedAfterAPageOrBeforeTheRenameLeavesTheOldFile) {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <thread>
 
@@ -115,7 +116,7 @@ TEST(AtomicProfileStore, FollowsASymbolicLink) {
     EXPECT_TRUE(fs::is_symlink(loop));
 }
 
-TEST(AtomicProfileStore, TheWriteBitOfTheCallersClassDecidesAlsoForRoot) {
+TEST(AtomicProfileStore, OnlyTheCallersOwnFileIsWrittenAndOnlyWithItsOwnersWriteBitAlsoForRoot) {
     TempDirectory directory;
     AtomicProfileStore store;
     const uid_t me = ::geteuid();
@@ -131,9 +132,11 @@ TEST(AtomicProfileStore, TheWriteBitOfTheCallersClassDecidesAlsoForRoot) {
         {"own, read-only", me, myGroup, 0444, false},
         {"own, owner may write", me, myGroup, 0644, true},
         {"own, only group and others may write", me, myGroup, 0466, false},
-        {"another's, in my group, group may write", other, myGroup, 0464, true},
+        // Another user's file is never written, whatever its mode allows: as root under sudo -E, the
+        // settings would otherwise go into a file of the user's (or, through it, of anyone's).
+        {"another's, in my group, group may write", other, myGroup, 0464, false},
         {"another's, in my group, only others may write", other, myGroup, 0446, false},
-        {"another's, others may write", other, other, 0646, true},
+        {"another's, others may write", other, other, 0646, false},
         {"another's, others may not write", other, other, 0664, false},
     };
     for (const auto& c : cases) {
@@ -149,6 +152,78 @@ TEST(AtomicProfileStore, TheWriteBitOfTheCallersClassDecidesAlsoForRoot) {
         if (!c.written) {
             EXPECT_EQ(fs::status(file).permissions(), static_cast<fs::perms>(c.mode));
         }
+    }
+}
+
+// Root with another user's HOME (sudo -E, su -m) must not write its settings into that user's files, nor
+// through that user's links into a file of root's: such a settings file is left as it is, one line on
+// standard error names it, and whatever the link points at stays unchanged. The caller's own link is
+// followed as before.
+TEST(AtomicProfileStore, WritesNothingOfAnotherUsersAndNothingThroughTheirLinks) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "folders, files and links of another user are made by root";
+    constexpr uid_t kOther = 65534;
+    TempDirectory directory;
+    const auto pathOf = [&](const std::string& name) { return (directory.path() / name).string(); };
+    const std::string secret = directory.write("root/secret", "root's own");
+    ::chmod(secret.c_str(), 0600);
+    const auto giveAway = [](const std::string& path) {
+        ASSERT_EQ(::lchown(path.c_str(), kOther, kOther), 0);
+    };
+    const struct {
+        const char* name;
+        std::function<void(const std::string& folder)> make;
+        std::string note; // FOLDER stands for the settings folder
+    } cases[] = {
+        {"another user's folder",
+         [&](const std::string& folder) {
+             fs::create_directories(folder);
+             giveAway(folder);
+         },
+         "the settings are not saved: FOLDER belongs to user 65534, not to you"},
+        {"another user's file in the caller's folder",
+         [&](const std::string& folder) { giveAway(directory.write(folder + "/TAMBRIX.INI", "old")); },
+         "the settings are not saved: FOLDER/TAMBRIX.INI belongs to user 65534, not to you"},
+        {"another user's link to a file of root's",
+         [&](const std::string& folder) {
+             fs::create_directories(folder);
+             fs::create_symlink(secret, folder + "/TAMBRIX.INI");
+             giveAway(folder + "/TAMBRIX.INI");
+         },
+         "the settings are not saved: FOLDER/TAMBRIX.INI is a symbolic link that belongs to user 65534, not "
+         "to "
+         "you"},
+        {"another user's link to a folder of root's",
+         [&](const std::string& folder) {
+             fs::create_directories(fs::path(folder).parent_path());
+             fs::create_symlink(pathOf("root"), folder);
+             giveAway(folder);
+         },
+         "the settings are not saved: FOLDER is a symbolic link that belongs to user 65534, not to you"},
+        {"a missing folder inside another user's folder",
+         [&](const std::string& folder) {
+             fs::create_directories(fs::path(folder).parent_path());
+             giveAway(fs::path(folder).parent_path().string());
+         },
+         "the settings are not saved: FOLDER cannot be made inside PARENT, which belongs to user 65534, not "
+         "to you"},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = pathOf("home" + std::to_string(++index) + "/tambrix");
+        c.make(folder);
+        std::string note = c.note;
+        note.replace(note.find("FOLDER"), 6, folder);
+        if (const std::size_t at = note.find("PARENT"); at != std::string::npos)
+            note.replace(at, 6, fs::path(folder).parent_path().string());
+        AtomicProfileStore store;
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(writeFile(store, folder + "/TAMBRIX.INI", "[Init]\r\nLanguage=2\r\n"));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "tambrix: " + note + "\n");
+        EXPECT_EQ(contentOf(secret), "root's own");
+        EXPECT_FALSE(fs::exists(pathOf("root/TAMBRIX.INI")));
+        EXPECT_NE(contentOf(folder + "/TAMBRIX.INI"), "[Init]\r\nLanguage=2\r\n");
     }
 }
 

@@ -45,7 +45,10 @@ TEST(WriteAtomically, RemovesTheTemporaryFilesThatKilledWritersLeft) {
     const FileDescriptor writerAtWork(::open((directory / (stale + "inWork")).c_str(), O_RDONLY | O_CLOEXEC));
     ASSERT_EQ(::flock(writerAtWork.get(), LOCK_EX | LOCK_NB), 0);
 
-    ASSERT_TRUE(writeAtomically(directory.string(), target, "index"));
+    std::string why;
+    const std::optional<OwnedFolder> folder = OwnedFolder::open(directory.string(), false, why);
+    ASSERT_TRUE(folder) << why;
+    ASSERT_TRUE(writeAtomically(*folder, "dpkg-0123456789abcdef.index", "index"));
     EXPECT_EQ(namesIn(directory),
               (std::set<std::string>{"dpkg-0123456789abcdef.index", stale + "inWork", stale + "abcdefg",
                                      ".file-kinds-a1B2c3", "dpkg-0123456789abcdef.index-a1B2c3",

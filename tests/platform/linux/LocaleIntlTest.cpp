@@ -2,6 +2,7 @@
 
 #include "base/TextEncoding.h"
 #include "platform/DateTimeFormats.h"
+#include "platform/ProfileFile.h"
 #include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +12,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include <locale.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // The C library's newlocale() never frees the list it makes of LOCPATH's directories (a small block each
@@ -397,6 +401,53 @@ TEST_F(ReadIntlSettingsTest, FallsBackToTheLocale) {
     EXPECT_EQ(summary(ReadIntlSettings("")), UsDefaults) << "no profile directory";
     writeWinIni("[windows]\nload=\n");
     EXPECT_EQ(summary(ReadIntlSettings(m_directory.string())), UsDefaults) << "WIN.INI without [intl]";
+}
+
+// WIN.INI is read as TAMBRIX.INI is: only a regular file, without waiting for a writer, and no more than a
+// settings file may hold. A link to /dev/zero would otherwise be read until memory runs out, a FIFO would
+// stop every check, and a file of gigabytes would be read whole. Each read runs in a child process that an
+// alarm ends, so that a read that blocks fails instead of stopping the test.
+TEST_F(ReadIntlSettingsTest, OnlyARegularFileOfAtMostTheSettingsLimitIsRead) {
+    const fs::path winIni = m_directory / "WIN.INI";
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        std::string expected;
+    } cases[] = {
+        {"a regular file", [&] { writeWinIni("[intl]\nsDate=-\n"); },
+         "<none>|-|<none>|<none>|<none>|<none>|<none>"},
+        {"a link to a regular file",
+         [&] {
+             std::ofstream(m_directory / "real.ini", std::ios::binary) << "[intl]\nsDate=-\n";
+             fs::create_symlink("real.ini", winIni);
+         },
+         "<none>|-|<none>|<none>|<none>|<none>|<none>"},
+        {"a FIFO without a writer", [&] { ASSERT_EQ(::mkfifo(winIni.c_str(), 0600), 0); }, UsDefaults},
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", winIni); }, UsDefaults},
+        {"larger than a settings file may be",
+         [&] {
+             writeWinIni("[intl]\nsDate=-\n");
+             fs::resize_file(winIni, kLargestProfileFile + 1);
+         },
+         UsDefaults},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ignored;
+        fs::remove(winIni, ignored);
+        fs::remove(m_directory / "real.ini", ignored);
+        c.make();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::alarm(20);
+            ::_exit(summary(ReadIntlSettings(m_directory.string())) == c.expected ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
+                                    : "another result");
+    }
 }
 
 } // namespace

@@ -14,24 +14,35 @@ bool isExecutableFile(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
+// The folders searched: $PATH, or the system's default path when PATH is not set at all.
+std::string searchPath() {
+    if (const char* path = std::getenv("PATH"))
+        return path;
+    std::string defaults(::confstr(_CS_PATH, nullptr, 0), '\0');
+    if (defaults.empty() || ::confstr(_CS_PATH, defaults.data(), defaults.size()) == 0)
+        return "/bin:/usr/bin";
+    defaults.pop_back(); // the terminating zero that confstr counts
+    return defaults;
+}
+
 } // namespace
 
-std::string ProgramOnPath(const std::string& name) {
+std::optional<std::string> ProgramOnPath(const std::string& name) {
     if (name.empty() || name.find('/') != std::string::npos)
         return name;
-    struct stat info {};
-    if (::stat(name.c_str(), &info) == 0)
-        return name;
-    const char* path = std::getenv("PATH");
-    std::string_view rest = path ? path : "";
+    const std::string folders = searchPath();
+    std::string_view rest = folders;
     while (true) {
         const auto colon = rest.find(':');
-        const std::string_view directory = rest.substr(0, colon);
-        const std::string candidate = directory.empty() ? name : std::string(directory) + '/' + name;
-        if (isExecutableFile(candidate))
-            return candidate;
+        const std::string_view folder = rest.substr(0, colon);
+        // Only absolute folders: an empty or relative entry would be taken from the current folder.
+        if (folder.starts_with('/')) {
+            const std::string candidate = std::string(folder) + (folder.ends_with('/') ? "" : "/") + name;
+            if (isExecutableFile(candidate))
+                return candidate;
+        }
         if (colon == std::string_view::npos)
-            return name;
+            return std::nullopt;
         rest.remove_prefix(colon + 1);
     }
 }

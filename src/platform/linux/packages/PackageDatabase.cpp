@@ -1,6 +1,8 @@
 #include "platform/linux/packages/PackageDatabase.h"
 
 #include "platform/linux/DatabaseFileIo.h"
+#include "platform/linux/OwnedFolder.h"
+#include "platform/linux/StandardErrorNote.h"
 #include "platform/linux/packages/DpkgStatusFile.h"
 #include "platform/linux/packages/PackageIndexBuilder.h"
 #include "platform/linux/packages/PackageIndexFile.h"
@@ -41,11 +43,18 @@ struct PackageDatabase::State {
         if (!stamps[StatusFile].present)
             return;
 
-        const std::string indexPath = cacheDirectory.empty()
-                                          ? std::string()
-                                          : cacheDirectory + '/' + indexFileName(dpkgRoot, fileSystemRoot);
-        if (!indexPath.empty()) {
-            if (auto bytes = readWholeFile(indexPath, MaxIndexBytes)) {
+        const std::string indexName = indexFileName(dpkgRoot, fileSystemRoot);
+        std::string why;
+        // Only a folder of the caller's own holds an index that is trusted, and takes a new one.
+        std::optional<OwnedFolder> folder = OwnedFolder::open(cacheDirectory, false, why);
+        const bool refused = !why.empty();
+        if (refused)
+            NoteCacheFolderRefused(cacheDirectory, why);
+        if (folder) {
+            auto bytes = folder->readOwnFile(indexName, MaxIndexBytes, why);
+            if (!why.empty())
+                NoteOnStandardError(cacheDirectory + '/' + indexName + " is ignored: it " + why);
+            if (bytes) {
                 auto cached = PackageIndex::fromBytes(std::move(*bytes));
                 if (cached && cached->describes(stamps, dpkgRoot, fileSystemRoot)) {
                     index = std::move(cached);
@@ -64,8 +73,12 @@ struct PackageDatabase::State {
                 builder.addList(package, std::move(*list));
         }
         std::string bytes = builder.image(dpkgRoot, fileSystemRoot, stamps, *packages);
-        if (!indexPath.empty())
-            writeAtomically(cacheDirectory, indexPath, bytes);
+        if (!folder && !refused)
+            folder = OwnedFolder::open(cacheDirectory, true, why);
+        if (folder)
+            writeAtomically(*folder, indexName, bytes);
+        else if (!why.empty())
+            NoteCacheFolderRefused(cacheDirectory, why);
         index = PackageIndex::fromBytes(std::move(bytes));
     }
 

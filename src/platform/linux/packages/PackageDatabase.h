@@ -21,7 +21,10 @@ namespace tambrix::platform::linuxos {
 // Reading every file list costs about as much as one `dpkg -S`, so the resolved lookup table is kept in a
 // compact index file under the cache directory. The index records the identity, size and modification time
 // of the status file and the info/ and updates/ directories and is rebuilt (written to a temporary file
-// and renamed into place) whenever one of them differs; a damaged index is rebuilt as well.
+// and renamed into place) whenever one of them differs; a damaged index is rebuilt as well. The index is
+// read and written only in a cache directory of the caller's own (see OwnedFolder); in another user's, or
+// one reached through another user's link, it is rebuilt in memory, and an index file that is a link or
+// another user's is not read; each says so in one line on standard error.
 //
 // The database is read on the first lookup and kept for the life of the object: create a new one to see
 // later changes. Not safe for concurrent use from several threads.

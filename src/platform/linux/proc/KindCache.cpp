@@ -2,6 +2,8 @@
 
 #include "platform/linux/ContentChecksum.h"
 #include "platform/linux/DatabaseFileIo.h"
+#include "platform/linux/OwnedFolder.h"
+#include "platform/linux/StandardErrorNote.h"
 
 #include <cstring>
 #include <exception>
@@ -62,7 +64,19 @@ void KindCache::load() {
     m_loaded = true;
     if (m_path.empty())
         return;
-    const auto bytes = detail::readWholeFile(m_path, HeaderSize + MaxEntries * EntrySize);
+    std::string why;
+    const std::optional<OwnedFolder> folder = OwnedFolder::open(m_directory, false, why);
+    if (!folder) {
+        // Another user's folder, or a link to elsewhere: its entries are not trusted, and nothing is written.
+        if (!why.empty()) {
+            NoteCacheFolderRefused(m_directory, why);
+            m_untrusted = true;
+        }
+        return;
+    }
+    const auto bytes = folder->readOwnFile(fileName(), HeaderSize + MaxEntries * EntrySize, why);
+    if (!why.empty())
+        NoteOnStandardError(m_path + " is ignored: it " + why);
     if (!bytes)
         return;
     const auto entries = parse(*bytes);
@@ -94,7 +108,18 @@ ExecutableKind KindCache::kindOf(const MappedFile& file, const Classifier& class
 bool KindCache::save() noexcept {
     if (!m_gained || m_path.empty())
         return true;
+    if (m_untrusted)
+        return false;
     try {
+        std::string why;
+        const std::optional<OwnedFolder> folder = OwnedFolder::open(m_directory, true, why);
+        if (!folder) {
+            if (!why.empty()) {
+                NoteCacheFolderRefused(m_directory, why);
+                m_untrusted = true;
+            }
+            return false;
+        }
         // Entries that other processes saved since this one read the file are kept: checks that run at
         // the same time each add what they judged.
         const auto merged = [this](const std::optional<std::string>& current) {
@@ -111,13 +136,17 @@ bool KindCache::save() noexcept {
                 entries.resize(MaxEntries);
             return serialize(entries);
         };
-        if (!detail::mergeAtomically(m_directory, m_path, HeaderSize + MaxEntries * EntrySize, merged))
+        if (!detail::mergeAtomically(*folder, fileName(), HeaderSize + MaxEntries * EntrySize, merged))
             return false;
         m_gained = false;
         return true;
     } catch (const std::exception&) {
         return false; // out of memory: the cache only saves work, so it is simply not written
     }
+}
+
+std::string KindCache::fileName() const {
+    return m_path.substr(m_path.rfind('/') + 1);
 }
 
 std::optional<std::vector<KindCache::Entry>> KindCache::parse(std::string_view bytes) {

@@ -35,8 +35,11 @@ std::optional<FileVersion> VersionOf(const MappedFile& file);
 // need not read the header of every file that some process maps. An entry answers only for a file whose
 // version is the same in every field; any other file is judged afresh. The file is read on the first
 // lookup; a file that is damaged (its check value does not match), too large or of another format is
-// ignored, its files judged afresh (and it is replaced at the next save). Not safe for concurrent use from
-// several threads.
+// ignored, its files judged afresh (and it is replaced at the next save). The cache is trusted only in a
+// folder of the caller's own (see OwnedFolder): in another user's folder, or one reached through another
+// user's link, it is neither read nor written, and the kinds are kept in memory; a cache file that is a link
+// or another user's is not read and is replaced at the next save. Each says so in one line on standard
+// error. Not safe for concurrent use from several threads.
 class KindCache {
 public:
     using Classifier = std::function<ExecutableKind(const MappedFile&)>;
@@ -50,8 +53,8 @@ public:
 
     // Writes the cache file when entries were added since it was read or last written, keeping the entries
     // that other processes saved to it meanwhile (merged under the writers' lock, so that checks run at
-    // the same time lose none of each other's). False when that write failed (the entries stay, to be
-    // written at the next save). Never throws.
+    // the same time lose none of each other's). False when that write failed or the folder is not the
+    // caller's (the entries stay, to be written at the next save). Never throws.
     bool save() noexcept;
 
     // The file format: a header of a magic, a version, a check value over the rest and an entry count, then
@@ -75,11 +78,13 @@ private:
         bool used = false;
     };
     void load();
+    std::string fileName() const; // the cache file's name in m_directory
 
     std::string m_directory;
     std::string m_path;
     bool m_loaded = false;
     bool m_gained = false;
+    bool m_untrusted = false; // the folder is not the caller's: nothing is read or written there
     std::unordered_map<FileVersion, Known, VersionHash> m_entries;
 };
 

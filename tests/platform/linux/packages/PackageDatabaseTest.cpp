@@ -467,6 +467,50 @@ TEST(PackageDatabaseTest, AnswersWhenTheIndexCannotBeWritten) {
     expectLookups(again, FixtureLookups);
 }
 
+// The index decides which package owns a file; under sudo -E its folder is the user's. An index is read and
+// written only in a folder of the caller's own, and only when the file is the caller's: otherwise the
+// database is read afresh (into memory, or into a file of the caller's own in the caller's folder), and
+// one line says why.
+TEST(PackageDatabaseTest, TrustsAndWritesAnIndexOnlyInTheCallersOwnFolder) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "folders and files of another user are made by root";
+    constexpr uid_t kOther = 65534;
+    const struct {
+        const char* name;
+        bool folderOfAnother;
+        const char* note; // after the cache folder's path
+        bool written;     // an index file of the caller's is there afterwards
+    } cases[] = {
+        {"another user's folder", true,
+         " is not used: it belongs to user 65534, not to you; the caches are kept in memory", false},
+        {"another user's index in the caller's folder", false,
+         " is ignored: it belongs to user 65534, not to you", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture fixture;
+        fixture.database().ownerOf(Libc);
+        ASSERT_EQ(fixture.indexFiles().size(), 1u);
+        const fs::path index = fixture.indexFiles().front();
+        ASSERT_EQ(::chown(index.c_str(), kOther, kOther), 0);
+        if (c.folderOfAnother) {
+            ASSERT_EQ(::chown(fixture.cache.c_str(), kOther, kOther), 0);
+        }
+        const std::string expected =
+            "tambrix: " +
+            (c.folderOfAnother ? "the cache folder " + fixture.cache.string() : index.string()) + c.note +
+            "\n";
+        ::testing::internal::CaptureStderr();
+        auto database = fixture.database();
+        expectLookups(database, FixtureLookups);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), expected);
+        struct stat facts {};
+        ASSERT_EQ(::lstat(index.c_str(), &facts), 0);
+        EXPECT_EQ(facts.st_uid, c.written ? 0u : kOther);
+        EXPECT_EQ(fixture.indexFiles().size(), 1u) << "no temporary file left";
+    }
+}
+
 TEST(PackageDatabaseTest, KeepsTheIndexesOfSeveralDatabasesApart) {
     Fixture one;
     Fixture other;

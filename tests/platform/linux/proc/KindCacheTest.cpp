@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tambrix::platform::linuxos {
 namespace {
@@ -215,6 +216,104 @@ TEST_F(KindCacheTest, AnUnwritableCacheDirectoryChangesNoAnswer) {
     EXPECT_EQ(unwritable.kindOf(mapped(program), classify), ExecutableKind::Elf);
     EXPECT_EQ(judged, 1);
     EXPECT_FALSE(unwritable.save()); // still unsaved, tried again
+}
+
+// The check value of a cache file is public, so anyone can forge one that calls a library no image, which
+// then vanishes from the result. Under sudo -E root's cache folder is the user's: a cache is trusted and
+// written only in a folder of the caller's own, reached through no other user's link, and a cache file is
+// read only when it is the caller's own and no link. What is refused is named in one line on standard error.
+TEST_F(KindCacheTest, OnlyTheCallersOwnFolderAndFileAreTrustedAndWritten) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "folders and files of another user are made by root";
+    constexpr uid_t kOther = 65534;
+    const std::string forged = KindCache::serialize({{*VersionOf(mapped(program)), ExecutableKind::Other}});
+    const testing::TempDirectory top;
+    const auto pathOf = [&](const std::string& name) { return (top.path() / name).string(); };
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& folder)> make;
+        std::string note; // "FOLDER" stands for the cache folder
+        bool saved;       // the caller's own cache file is there afterwards
+    };
+    const auto forge = [&](const std::string& file, uid_t owner) {
+        fs::create_directories(fs::path(file).parent_path());
+        std::ofstream(file, std::ios::binary) << forged;
+        ASSERT_EQ(::lchown(file.c_str(), owner, owner), 0);
+    };
+    const Case cases[] = {
+        {"another user's folder",
+         [&](const std::string& folder) {
+             forge(folder + "/file-kinds", kOther);
+             ASSERT_EQ(::chown(folder.c_str(), kOther, kOther), 0);
+         },
+         "the cache folder FOLDER is not used: it belongs to user 65534, not to you; the caches are kept in "
+         "memory",
+         false},
+        {"another user's link to a folder of the caller's",
+         [&](const std::string& folder) {
+             forge(pathOf("root-owned/file-kinds"), 0);
+             fs::create_symlink(pathOf("root-owned"), folder);
+             ASSERT_EQ(::lchown(folder.c_str(), kOther, kOther), 0);
+         },
+         "the cache folder FOLDER is not used: it is a symbolic link that belongs to user 65534, not to you; "
+         "the caches are kept in memory",
+         false},
+        {"a missing folder inside another user's folder",
+         [&](const std::string& folder) {
+             fs::create_directories(fs::path(folder).parent_path());
+             ASSERT_EQ(::chown(fs::path(folder).parent_path().c_str(), kOther, kOther), 0);
+         },
+         "the cache folder FOLDER is not used: it cannot be made inside " + pathOf("inside") +
+             ", which belongs to user 65534, not to you; the caches are kept in memory",
+         false},
+        {"another user's cache file in the caller's folder",
+         [&](const std::string& folder) { forge(folder + "/file-kinds", kOther); },
+         "FOLDER/file-kinds is ignored: it belongs to user 65534, not to you", true},
+        {"a cache file that is a link",
+         [&](const std::string& folder) {
+             forge(pathOf("elsewhere/forged"), 0);
+             fs::create_directories(folder);
+             fs::create_symlink(pathOf("elsewhere/forged"), folder + "/file-kinds");
+         },
+         "FOLDER/file-kinds is ignored: it is a symbolic link", true},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = pathOf(index == 2 ? "inside/cache" : "cache" + std::to_string(index));
+        ++index;
+        c.make(folder);
+        std::string note = c.note;
+        note.replace(note.find("FOLDER"), 6, folder);
+        judged = 0;
+        ::testing::internal::CaptureStderr();
+        {
+            KindCache refused(folder, folder + "/" + KindCacheFileName);
+            EXPECT_EQ(refused.kindOf(mapped(program), classify), ExecutableKind::Elf);
+            EXPECT_EQ(refused.save(), c.saved);
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "tambrix: " + note + "\n");
+        EXPECT_EQ(judged, 1) << "judged afresh, not taken from the forged file";
+        const auto contentOf = [](const std::string& file) {
+            std::ifstream in(file, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        struct stat saved {};
+        if (c.saved) {
+            ASSERT_EQ(::lstat((folder + "/file-kinds").c_str(), &saved), 0);
+            EXPECT_TRUE(S_ISREG(saved.st_mode) && saved.st_uid == 0)
+                << "the caller's own file took its place";
+            EXPECT_NE(contentOf(folder + "/file-kinds"), forged);
+        } else {
+            EXPECT_TRUE(!fs::exists(folder) || contentOf(folder + "/file-kinds") == forged)
+                << "nothing written";
+        }
+        for (const std::string& file : {pathOf("root-owned/file-kinds"), pathOf("elsewhere/forged")}) {
+            if (fs::exists(file)) {
+                EXPECT_EQ(contentOf(file), forged) << file;
+            }
+        }
+    }
 }
 
 TEST_F(KindCacheTest, DeletedFilesAndFilesWhoseInodeMovedAreNeverCached) {
