@@ -239,6 +239,31 @@ TEST_F(ProgramLauncherTest, ASleepIsWaitedForWhereItEndsWithinTheLimitAndSaidWhe
     }
 }
 
+TEST_F(ProgramLauncherTest, AWaitThatRunsOutSaysWhatItSaw) {
+    // A program that computes for ever without a change of its mappings (an animation) is said to be still
+    // running, its mappings unchanged; one that keeps starting processes, to be still changing.
+    m_options.limit = 1500ms;
+    const struct {
+        std::string name;
+        std::string body;
+        std::string said;
+    } cases[] = {
+        {"computes", "while :; do :; done", "its mappings unchanged for the last"},
+        {"starts-processes", "while :; do /bin/true; done", "mappings were still changing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartedProgram started = start(script(c.name, c.body));
+        const ProcessGuard guard(started.pid);
+        EXPECT_EQ(started.settledBy, SettledBy::Limit);
+        ASSERT_EQ(started.caveats.size(), 1u);
+        EXPECT_EQ(started.caveats.front().kind, "limit");
+        EXPECT_NE(started.caveats.front().text.find(c.said), std::string::npos)
+            << started.caveats.front().text;
+        ::kill(-started.pid, SIGKILL);
+    }
+}
+
 TEST_F(ProgramLauncherTest, TheLimitEndsTheWaitForAProgramThatDoesNotSettle) {
     m_options.settle = 60s;
     m_options.limit = 300ms;
