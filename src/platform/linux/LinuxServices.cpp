@@ -199,7 +199,8 @@ std::vector<RunningProcess> LinuxServices::otherRunningProgramProcesses() {
         return running;
     std::vector<int> pids = m_table.scanner().sessionMembers(m_lastPid);
     if (m_view && m_view->pid == m_lastPid && m_view->watch) {
-        for (const std::vector<int>& more : {m_view->watch->runningProcesses(), m_view->watch->processesLetGo()})
+        for (const std::vector<int>& more :
+             {m_view->watch->runningProcesses(), m_view->watch->processesLetGo()})
             pids.insert(pids.end(), more.begin(), more.end());
     }
     std::sort(pids.begin(), pids.end());
@@ -210,7 +211,8 @@ std::vector<RunningProcess> LinuxServices::otherRunningProgramProcesses() {
         char target[4096];
         const std::string link = m_options.procRoot + '/' + std::to_string(pid) + "/exe";
         const ssize_t got = ::readlink(link.c_str(), target, sizeof target);
-        running.push_back({pid, got > 0 ? std::string(target, static_cast<std::size_t>(got)) : std::string()});
+        running.push_back(
+            {pid, got > 0 ? std::string(target, static_cast<std::size_t>(got)) : std::string()});
     }
     return running;
 }

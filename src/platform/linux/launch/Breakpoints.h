@@ -78,8 +78,8 @@ struct StepRegisters {
 
 // Carries out the breakpoint's first instruction for the thread `pid` stopped at it (`registers.ip` one past
 // the trap; a thread the caller traces) and leaves the registers where the thread goes on: a return (its
-// address read from the thread's stack), an indirect-branch marker, a move of a constant into eax, a move from rcx to r10. False when that
-// cannot be done (the stack cannot be read).
+// address read from the thread's stack), an indirect-branch marker, a move of a constant into eax, a move
+// from rcx to r10. False when that cannot be done (the stack cannot be read).
 bool StepOver(const std::string& procRoot, int pid, const Breakpoint& point, StepRegisters& registers);
 
 } // namespace tambrix::platform::linuxos

@@ -144,9 +144,9 @@ private:
     std::set<int> m_stopped;   // threads in a job-control stop
 
     // The watch thread's own.
-    std::map<int, int> m_leaders;     // thread -> the process it belongs to
-    std::map<int, Process> m_known;   // by process
-    std::set<int> m_detachAtStop;     // threads of processes being let go
+    std::map<int, int> m_leaders;   // thread -> the process it belongs to
+    std::map<int, Process> m_known; // by process
+    std::set<int> m_detachAtStop;   // threads of processes being let go
     // By the file's device and inode: where the functions we stop at lie.
     std::map<std::pair<std::uint64_t, std::uint64_t>, std::optional<ElfSymbolOffsets>> m_symbols;
     // By process: the files its kept looks show.
