@@ -107,7 +107,7 @@ void WindowsServices::startProgram(const std::string& path, ShowCommand show) {
     const std::string directory = std::exchange(m_startDirectory, std::string());
     auto run = std::make_unique<ProgramRun>(path, startArguments(), directory, show, m_options.run);
     m_lastPid = static_cast<int>(run->pid());
-    m_startFacts = {false, run->settle([this] { dispatchMessages(); })};
+    m_startFacts = {false, run->settle([this] { dispatchMessages(); }), {}};
     m_run = std::move(run);
     m_before = m_lastLive;
     m_view = true;
