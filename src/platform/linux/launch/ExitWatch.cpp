@@ -4,6 +4,8 @@
 #include "platform/linux/launch/ElfDynamicSymbols.h"
 #include "platform/linux/launch/ExecPrivileges.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -576,7 +578,10 @@ bool ExitWatch::onBreakpoint(int tid, bool releasing) {
         for (const auto& [other, entry] : m_known)
             if (entry.space && (point = entry.space->hitAt(registers.rip)) != nullptr)
                 break;
-        if (!point)
+        // Ours only where this memory holds our trap followed by the rest of that function's bytes.
+        std::array<std::uint8_t, 16> here{};
+        if (!point || !ReadTraceeMemory(m_procRoot, tid, point->address, here.data(), here.size()) ||
+            here[0] != 0xcc || !std::equal(here.begin() + 1, here.end(), point->code.begin() + 1))
             return false;
         WriteTraceeMemory(m_procRoot, tid, point->address, point->code.data(), 1);
         registers.rip = point->address;
