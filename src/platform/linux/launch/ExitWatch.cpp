@@ -431,8 +431,10 @@ void ExitWatch::onNewTask(int parent, int child, int event) {
     const auto parentInfo = m_known.find(process);
     const std::shared_ptr<BreakpointSet> parentSpace =
         parentInfo == m_known.end() ? nullptr : parentInfo->second.space;
-    if (event == PTRACE_EVENT_VFORK && parentSpace)
-        made.space = parentSpace; // one memory until the child executes or ends
+    // One memory until the child executes or ends. The parent's report of a vfork can come after the
+    // child's own reports, even after its exec: an image of its own keeps its own breakpoints.
+    if (event == PTRACE_EVENT_VFORK && parentSpace && !made.executed)
+        made.space = parentSpace;
     else if (!made.space)
         made.space =
             parentSpace ? std::make_shared<BreakpointSet>(*parentSpace) : std::make_shared<BreakpointSet>();
@@ -465,6 +467,7 @@ void ExitWatch::onEvent(int tid, int event, bool releasing) {
         Process& process = m_known[tid];
         process.space = std::make_shared<BreakpointSet>();
         process.rearmAtVforkDone = false;
+        process.executed = true;
         ProcessCapture look;
         if (capture(tid, false, &look) && !releasing)
             armLoader(tid, look);

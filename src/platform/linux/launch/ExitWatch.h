@@ -96,6 +96,7 @@ private:
         int parent = 0;                       // the traced process that made it; 0 for the started one
         std::shared_ptr<BreakpointSet> space; // shared with its parent while it is a vfork child
         bool rearmAtVforkDone = false;        // a vfork child let go took the shared breakpoints out
+        bool executed = false;                // has executed an image of its own since it was made
     };
 
     ExitWatch(int pid, std::string procRoot);
