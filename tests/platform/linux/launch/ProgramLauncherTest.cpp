@@ -264,6 +264,26 @@ TEST_F(ProgramLauncherTest, AWaitThatRunsOutSaysWhatItSaw) {
     }
 }
 
+TEST_F(ProgramLauncherTest, ShellsThatStartProgramAfterProgramRunEachToItsEnd) {
+    // Eight shells at once start a program after another, each with vfork, so that the reports of parents
+    // and children come in every order. Each program must run as it would without the watch (none ended
+    // by a trap of the watch's).
+    std::string body;
+    for (int shell = 0; shell < 8; ++shell) {
+        const std::string marker = (m_directory / ("done" + std::to_string(shell))).string();
+        body += "(i=0; while [ $i -lt 100 ]; do /bin/true || { echo \"failed at $i: $?\" > '" + marker +
+                "'; exit 1; }; i=$((i + 1)); done; echo ok > '" + marker + "') &\n";
+    }
+    StartedProgram started = start(script("start-many", body + "wait"));
+    const ProcessGuard guard(started.pid);
+    for (int shell = 0; shell < 8; ++shell) {
+        SCOPED_TRACE(shell);
+        const std::string name = "done" + std::to_string(shell);
+        ASSERT_TRUE(eventually([&] { return fs::exists(m_directory / name); }));
+        EXPECT_EQ(readText(name), "ok\n");
+    }
+}
+
 TEST_F(ProgramLauncherTest, TheLimitEndsTheWaitForAProgramThatDoesNotSettle) {
     m_options.settle = 60s;
     m_options.limit = 300ms;
