@@ -14,11 +14,6 @@ ProfileDocument load(const std::string& file) {
 
 } // namespace
 
-std::string ReadProfileString(const std::string& file, const std::string& section, const std::string& key,
-                              const std::string& defaultValue) {
-    return load(file).readString(section, key, defaultValue);
-}
-
 std::optional<IntlSection> ReadProfileSection(const std::string& file, const std::string& section) {
     return load(file).section(section);
 }

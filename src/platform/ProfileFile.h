@@ -16,10 +16,6 @@ inline constexpr std::size_t kLargestProfileFile = std::size_t{64} << 20;
 // file of at most kLargestProfileFile bytes is read, opened without waiting (ReadRegularFile); anything else
 // (missing, unreadable, a directory, a FIFO, a device, larger) reads as empty.
 
-// The value of `key` in `section`, or `defaultValue` when absent; at most 254 bytes.
-std::string ReadProfileString(const std::string& file, const std::string& section, const std::string& key,
-                              const std::string& defaultValue);
-
 // Every key of `section`; nullopt when the file cannot be read or has no such section.
 std::optional<IntlSection> ReadProfileSection(const std::string& file, const std::string& section);
 

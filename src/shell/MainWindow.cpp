@@ -235,7 +235,6 @@ void MainWindow::startUp() {
         return;
     }
     atHandlerEdge([&] {
-        FinishStartUp(values, m_services);
         if (values.applyLanguage)
             applyLanguage();
     });

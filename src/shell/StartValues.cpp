@@ -91,8 +91,6 @@ void KeepOnAScreen(StartValues& values) {
     values.top = placed.top;
 }
 
-void FinishStartUp(const StartValues&, platform::SystemServices&) {}
-
 void SaveEndValues(const StartValues& values, platform::SystemServices& services) {
     platform::linuxos::AtomicProfileStore store;
     app::SettingsFile settings(store, services.profileDirectory());

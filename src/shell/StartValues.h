@@ -42,10 +42,6 @@ void LoadStartValues(StartValues& values, platform::SystemServices& services, in
 // screen of the desktop (a monitor that was unplugged).
 void KeepOnAScreen(StartValues& values);
 
-// Start-up's second step after the values are applied to the window (its FormCreate work beyond the
-// values); nothing more: the settings and the language's write are done by LoadStartValues.
-void FinishStartUp(const StartValues& values, platform::SystemServices& services);
-
 // The close handler's writing of TAMBRIX.INI from what the window holds when it closes (the bounds of the
 // normal window), in one atomic save; a file that cannot be written loses the values silently.
 void SaveEndValues(const StartValues& values, platform::SystemServices& services);

@@ -217,7 +217,7 @@ TEST(TambrixCommand, ShellEndsBeforeItTouchesTheSettingsAndShellInLowerCaseOpens
             ::usleep(10000);
     }
     EXPECT_TRUE(written);
-    EXPECT_EQ(::waitpid(window.pid, &status, WNOHANG), 0) << "the window ended";
+    EXPECT_EQ(::waitpid(window.pid(), &status, WNOHANG), 0) << "the window ended";
 }
 
 TEST(TambrixCommand, ErrorLinesBeginWithTheProgramsName) {

@@ -1,6 +1,7 @@
 // The headless command run as a user runs it: as its own process, with pipes for its streams.
 #include "support/CommandOutput.h"
 #include "support/TempDirectory.h"
+#include "support/WaitFor.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +20,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -161,8 +164,43 @@ std::string bigWorld(int count) {
            load + "]}}]}";
 }
 
+// The process ids of this process's children, running or ended but not yet reaped.
+std::vector<int> ownChildren() {
+    std::vector<int> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const auto close = text.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(text.substr(close + 1));
+        char state = 0;
+        int parent = 0;
+        if (fields >> state >> parent && parent == ::getpid())
+            children.push_back(std::stoi(name));
+    }
+    return children;
+}
+
+// The test is the subreaper of what the command starts: a process that the command leaves running, or that
+// its program left behind, becomes a child of the test once its parent has ended. Only the test reaps its
+// children, so their process ids stay theirs until the test has reaped them; those, and no pid learnt from
+// a marker file, are what the test signals.
 class HeadlessCommandTest : public ::testing::Test {
 protected:
+    HeadlessCommandTest() { EXPECT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0); }
+    ~HeadlessCommandTest() override { endOwnChildren(); }
+
+    // Ends every child of the test, and everything the command left behind, and reaps them.
+    static void endOwnChildren() {
+        for (const int child : ownChildren()) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+    }
     std::string world() const { return std::string(TAMBRIX_SOURCE_DIR) + "/examples/win31.json"; }
     std::string executable(const std::string& name, const std::string& content) const {
         const std::string path = directory.write(name, content);
@@ -268,8 +306,6 @@ TEST_F(HeadlessCommandTest, ControlCharactersInNamesThatMessagesQuoteAreShownEsc
     std::ifstream(marker) >> pid;
     EXPECT_EQ(left.err,
               "tambrix: left " + here + "/s" + shown + " running as process " + std::to_string(pid) + "\n");
-    if (pid > 0)
-        ::kill(pid, SIGKILL);
 }
 
 // `cd /tmp && tambrix --check ls` as root must check the system's ls, not a /tmp/ls that another user left
@@ -307,10 +343,8 @@ TEST_F(HeadlessCommandTest, TheStartedProgramDoesNotHoldOurOutputOpen) {
     EXPECT_TRUE(pidFile >> pid) << "the program ran";
     EXPECT_EQ(command.err.find("started"), std::string::npos) << "the program's own output is not ours";
     EXPECT_NE(command.out.find("\r\n"), std::string::npos);
-    EXPECT_EQ(::kill(pid, 0), 0) << "and runs on";
+    EXPECT_TRUE(running(pid)) << "and runs on";
     EXPECT_EQ(command.err, "tambrix: left " + program + " running as process " + std::to_string(pid) + "\n");
-    if (pid > 0)
-        ::kill(pid, SIGKILL);
 }
 
 TEST_F(HeadlessCommandTest, TheArgumentsReachTheProgramAndJsonRecordsThem) {
@@ -358,10 +392,7 @@ TEST_F(HeadlessCommandTest, EndLeavesNoProcessOfTheProgramBehind) {
     for (const int pid : family) {
         SCOPED_TRACE(pid);
         EXPECT_FALSE(running(pid));
-        ::kill(pid, SIGKILL);
     }
-    if (!family.empty())
-        ::kill(-family.front(), SIGKILL);
 }
 
 TEST_F(HeadlessCommandTest, CaveatsAreSaidOnStandardErrorAndInJson) {
@@ -392,24 +423,17 @@ TEST_F(HeadlessCommandTest, EveryProcessLeftRunningIsNamedAlsoOneThatLeftTheSess
     ASSERT_GT(pid, 0);
     EXPECT_EQ(command.err, "tambrix: left " + std::filesystem::canonical(TAMBRIX_PROBE).string() +
                                " (started by the program) running as process " + std::to_string(pid) + "\n");
-    ::kill(pid, SIGKILL);
 }
 
 TEST_F(HeadlessCommandTest, AResultThatMayBeIncompleteSaysSoOnStandardError) {
     // This program starts a new process all the time: its processes never settle.
-    const std::string marker = (directory.path() / "pid").string();
-    const std::string program =
-        executable("busy", "#!/bin/sh\necho $$ > '" + marker + "'\nwhile :; do /bin/true; done\n");
+    const std::string program = executable("busy", "#!/bin/sh\nwhile :; do /bin/true; done\n");
     Command command({"--check", program});
     ASSERT_TRUE(command.readToEnd(60s));
     EXPECT_EQ(command.wait(5s), 0);
     EXPECT_NE(command.err.find("were still changing when the wait for them ran out"), std::string::npos)
         << command.err;
     EXPECT_NE(command.out.find("\r\n"), std::string::npos);
-    int pid = 0;
-    std::ifstream(marker) >> pid;
-    if (pid > 0)
-        ::kill(pid, SIGKILL);
 }
 
 TEST_F(HeadlessCommandTest, AResultThatCannotBeWrittenEndsWithStatusOne) {
@@ -493,6 +517,7 @@ TEST_F(HeadlessCommandTest, TerminationSignalsCancelTheCheckAsCtrlCDoesAndEndSti
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        endOwnChildren(); // what an earlier case may have left
         const std::string marker = (directory.path() / "pid").string();
         std::filesystem::remove(marker);
         const std::string program = executable(
@@ -509,8 +534,8 @@ TEST_F(HeadlessCommandTest, TerminationSignalsCancelTheCheckAsCtrlCDoesAndEndSti
                 },
                 20s));
         }
-        for (int wait = 0; wait < 2000 && !std::filesystem::exists(marker); ++wait)
-            std::this_thread::sleep_for(5ms);
+        ASSERT_TRUE(testing::WaitFor([&] { return std::filesystem::exists(marker); }, 10s))
+            << "the program never ran";
         int pid = 0;
         std::ifstream(marker) >> pid;
         ASSERT_GT(pid, 0) << "the program runs";
@@ -519,7 +544,6 @@ TEST_F(HeadlessCommandTest, TerminationSignalsCancelTheCheckAsCtrlCDoesAndEndSti
         EXPECT_EQ(command.wait(10s), 128 + c.signal) << command.err;
         EXPECT_FALSE(running(pid)) << "--end ended the program";
         EXPECT_EQ(command.out, "");
-        ::kill(pid, SIGKILL);
     }
 }
 

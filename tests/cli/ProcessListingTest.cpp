@@ -6,6 +6,7 @@
 #include "support/ProcessGuard.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDirectory.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -32,8 +33,9 @@ int startProbe(const std::string& program) {
     if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
         return 0;
     const std::string library = std::filesystem::canonical(TAMBRIX_PROBE_LIBRARY).string();
-    for (int i = 0; i < 100 && !testing::executableMappings(pid).contains(library); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(testing::WaitFor([&] { return testing::executableMappings(pid).contains(library); },
+                                 std::chrono::seconds(2)))
+        << "the probe never mapped its library";
     return pid;
 }
 
@@ -43,10 +45,10 @@ protected:
         : program((directory.path() / ("probe" + std::to_string(::getpid()))).string()),
           probe(startProbe(program)) {}
     ~ProcessListingTest() override {
-        if (probe.pid > 0) {
-            ::kill(probe.pid, SIGKILL);
-            ::waitpid(probe.pid, nullptr, 0);
-            probe.pid = 0;
+        if (probe.pid() > 0) {
+            probe.signal(SIGKILL);
+            ::waitpid(probe.pid(), nullptr, 0);
+            probe.own(0);
         }
     }
 
@@ -86,16 +88,16 @@ protected:
 };
 
 TEST_F(ProcessListingTest, ListsEveryFileTheProcessMapsWithTheColumnsOfACheck) {
-    ASSERT_GT(probe.pid, 0);
+    ASSERT_GT(probe.pid(), 0);
     std::string out, err;
-    ASSERT_EQ(list({std::to_string(probe.pid)}, OutputFormat::Tsv, out, err), 0) << err;
+    ASSERT_EQ(list({std::to_string(probe.pid())}, OutputFormat::Tsv, out, err), 0) << err;
     EXPECT_EQ(err, "");
     EXPECT_TRUE(out.starts_with("Name\tProductname\tFilename\t"));
     const auto listed = rows(out);
     std::set<std::string> paths;
     for (const auto& [path, cells] : listed)
         paths.insert(path);
-    EXPECT_EQ(paths, testing::executableMappings(probe.pid));
+    EXPECT_EQ(paths, testing::executableMappings(probe.pid()));
 
     ASSERT_TRUE(listed.contains(program));
     EXPECT_EQ(listed.at(program)[0], "probe" + std::to_string(::getpid())); // the executable is listed too
@@ -106,7 +108,7 @@ TEST_F(ProcessListingTest, ListsEveryFileTheProcessMapsWithTheColumnsOfACheck) {
 
     // The same process named twice, once by its program's name, is listed once.
     std::string again;
-    ASSERT_EQ(list({std::to_string(probe.pid), std::filesystem::path(program).filename().string()},
+    ASSERT_EQ(list({std::to_string(probe.pid()), std::filesystem::path(program).filename().string()},
                    OutputFormat::Tsv, again, err),
               0)
         << err;
@@ -114,13 +116,13 @@ TEST_F(ProcessListingTest, ListsEveryFileTheProcessMapsWithTheColumnsOfACheck) {
 }
 
 TEST_F(ProcessListingTest, JsonNamesTheProcessAndEachModulesPackage) {
-    ASSERT_GT(probe.pid, 0);
+    ASSERT_GT(probe.pid(), 0);
     std::string out, err;
-    ASSERT_EQ(list({std::to_string(probe.pid)}, OutputFormat::Json, out, err), 0) << err;
+    ASSERT_EQ(list({std::to_string(probe.pid())}, OutputFormat::Json, out, err), 0) << err;
     const nlohmann::json result = nlohmann::json::parse(out);
     EXPECT_FALSE(result.contains("program"));
     ASSERT_EQ(result["processes"].size(), 1u);
-    EXPECT_EQ(result["processes"][0]["pid"], probe.pid);
+    EXPECT_EQ(result["processes"][0]["pid"], probe.pid());
     EXPECT_EQ(result["processes"][0]["executable"], program);
     bool libc = false;
     for (const nlohmann::json& module : result["modules"]) {

@@ -10,8 +10,6 @@ using namespace tambrix::platform;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string file = (tambrix::fuzz::scratchDirectory() / "WIN.INI").string();
     tambrix::fuzz::writeFile(file, tambrix::fuzz::text(data, size));
-    if (ReadProfileString(file, "Init", "Language", "2").size() > 254)
-        std::abort();
     if (const auto section = ReadProfileSection(file, "intl"))
         for (const auto& [key, value] : *section)
             if (value.size() > 254)

@@ -20,10 +20,12 @@ TEST(ProfileFile, ReadsSectionsAndKeysWithoutLetterCase) {
             << "[intl]\nsShortDate=dd.MM.yy\nsDate=.\n[Other]\nsDate=-\n";
     }
     const std::string file = path.string();
-    EXPECT_EQ(ReadProfileString(file, "init", "LANGUAGE", "9"), "1"); // the first entry wins
-    EXPECT_EQ(ReadProfileString(file, "Init", "Programm", ""), "C:\\APPS\\EDIT.EXE");
-    EXPECT_EQ(ReadProfileString(file, "Init", "Missing", "dflt"), "dflt");
-    EXPECT_EQ(ReadProfileString(file + ".none", "Init", "Language", "2"), "2");
+    const auto init = ReadProfileSection(file, "init");
+    ASSERT_TRUE(init);
+    EXPECT_EQ(init->at("LANGUAGE"), "1"); // the first entry wins
+    EXPECT_EQ(init->at("Programm"), "C:\\APPS\\EDIT.EXE");
+    EXPECT_EQ(init->count("Missing"), 0u);
+    EXPECT_FALSE(ReadProfileSection(file + ".none", "Init"));
     const auto intl = ReadProfileSection(file, "INTL");
     ASSERT_TRUE(intl);
     EXPECT_EQ(intl->at("sshortdate"), "dd.MM.yy");
@@ -37,7 +39,6 @@ TEST(ProfileFile, ADirectoryReadsAsAnEmptyProfile) {
     const testing::TempDirectory directory;
     const auto path = directory.path() / "WIN.INI";
     std::filesystem::create_directory(path);
-    EXPECT_EQ(ReadProfileString(path.string(), "intl", "sDate", "dflt"), "dflt");
     EXPECT_FALSE(ReadProfileSection(path.string(), "intl"));
 }
 

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTableView>
 #include <QTest>
+#include <QWindow>
 
 #include <filesystem>
 
@@ -18,6 +19,11 @@ std::string contentOf(const std::filesystem::path& path) {
     return ReadFileContent(path).bytes;
 }
 
+std::string textOf(const QRect& rect) {
+    return std::to_string(rect.left()) + "," + std::to_string(rect.top()) + " " +
+           std::to_string(rect.width()) + "x" + std::to_string(rect.height());
+}
+
 // The window's settings as start-up reads them from a temporary profile and as closing writes them.
 class StartupSettingsTest : public WindowFixture {
 protected:
@@ -25,11 +31,12 @@ protected:
 
     std::string settingsFile() const { return contentOf(profile.path() / "profile" / "TAMBRIX.INI"); }
     void writeSettings(const std::string& text) { profile.write("profile/TAMBRIX.INI", text); }
-    // Starts the window and lets it take its saved place once it is shown.
-    void startShown() {
+    // Starts the window and waits until, shown, it has taken its place: its outer frame is `frame`.
+    void startShown(const QRect& frame) {
         start();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        QTest::qWait(20);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry() == frame; }, 5000))
+            << "the window's frame is " << textOf(window->frameGeometry()) << ", not " << textOf(frame);
     }
     QTableView* grid() const { return child<QTableView>("Tabelle"); }
     std::vector<int> columnWidths() const {
@@ -38,17 +45,16 @@ protected:
             widths.push_back(grid()->columnWidth(column));
         return widths;
     }
-    void closeAndStartAgain() {
+    void closeAndStartAgain(const QRect& frame) {
         ASSERT_TRUE(window->close());
         window.reset();
-        startShown();
+        startShown(frame);
     }
 };
 
 TEST_F(StartupSettingsTest,
        AFirstStartWithoutAFileOpensEnglishAtTheTopLeftWithTheDefaultsAndWritesTheLanguage) {
-    startShown();
-    EXPECT_EQ(window->frameGeometry(), QRect(0, 0, 643, 448));
+    startShown(QRect(0, 0, 643, 448));
     EXPECT_EQ(columnWidths(), (std::vector<int>{78, 120, 87, 81, 64, 60, 48, 52}));
     const int dpi = static_cast<int>(window->screen()->logicalDotsPerInchY());
     EXPECT_EQ(grid()->verticalHeader()->defaultSectionSize(), dpi / 6);
@@ -63,10 +69,10 @@ TEST_F(StartupSettingsTest, ClosingMinimisedOrMaximisedSavesTheNormalFrame) {
     for (const auto state : {Qt::WindowMinimized, Qt::WindowMaximized}) {
         SCOPED_TRACE(state == Qt::WindowMinimized ? "minimised" : "maximised");
         writeSettings("[Window]\nLeft=40\nTop=30\nWidth=700\nHeight=500\n");
-        startShown();
-        ASSERT_EQ(window->frameGeometry(), QRect(40, 30, 700, 500));
+        startShown(QRect(40, 30, 700, 500));
         window->setWindowState(state);
-        QTest::qWait(20);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return window->windowHandle()->windowStates().testFlag(state); }, 5000));
         ASSERT_TRUE(window->close());
         const std::string file = settingsFile();
         EXPECT_NE(file.find("[Window]\nLeft=40\nTop=30\nWidth=700\nHeight=500\n"), std::string::npos) << file;
@@ -75,12 +81,16 @@ TEST_F(StartupSettingsTest, ClosingMinimisedOrMaximisedSavesTheNormalFrame) {
 }
 
 TEST_F(StartupSettingsTest, EverythingChangedComesBackAtTheNextStart) {
-    startShown();
+    startShown(QRect(0, 0, 643, 448));
     window->move(60, 70);
     window->resize(720, 480); // the client area: the frame adds its border
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return window->frameGeometry().topLeft() == QPoint(60, 70) && window->size() == QSize(720, 480);
+        },
+        5000))
+        << "the window's frame is " << textOf(window->frameGeometry());
     const QRect frame = window->frameGeometry();
-    EXPECT_EQ(frame.topLeft(), QPoint(60, 70));
     child<QLineEdit>("Text1")->setText(QString::fromUtf8("C:\\APPS\\EDIT.EXE"));
     action("WaitForAnswer")->trigger();
     window->onLanguageClicked();
@@ -94,8 +104,7 @@ TEST_F(StartupSettingsTest, EverythingChangedComesBackAtTheNextStart) {
     const int dragged = grid()->columnWidth(3);
     EXPECT_GT(dragged, 81);
 
-    closeAndStartAgain();
-    EXPECT_EQ(window->frameGeometry(), frame);
+    closeAndStartAgain(frame);
     EXPECT_EQ(columnWidths(), (std::vector<int>{78, 120, 87, dragged, 64, 60, 48, 52}));
     EXPECT_EQ(child<QLineEdit>("Text1")->text().toStdString(), "C:\\APPS\\EDIT.EXE");
     EXPECT_TRUE(action("WaitForAnswer")->isChecked());
@@ -104,21 +113,18 @@ TEST_F(StartupSettingsTest, EverythingChangedComesBackAtTheNextStart) {
 
 TEST_F(StartupSettingsTest, ASavedPlaceOnNoScreenOpensAtTheTopLeftOfThePrimaryScreenWithItsSize) {
     writeSettings("[Window]\nLeft=30000\nTop=-20000\nWidth=700\nHeight=500\n");
-    startShown();
-    const QPoint corner = QGuiApplication::primaryScreen()->geometry().topLeft();
-    EXPECT_EQ(window->frameGeometry(), QRect(corner, QSize(700, 500)));
+    startShown(QRect(QGuiApplication::primaryScreen()->geometry().topLeft(), QSize(700, 500)));
 }
 
 TEST_F(StartupSettingsTest, AWidthThatIsNoNumberKeepsTheDesignedRestAndShowsTheConversionError) {
     writeSettings("[Init]\nProgramm=C:\\APPS\\EDIT.EXE\nLanguage=1\nWaitForAnswer=1\n"
                   "[Window]\nHeight=400\nWidth=abc\nTop=5\n[Table]\nName=200\n");
-    startShown();
+    startShown(QRect(190, 214, 649, 400));
     ASSERT_EQ(answerer.seen.size(), 1u);
     EXPECT_EQ(answerer.seen[0].text.toStdString(), "'abc' ist kein gültiger Integerwert.");
     EXPECT_EQ(answerer.seen[0].title.toStdString(), "Tambrix V2.3");
     EXPECT_EQ(child<QLineEdit>("Text1")->text().toStdString(), "C:\\APPS\\EDIT.EXE");
     EXPECT_TRUE(action("WaitForAnswer")->isChecked());
-    EXPECT_EQ(window->frameGeometry(), QRect(190, 214, 649, 400));
     EXPECT_EQ(grid()->columnWidth(0), 78);
     EXPECT_EQ(grid()->verticalHeader()->defaultSectionSize(), 15);
     EXPECT_EQ(window->windowTitle().toStdString(), "Tambrix - Programm V1.2");

@@ -58,7 +58,7 @@ public:
             ::_exit(127);
         }
         ::close(ready[1]);
-        m_server.pid = pid;
+        m_server.own(pid);
         // The server writes its display number once it accepts clients.
         std::string number;
         char c = 0;
@@ -69,10 +69,10 @@ public:
             m_display = ":" + number;
     }
     ~PrivateXServer() {
-        if (m_server.pid > 0) {
-            ::kill(m_server.pid, SIGTERM);
-            ::waitpid(m_server.pid, nullptr, 0);
-            m_server.pid = 0;
+        if (m_server.pid() > 0) {
+            m_server.signal(SIGTERM);
+            ::waitpid(m_server.pid(), nullptr, 0);
+            m_server.own(0);
         }
     }
     const std::string& display() const { return m_display; }

@@ -5,13 +5,17 @@
 #include "support/TempDirectory.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <spawn.h>
+#include <sched.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -25,10 +29,11 @@ namespace tambrix::testing {
 // temporary directory, found through CUPS_SERVER, optionally with one PDF queue (cups-pdf) as its
 // default destination, whose files land in outputDirectory(). The server keeps every job's document as
 // it was handed over (submittedDocuments()): cups-pdf turns the job into PostScript and back, which
-// keeps what the pages show but not the text behind it, so the text is read from the job itself. The queue's
-// cups-pdf settings must lie in /etc/cups (the only place cups-pdf reads them), under the queue's unique
-// name; they are removed again at the end. cups-pdf runs only as root, so the server needs root:
-// `unavailable` says why not.
+// keeps what the pages show but not the text behind it, so the text is read from the job itself. cups-pdf
+// reads the queue's settings from cups-pdf-QUEUE.conf in /etc/cups, a path built into it: the server runs in
+// a mount namespace of its own in which its private ServerRoot, which holds that file, is mounted over
+// /etc/cups, so nothing outside the temporary directory is written or seen. cups-pdf runs only as root, and
+// the namespace needs root too: `unavailable` says why not.
 class PrivateCupsServer {
 public:
     explicit PrivateCupsServer(bool withPdfQueue) {
@@ -59,14 +64,47 @@ public:
               "LogLevel info\nListen " + socket() +
                   "\nBrowsing Off\nDefaultAuthType None\nWebInterface No\nPreserveJobFiles Yes\n"
                   "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n");
+        if (withPdfQueue)
+            write(root / ("cups-pdf-" + m_queue + ".conf"),
+                  "Out " + outputDirectory() + "\nAnonDirName " + outputDirectory() + "\nSpool " +
+                      (root / "pdf-spool").string() + "\nLog " + (root / "log").string() + "\nGrp root\n");
         m_server.emplace("CUPS_SERVER", socket());
 
+        const std::string serverRoot = root.string();
         const std::string cupsdConf = (root / "cupsd.conf").string();
         const std::string filesConf = (root / "cups-files.conf").string();
         const char* argv[] = {"/usr/sbin/cupsd", "-f",   "-c", cupsdConf.c_str(), "-s",
                               filesConf.c_str(), nullptr};
-        if (::posix_spawn(&m_pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-            unavailable = "cupsd did not start";
+        int ready[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0) {
+            unavailable = "no pipe for cupsd's start";
+            return;
+        }
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            // Only system calls between fork and exec. A failure is reported as the errno on the pipe;
+            // a successful exec closes it without a word.
+            int error = 0;
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount(serverRoot.c_str(), "/etc/cups", nullptr, MS_BIND, nullptr) != 0)
+                error = errno;
+            else
+                ::execve(argv[0], const_cast<char**>(argv), environ);
+            if (error == 0)
+                error = errno;
+            (void)!::write(ready[1], &error, sizeof error);
+            ::_exit(127);
+        }
+        ::close(ready[1]);
+        int error = 0;
+        const bool failed = m_pid < 0 || ::read(ready[0], &error, sizeof error) == sizeof error;
+        ::close(ready[0]);
+        if (failed) {
+            unavailable = "cupsd did not start in a mount namespace of its own: " +
+                          std::string(std::strerror(m_pid < 0 ? errno : error));
+            if (m_pid > 0)
+                ::waitpid(m_pid, nullptr, 0);
             m_pid = 0;
             return;
         }
@@ -78,10 +116,6 @@ public:
         }
         if (!withPdfQueue)
             return;
-        m_pdfConf = "/etc/cups/cups-pdf-" + m_queue + ".conf";
-        write(m_pdfConf, "Out " + outputDirectory() + "\nAnonDirName " + outputDirectory() + "\nSpool " +
-                             (root / "pdf-spool").string() + "\nLog " + (root / "log").string() +
-                             "\nGrp root\n");
         const CommandResult added = RunCommand("lpadmin -p " + m_queue + " -E -v cups-pdf:/" + m_queue +
                                                " -P " + kPpd + " 2>&1 && lpadmin -d " + m_queue + " 2>&1");
         if (added.status != 0)
@@ -99,8 +133,6 @@ public:
                 ::waitpid(m_pid, &status, 0);
             }
         }
-        if (!m_pdfConf.empty())
-            std::filesystem::remove(m_pdfConf);
     }
     PrivateCupsServer(const PrivateCupsServer&) = delete;
     PrivateCupsServer& operator=(const PrivateCupsServer&) = delete;
@@ -164,7 +196,6 @@ private:
     std::optional<ScopedEnvironment> m_server;
     pid_t m_pid = 0;
     std::string m_queue;
-    std::string m_pdfConf;
 };
 
 } // namespace tambrix::testing

@@ -111,14 +111,6 @@ std::string UsableDirectory(const std::string& path) {
     return std::move(*absolute);
 }
 
-void ChangeDirectory(const std::string& path) {
-    if (::chdir(path.c_str()) == 0)
-        return;
-    // A directory that is not there is a bad name for the run-time library, not a missing file.
-    const int error = errno;
-    throw InOutError(error == ENOENT ? InOutError::InvalidFileName : InOutCodeForErrno(error));
-}
-
 int InOutCodeForErrno(int error) {
     switch (error) {
     case ENOENT:

@@ -41,17 +41,14 @@ bool RegularFileExists(const std::string& path);
 // For a path that RegularFileExists() refuses: what stands there (after symbolic links) instead.
 NoFile WhyNoRegularFile(const std::string& path);
 
-// Makes `path` the current directory. A directory that does not exist, or a path through something that is
-// not a directory, gives InOutError 3 ("Ungültiger Dateiname"); other failures their InOutCodeForErrno.
-void ChangeDirectory(const std::string& path);
-
 // `path` as an absolute path, taken from the current directory when it is relative; nullopt (errno set)
 // when the current directory cannot be named.
 std::optional<std::string> AbsolutePath(const std::string& path);
 
 // The absolute form of a directory that the current process could make its current directory, taken
-// relative to the current directory when it is relative; nothing changes. Throws InOutError as
-// ChangeDirectory does when it could not.
+// relative to the current directory when it is relative; nothing changes. A directory that does not exist,
+// or a path through something that is not a directory, gives InOutError 3 ("Ungültiger Dateiname"); other
+// failures their InOutCodeForErrno.
 std::string UsableDirectory(const std::string& path);
 
 // The input/output error number for an errno value of a file operation:

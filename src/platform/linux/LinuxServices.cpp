@@ -24,8 +24,8 @@ namespace tambrix::platform::linuxos {
 
 namespace {
 
-// The wait for a running copy asks for its usage after every four dispatch rounds; each answer is a scan
-// of every process, so answers are paced to keep that wait from spinning.
+// Each answer of moduleUsage is a scan of every process, so answers are paced to keep a caller that polls
+// it from spinning. (A Linux check never waits for a running copy: decision D40 of docs/decisions.md.)
 constexpr auto kUsagePace = std::chrono::milliseconds(50);
 
 // How old the scan of the test for a running copy may be for the before snapshot to walk it.

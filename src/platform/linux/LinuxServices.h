@@ -45,8 +45,7 @@ public:
     std::unique_ptr<TaskWalk> walkTasks() override;
     std::vector<TaskEntry> tasksOfModule(std::uint16_t handle) override;
     std::uint16_t moduleHandleOf(const std::string& path) override;
-    // Every process maps its own libraries, and a check counts only the started program's processes: a
-    // running copy elsewhere leaves the answer whole, so it is not waited for.
+    // A running copy is never waited for on Linux (decision D40 of docs/decisions.md).
     bool runningCopySharesModules() const override { return false; }
     int moduleUsage(std::uint16_t handle) override;
     void startProgram(const std::string& path, ShowCommand show) override;

@@ -19,10 +19,6 @@ bool hasDrive(std::string_view path) {
 
 } // namespace
 
-bool WindowsPath::isAbsolute(std::string_view path) {
-    return hasDrive(path) && path.size() >= 3 && path[2] == '\\';
-}
-
 bool WindowsPath::same(std::string_view a, std::string_view b) {
     return NamesEqualIgnoringCase(a, b);
 }

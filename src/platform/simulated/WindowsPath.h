@@ -14,8 +14,6 @@ struct WindowsPath {
     static std::string resolve(std::string_view path, std::string_view currentDirectory);
     // True when both name the same path, A to Z and a to z taken as equal.
     static bool same(std::string_view a, std::string_view b);
-    // True for an absolute path with a drive letter ("C:\...").
-    static bool isAbsolute(std::string_view path);
 };
 
 } // namespace tambrix::platform::simulated

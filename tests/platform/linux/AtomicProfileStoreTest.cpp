@@ -6,13 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -264,32 +267,60 @@ TEST(AtomicProfileStore, LeavesWhatItCannotWrite) {
               1);
 }
 
+// True when a writer is inside a write of `name` in `folder`: it holds one of its temporary files locked,
+// which it does from the moment it makes it until it has renamed it over the file.
+bool AWriteIsUnderWay(const fs::path& folder, const std::string& name) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        if (!entry.path().filename().string().starts_with("." + name + "-"))
+            continue;
+        const int temporary = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (temporary < 0)
+            continue;
+        const bool held = ::flock(temporary, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(temporary);
+        if (held)
+            return true;
+    }
+    return false;
+}
+
 TEST(AtomicProfileStore, AWriterKilledMidwayLeavesAWholeFile) {
     TempDirectory directory;
     const std::string file = (directory.path() / "TAMBRIX.INI").string();
-    // Large contents, so that a kill lands inside a write most of the time.
+    // Large contents, so that a writer spends most of its time inside a write.
     const std::string first(4 << 20, 'a');
     const std::string second(3 << 20, 'b');
     AtomicProfileStore store;
     ASSERT_TRUE(writeFile(store, file, first));
-    int killedInAWrite = 0;
     for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
         testing::ProcessGuard writer(::fork());
-        if (writer.pid == 0) {
+        if (writer.pid() == 0) {
             AtomicProfileStore childStore;
             for (int i = 0;; ++i)
                 writeFile(childStore, file, i % 2 ? first : second);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5 + 7 * round));
-        ::kill(writer.pid, SIGKILL);
-        ::waitpid(writer.pid, nullptr, 0);
-        writer.pid = 0;
+        // The writer is stopped until it is caught inside a write, and killed there.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        bool inAWrite = false;
+        while (!inAWrite && std::chrono::steady_clock::now() < giveUp) {
+            ASSERT_TRUE(writer.signal(SIGSTOP));
+            int status = 0;
+            ASSERT_EQ(::waitpid(writer.pid(), &status, WUNTRACED), writer.pid());
+            ASSERT_TRUE(WIFSTOPPED(status));
+            inAWrite = AWriteIsUnderWay(directory.path(), "TAMBRIX.INI");
+            if (!inAWrite) {
+                ASSERT_TRUE(writer.signal(SIGCONT));
+                std::this_thread::yield();
+            }
+        }
+        ASSERT_TRUE(inAWrite) << "the writer was never caught inside a write";
+        ASSERT_TRUE(writer.signal(SIGKILL));
+        ::waitpid(writer.pid(), nullptr, 0);
+        writer.own(0);
         const std::string now = contentOf(file);
-        EXPECT_TRUE(now == first || now == second) << "round " << round << ": " << now.size() << " bytes";
-        killedInAWrite +=
-            std::distance(fs::directory_iterator(directory.path()), fs::directory_iterator()) > 1;
+        EXPECT_TRUE(now == first || now == second) << now.size() << " bytes";
     }
-    EXPECT_GT(killedInAWrite, 0) << "no kill landed inside a write";
     // The next write clears what the killed writers left behind.
     ASSERT_TRUE(writeFile(store, file, "[Init]\n"));
     EXPECT_EQ(std::distance(fs::directory_iterator(directory.path()), fs::directory_iterator()), 1);

@@ -10,6 +10,7 @@
 #include "support/ProcessGuard.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDirectory.h"
+#include "support/WaitFor.h"
 #include "support/XvfbDisplay.h"
 
 #include <gtest/gtest.h>
@@ -65,8 +66,8 @@ private:
 
 // Waits (bounded) until the process has left memory, so that the next check does not wait for it.
 void waitUntilGone(int pid) {
-    for (int wait = 0; wait < 250 && !executableMappings(pid).empty(); ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(testing::WaitFor([pid] { return executableMappings(pid).empty(); }, std::chrono::seconds(5)))
+        << "process " << pid << " is still in memory";
 }
 
 class LinuxCheckTest : public ::testing::Test {
@@ -83,8 +84,8 @@ protected:
         services.setMessagePump(&view);
         CheckRun run(survey, grid, view);
         EXPECT_EQ(run.click(), RunOutcome::Finished);
-        probe.pid = services.lastStartedPid();
-        EXPECT_GT(probe.pid, 0);
+        probe.own(services.lastStartedPid());
+        EXPECT_GT(probe.pid(), 0);
         std::map<std::string, std::array<std::string, 8>> rows;
         for (int row = 1; row < grid.rowCount(); ++row)
             rows[grid.cell(2, row)] = grid.row(row);
@@ -110,7 +111,7 @@ protected:
 TEST_F(LinuxCheckTest, ListsExactlyTheFilesTheProgramMapped) {
     LinuxServices services(options);
     const auto rows = check(services);
-    const std::set<std::string> mapped = executableMappings(probe.pid);
+    const std::set<std::string> mapped = executableMappings(probe.pid());
     EXPECT_EQ(paths(rows), mapped);
 
     const std::string library = std::filesystem::canonical(TAMBRIX_PROBE_LIBRARY).string();
@@ -143,9 +144,9 @@ TEST_F(LinuxCheckTest, TheResultIsTheProgramsOwnMappingsInEveryRunOnABusyMachine
     for (int run = 0; run < 50; ++run) {
         LinuxServices services(options);
         const auto rows = check(services);
-        ASSERT_EQ(paths(rows), executableMappings(probe.pid)) << "run " << run;
-        ::kill(probe.pid, SIGKILL);
-        waitUntilGone(probe.pid);
+        ASSERT_EQ(paths(rows), executableMappings(probe.pid())) << "run " << run;
+        probe.signal(SIGKILL);
+        waitUntilGone(probe.pid());
         usage.clear();
     }
 }
@@ -211,7 +212,7 @@ TEST_F(LinuxCheckTest, ALibraryOfARunningProgramCountsThroughItsUsage) {
     std::filesystem::copy_file(TAMBRIX_PROBE, copy);
     std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
     ProcessGuard other{LaunchProgram(copy.string(), {}, [] {}).pid};
-    ASSERT_GT(other.pid, 0);
+    ASSERT_GT(other.pid(), 0);
 
     LinuxServices services(options);
     const auto rows = check(services);
@@ -224,11 +225,11 @@ TEST_F(LinuxCheckTest, ALibraryOfARunningProgramCountsThroughItsUsage) {
 TEST_F(LinuxCheckTest, ARunningCopyDoesNotHoldUpTheCheck) {
     // Every process maps its own libraries, so the new copy's answer is whole: nothing to wait for.
     ProcessGuard running{LaunchProgram(TAMBRIX_PROBE, {}, [] {}).pid};
-    ASSERT_GT(running.pid, 0);
+    ASSERT_GT(running.pid(), 0);
     LinuxServices services(options);
     const auto rows = check(services);
     EXPECT_TRUE(view.messages.empty());
-    EXPECT_EQ(paths(rows), executableMappings(probe.pid));
+    EXPECT_EQ(paths(rows), executableMappings(probe.pid()));
     EXPECT_EQ(usage[std::filesystem::canonical(TAMBRIX_PROBE).string()], 2);
 }
 
@@ -314,11 +315,11 @@ TEST_F(LinuxCheckTest, NamesakesOfOtherRunningProgramsNeitherHideNorAddAModule) 
         c.setUp(running);
         LinuxServices services(options);
         const auto rows = check(services);
-        EXPECT_EQ(paths(rows), executableMappings(probe.pid));
+        EXPECT_EQ(paths(rows), executableMappings(probe.pid()));
         for (const auto& [path, row] : rows)
             EXPECT_EQ(path.find(other.string()), std::string::npos) << path;
-        ::kill(probe.pid, SIGKILL);
-        waitUntilGone(probe.pid);
+        probe.signal(SIGKILL);
+        waitUntilGone(probe.pid());
     }
 }
 
@@ -360,8 +361,8 @@ TEST_F(LinuxCheckTest, EveryExecutableThatTheProgramsProcessesRunIsListed) {
         for (const std::string& executable : c.executables)
             EXPECT_TRUE(listed.contains(executable)) << executable;
         EXPECT_TRUE(listed.contains(std::filesystem::canonical(TAMBRIX_PROBE_LIBRARY).string()));
-        ::kill(-probe.pid, SIGKILL);
-        waitUntilGone(probe.pid);
+        ::kill(-probe.pid(), SIGKILL);
+        waitUntilGone(probe.pid());
     }
 }
 
@@ -412,10 +413,10 @@ TEST_F(LinuxCheckTest, ARelativePathIsTakenFromWhereTheCheckBegan) {
         EXPECT_TRUE(rows.contains(app.string()));
         EXPECT_EQ(std::filesystem::current_path(), directory.path()) << "our own directory stays";
         // The program itself runs in its own directory.
-        EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(probe.pid) + "/cwd"),
+        EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(probe.pid()) + "/cwd"),
                   app.parent_path());
-        ::kill(probe.pid, SIGKILL);
-        waitUntilGone(probe.pid);
+        probe.signal(SIGKILL);
+        waitUntilGone(probe.pid());
     }
 }
 
@@ -424,16 +425,16 @@ TEST_F(LinuxCheckTest, TheProgramsArgumentsMakeItLoadWhatTheyAskFor) {
     {
         LinuxServices services(options);
         EXPECT_FALSE(check(services).contains(plugin)) << "started without arguments";
-        ::kill(probe.pid, SIGKILL);
-        waitUntilGone(probe.pid);
+        probe.signal(SIGKILL);
+        waitUntilGone(probe.pid());
     }
     view.arguments = {"--open", plugin};
     LinuxServices services(options);
     const auto rows = check(services);
     EXPECT_TRUE(rows.contains(plugin));
-    EXPECT_EQ(paths(rows), executableMappings(probe.pid));
+    EXPECT_EQ(paths(rows), executableMappings(probe.pid()));
     std::string expected = std::string(TAMBRIX_PROBE) + '\0' + "--open" + '\0' + plugin + '\0';
-    EXPECT_EQ(ReadFileContent("/proc/" + std::to_string(probe.pid) + "/cmdline").bytes, expected);
+    EXPECT_EQ(ReadFileContent("/proc/" + std::to_string(probe.pid()) + "/cmdline").bytes, expected);
 }
 
 TEST_F(LinuxCheckTest, AProgramLetGoRunsOnWithNothingOfTheWatchLeftInIt) {
@@ -469,8 +470,8 @@ TEST_F(LinuxCheckTest, AProgramThatTracesAChildTracesItAsWithoutTheCheck) {
         const StartFacts facts = services.lastStartFacts();
         ASSERT_FALSE(facts.caveats.empty());
         EXPECT_EQ(facts.caveats.front().kind, "tracer");
-        ::kill(probe.pid, SIGKILL);
-        waitUntilGone(probe.pid);
+        probe.signal(SIGKILL);
+        waitUntilGone(probe.pid());
     }
 }
 
@@ -524,12 +525,12 @@ TEST_F(LinuxCheckTest, ALibraryOpenedOnDemandNeedsTheExtendedSearch) {
         LinuxServices services(options);
         const auto rows = check(services);
         EXPECT_FALSE(rows.contains(plugin));
-        ::kill(probe.pid, SIGKILL);
+        probe.signal(SIGKILL);
     }
     // The copy must be gone before the next check starts, or that check waits for it.
     for (int wait = 0;
-         wait < 100 && std::filesystem::exists("/proc/" + std::to_string(probe.pid) + "/maps") &&
-         !executableMappings(probe.pid).empty();
+         wait < 100 && std::filesystem::exists("/proc/" + std::to_string(probe.pid()) + "/maps") &&
+         !executableMappings(probe.pid()).empty();
          ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
@@ -537,9 +538,10 @@ TEST_F(LinuxCheckTest, ALibraryOpenedOnDemandNeedsTheExtendedSearch) {
     LinuxServices services(options);
     view.beforeAnswer = [&] {
         // The user works with the program until it has opened its library.
-        for (int wait = 0; wait < 100 && !executableMappings(services.lastStartedPid()).contains(plugin);
-             ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(
+            testing::WaitFor([&] { return executableMappings(services.lastStartedPid()).contains(plugin); },
+                             std::chrono::seconds(5)))
+            << "the program never opened its library";
     };
     const auto rows = check(services);
     EXPECT_TRUE(rows.contains(plugin));
@@ -611,8 +613,8 @@ protected:
             for (const std::string& executable : program.executables)
                 expected->insert(std::filesystem::canonical(executable).string());
             ASSERT_EQ(listed, *expected) << "run " << run;
-            ::kill(-probe.pid, SIGKILL);
-            waitUntilGone(probe.pid);
+            ::kill(-probe.pid(), SIGKILL);
+            waitUntilGone(probe.pid());
         }
     }
 };

@@ -201,37 +201,34 @@ TEST(RegularFileExists, OnlyRegularFilesAfterSymbolicLinks) {
     EXPECT_FALSE(RegularFileExists(""));
 }
 
-// Keeps the working directory of the test process as it was.
-class ChangeDirectoryTest : public ::testing::Test {
-protected:
-    ~ChangeDirectoryTest() override { fs::current_path(m_saved); }
-
-    fs::path m_saved = fs::current_path();
-    TempDirectory m_directory;
-};
-
-TEST_F(ChangeDirectoryTest, EntersTheDirectory) {
-    const std::string target = m_directory.path("sub");
+// A directory that the process could enter is named in full, and nothing changes; what cannot be entered
+// is refused with the error a change of directory would give.
+TEST(UsableDirectory, NamesAnEnterableDirectoryInFullAndChangesNothing) {
+    const TempDirectory directory;
+    const fs::path before = fs::current_path();
+    const std::string target = directory.path("sub");
     fs::create_directory(target);
-    ChangeDirectory(target);
-    EXPECT_TRUE(fs::equivalent(fs::current_path(), target));
+    const std::string usable = UsableDirectory(target);
+    EXPECT_TRUE(fs::path(usable).is_absolute()) << usable;
+    EXPECT_TRUE(fs::equivalent(usable, target));
+    EXPECT_EQ(fs::current_path(), before);
 }
 
-TEST_F(ChangeDirectoryTest, MissingDirectoryOrFileIsAnInvalidFileName) {
-    const std::string plain = m_directory.file("plain");
-    for (const std::string& path : {m_directory.path("missing"), plain, plain + "/sub", std::string()}) {
-        EXPECT_EQ(codeOf([&] { ChangeDirectory(path); }), 3) << path;
-        EXPECT_EQ(fs::current_path(), m_saved);
-    }
+TEST(UsableDirectory, MissingDirectoryOrFileIsAnInvalidFileName) {
+    const TempDirectory directory;
+    const std::string plain = directory.file("plain");
+    for (const std::string& path : {directory.path("missing"), plain, plain + "/sub", std::string()})
+        EXPECT_EQ(codeOf([&] { UsableDirectory(path); }), 3) << path;
 }
 
-TEST_F(ChangeDirectoryTest, DirectoryWithoutSearchPermissionIsAccessDenied) {
+TEST(UsableDirectory, DirectoryWithoutSearchPermissionIsAccessDenied) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root enters directories without search permission";
-    const std::string target = m_directory.path("closed");
+    const TempDirectory directory;
+    const std::string target = directory.path("closed");
     fs::create_directory(target);
     fs::permissions(target, fs::perms::none);
-    EXPECT_EQ(codeOf([&] { ChangeDirectory(target); }), 5);
+    EXPECT_EQ(codeOf([&] { UsableDirectory(target); }), 5);
     fs::permissions(target, fs::perms::owner_all);
 }
 

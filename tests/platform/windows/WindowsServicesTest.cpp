@@ -110,13 +110,6 @@ TEST(WindowsServicesLive, CopiesOfOneLibraryInTwoFoldersAreTwoModulesWithUniqueN
     EXPECT_EQ(withPath(again, second)->name, "standard64.dll (2)");
 }
 
-// Started by the test below as the program to check: it stays until it is ended.
-TEST(WindowsServicesViewProgram, StaysUntilEnded) {
-    if (::GetEnvironmentVariableW(L"TAMBRIX_TEST_STAY", nullptr, 0) == 0)
-        GTEST_SKIP() << "runs only as the started program of WindowsServicesView";
-    ::Sleep(60000);
-}
-
 TEST(WindowsServicesView, AfterAStartTheWalksShowTheLookBeforeItPlusTheProgram) {
     // The live look is a fixture: before the start one other process; afterwards another program starts,
     // which the walks after the start must not show.
@@ -131,8 +124,8 @@ TEST(WindowsServicesView, AfterAStartTheWalksShowTheLookBeforeItPlusTheProgram) 
     const std::vector<ModuleEntry> before = WalkedModules(services);
     ASSERT_EQ(before.size(), 2u);
 
+    // This test program itself is the program started (WindowsTestMain.cpp): it stays until it is ended.
     ::SetEnvironmentVariableW(L"TAMBRIX_TEST_STAY", L"1");
-    services.setStartArguments({"--gtest_filter=WindowsServicesViewProgram.StaysUntilEnded"});
     services.startProgram(ownExecutable(), ShowCommand::Minimized);
     ::SetEnvironmentVariableW(L"TAMBRIX_TEST_STAY", nullptr);
     ASSERT_NE(services.lastStartedPid(), 0);

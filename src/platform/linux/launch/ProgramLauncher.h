@@ -59,30 +59,20 @@ struct StartedProgram {
 //
 // The file is executed directly (no shell; argv[0] = `path`, then `options.arguments`); a relative `path` is
 // taken from our current directory, whatever `options.workingDirectory` says. A Windows program (a PE or NE
-// image) is given to `wine` instead when `wine` is on PATH (argv "wine", `path`, then the arguments). The
-// program runs in a session of its own, with all three standard streams on /dev/null (so nothing of it mixes
-// into what this process prints, and no pipe that a caller reads our output from is held open by it), no
-// other descriptor of ours and default signal handling. It is not our child (a short-lived intermediate
-// process forks it and is reaped at once), so it never stays behind as our zombie. With `options.traceExit`
-// it is watched for its exit (ExitWatch) from just before its exec; set-user-ID and set-group-ID programs are
-// not, unless we run as root.
+// image) is given to `wine` instead when `wine` is on PATH (argv "wine", `path`, then the arguments). How it
+// runs (its own session, the standard streams on /dev/null, never our child) is decision D21 of
+// docs/decisions.md; no other descriptor of ours goes with it, and it gets default signal handling. With
+// `options.traceExit` it is watched (ExitWatch) from just before its exec; a program that would gain
+// privileges by its exec is not traced unless we run as root (D52), which is a caveat.
 //
-// Once the program has executed, the call waits until the program has settled, until its processes have
-// all ended, or until `options.limit` has passed, whichever comes first. A watched program has settled when
-// three looks 10 ms apart find every thread of its processes waiting for input or an event, stopped by job
-// control, asleep for a time that ends only after the limit, or asleep in anything else for
-// `options.sleepAllowance`; no thread that used processor time, no thread come or gone, no mapping changed,
-// and no process made, executed or ended in between (see ThreadStates.h). A thread asleep for a time that
-// ends before the limit is waited for; so is a process that the watch let go, while it runs and its threads
-// cannot be read. Each of these that may leave the result incomplete is a caveat. Where that cannot be read
-// (the program is not watched, or its threads are another user's), it has settled once the maps of its
-// processes have not changed for `options.settle`; meanwhile it calls `dispatch` every few milliseconds (and
-// sleeps in between). For a Windows program the settle time starts only once wine has mapped the program's
-// image, or the built-in image of the same name that wine runs in place of its own placeholder programs,
-// within `options.windowsLimit`.
-//
-// A program that would gain privileges by its exec (set-user-ID, set-group-ID, file capabilities) is not
-// traced when we are not root, so that it keeps them; that is a caveat too.
+// Once the program has executed, the call waits until the program has settled (D42: how the threads'
+// states are read, the 10 ms looks, `options.sleepAllowance` for other sleeps, see ThreadStates.h), until
+// its processes have all ended, or until `options.limit` has passed, whichever comes first; each thing that
+// may leave the result incomplete is a caveat (D43). Where the threads cannot be read, it has settled once
+// the maps of its processes have not changed for `options.settle`. Meanwhile it calls `dispatch` every few
+// milliseconds (and sleeps in between). For a Windows program the settle time starts only once wine has
+// mapped the program's image, or the built-in image that wine runs in its place (D26), within
+// `options.windowsLimit`.
 //
 // Throws ProgramStartError when nothing started: the system's error text when the file cannot be executed
 // (with the missing interpreter named when that is what the system reports as missing), or when no thread

@@ -94,12 +94,6 @@ std::size_t ProcessTable::seen() const {
     return m_processes.size();
 }
 
-std::size_t ProcessTable::runningCount() const {
-    const std::lock_guard lock(m_mutex);
-    return static_cast<std::size_t>(
-        std::count_if(m_processes.begin(), m_processes.end(), [](const Process& p) { return !p.ended; }));
-}
-
 std::vector<ProcessTable::Running> ProcessTable::running() const {
     const std::lock_guard lock(m_mutex);
     std::vector<Running> all;

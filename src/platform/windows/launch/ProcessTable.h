@@ -35,9 +35,8 @@ public:
     std::vector<ProcessModules> processes() const;
     // How many debug events came so far.
     std::uint64_t events() const;
-    // How many processes were seen, and how many of them have not ended.
+    // How many processes were seen.
     std::size_t seen() const;
-    std::size_t runningCount() const;
 
     // A process that has not ended, with a handle of ours to it that stays valid for the table's life.
     struct Running {

@@ -91,7 +91,7 @@ TEST(EndProgramProcesses, EndsTheSessionAndWhatLeftItAndNothingElse) {
     }
     for (const int pid : scanner.sessionMembers(session.session))
         EXPECT_FALSE(ProcessRuns("/proc", pid)) << "a process made meanwhile: " << pid;
-    EXPECT_TRUE(ProcessRuns("/proc", bystander.pid));
+    EXPECT_TRUE(ProcessRuns("/proc", bystander.pid()));
 }
 
 } // namespace

@@ -434,16 +434,17 @@ TEST_F(ProgramLauncherTest, AWatchedProgramGetsItsSignalsAndGoesOnUntracedOnceRe
         const std::optional<ProcStat> stat = statOf(program.pid);
         return stat && (stat->state == 'T' || stat->state == 't');
     };
-    ::kill(program.pid, SIGSTOP);
+    ASSERT_TRUE(guard.signal(SIGSTOP));
     EXPECT_TRUE(eventually(stopped));
-    // A stop reaches a traced program through the watch, a moment later; job control by hand is slower.
-    std::this_thread::sleep_for(100ms);
-    ::kill(program.pid, SIGCONT);
+    // A stop reaches a traced program through the watch: it is stopped for job control once the watch has
+    // passed the stop on, and only a continue that comes after that may end it.
+    ASSERT_TRUE(eventually([&] { return program.exitWatch->stoppedThreads().contains(program.pid); }));
+    ASSERT_TRUE(guard.signal(SIGCONT));
     EXPECT_TRUE(eventually([&] { return !stopped(); }));
     program.exitWatch->release();
     EXPECT_EQ(tracerOf(program.pid), 0);
     EXPECT_TRUE(running(program.pid));
-    ::kill(program.pid, SIGUSR1);
+    ASSERT_TRUE(guard.signal(SIGUSR1));
     EXPECT_TRUE(eventually([&] { return readText("signalled") == "usr1\n"; }));
     EXPECT_FALSE(program.exitWatch->exitCapture()) << "released before its end";
 }
