@@ -155,10 +155,11 @@ RunOutcome CheckRun::click() {
         std::vector<std::string> arguments = m_view.programArguments();
         for (std::string& argument : arguments)
             argument = FromUtf8(argument, encoding);
-        services.setStartArguments(std::move(arguments));
         try {
-            services.startProgram(startPath, m_view.extendedSearch() ? platform::ShowCommand::Normal
-                                                                     : platform::ShowCommand::Minimized);
+            services.startProgram(
+                {startPath,
+                 m_view.extendedSearch() ? platform::ShowCommand::Normal : platform::ShowCommand::Minimized,
+                 std::move(arguments)});
         } catch (const platform::ProgramStartError& error) {
             // Nothing runs, so there is nothing to survey: the run ends as a cancel after the start does,
             // with the previous result refilled.

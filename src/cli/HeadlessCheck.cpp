@@ -80,8 +80,9 @@ namespace {
 void leaveOrEndProgram(const CommandLine& line, platform::SystemServices& services, std::ostream& err) {
     if (line.endProgram)
         services.endStartedProgram();
-    if (const int pid = services.runningStartedProgram())
-        err << "tambrix: left " << TerminalText(line.programPath) << " running as process " << pid << '\n';
+    if (const platform::StartedProcess started = services.startedProcess(); started.running)
+        err << "tambrix: left " << TerminalText(line.programPath) << " running as process " << started.pid
+            << '\n';
     for (const platform::RunningProcess& process : services.otherRunningProgramProcesses())
         err << "tambrix: left "
             << (process.executable.empty() ? std::string("a process") : TerminalText(process.executable))

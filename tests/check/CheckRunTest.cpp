@@ -48,6 +48,19 @@ TEST_F(CheckRunTest, AWholeRunFillsTheGridAndEnablesPrintAndCopy) {
     EXPECT_EQ(services.dispatchRounds(), 3 + 6 + 5);
 }
 
+// One request carries what the start needs: the path as the view holds it, the show command of the switch
+// (normal only for the extended search), and the view's arguments in the back end's encoding.
+TEST_F(CheckRunTest, TheStartRequestCarriesPathShowAndArguments) {
+    view.arguments = {"-x", "caf\xC3\xA9"};
+    EXPECT_EQ(run.click(), RunOutcome::Finished);
+    ASSERT_EQ(services.launches().size(), 1u);
+    EXPECT_EQ(services.launches()[0].path, "C:\\APPS\\EDIT.EXE");
+    EXPECT_EQ(services.launches()[0].show, ShowCommand::Minimized);
+    EXPECT_EQ(services.launches()[0].arguments, (std::vector<std::string>{"-x", "caf\xE9"}));
+    // A start on the simulated machine is no process of this desktop.
+    EXPECT_EQ(services.startedProcess(), platform::StartedProcess{});
+}
+
 TEST_F(CheckRunTest, AMissingProgramIsReportedInTheCurrentLanguage) {
     const struct {
         const char* path;

@@ -83,7 +83,7 @@ protected:
         services.setMessagePump(&view);
         CheckRun run(survey, grid, view);
         EXPECT_EQ(run.click(), RunOutcome::Finished);
-        probe.pid = services.lastStartedPid();
+        probe.pid = services.startedProcess().pid;
         EXPECT_GT(probe.pid, 0);
         std::map<std::string, std::array<std::string, 8>> rows;
         for (int row = 1; row < grid.rowCount(); ++row)
@@ -172,7 +172,7 @@ TEST_F(LinuxCheckTest, AFailedStartIsReportedAndKeepsThePreviousResult) {
     services.setMessagePump(&view);
     CheckRun run(survey, grid, view);
     ASSERT_EQ(run.click(), RunOutcome::Finished);
-    const ProcessGuard first(services.lastStartedPid());
+    const ProcessGuard first(services.startedProcess().pid);
     const int rows = grid.rowCount();
     ASSERT_GT(rows, 2);
     const std::vector<ModuleRecord> previous = survey.resultList().records();
@@ -537,7 +537,7 @@ TEST_F(LinuxCheckTest, ALibraryOpenedOnDemandNeedsTheExtendedSearch) {
     LinuxServices services(options);
     view.beforeAnswer = [&] {
         // The user works with the program until it has opened its library.
-        for (int wait = 0; wait < 100 && !executableMappings(services.lastStartedPid()).contains(plugin);
+        for (int wait = 0; wait < 100 && !executableMappings(services.startedProcess().pid).contains(plugin);
              ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     };
@@ -601,7 +601,7 @@ protected:
                 // The account up to the moment of settling: as it stands at the first dispatch after the
                 // start.
                 view.onDispatch = [&](int) {
-                    if (!expected && services.lastStartedPid() > 0)
+                    if (!expected && services.startedProcess().pid > 0)
                         expected = testing::LoaderAccountIn(accounts.path());
                 };
                 listed = paths(check(services));
