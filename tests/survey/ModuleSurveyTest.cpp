@@ -135,20 +135,24 @@ TEST_F(ModuleSurveyTest, UsageAbove32767RaisesTheRangeError) {
 
 TEST_F(ModuleSurveyTest, AbortEndsTheWalkAfterTheCurrentModule) {
     int rounds = 0;
+    CancelToken cancel;
     services.setOnDispatch([&](int round) {
         rounds = round;
         if (round == 1)
-            survey.AbortRequested = true;
+            cancel.request();
     });
-    survey.TakeBeforeSnapshot(kEdit);
+    survey.TakeBeforeSnapshot(kEdit, cancel);
     EXPECT_EQ(rounds, 1);
     EXPECT_EQ(survey.beforeList().size(), 1u);
 
     // An after snapshot that is cancelled keeps what it had gathered.
-    survey.AbortRequested = false;
+    cancel.clear();
     services.startProgram({kEdit, platform::ShowCommand::Minimized, {}});
-    services.setOnDispatch([&](int) { survey.AbortRequested = survey.resultList().size() == 2; });
-    survey.TakeAfterSnapshot(kEdit);
+    services.setOnDispatch([&](int) {
+        if (survey.resultList().size() == 2)
+            cancel.request();
+    });
+    survey.TakeAfterSnapshot(kEdit, cancel);
     EXPECT_EQ(names(survey.resultList().records()), (std::vector<std::string>{"GDI", "EDIT"}));
 }
 

@@ -108,7 +108,7 @@ StartedProcess WindowsServices::startProgram(const StartRequest& request) {
     auto run =
         std::make_unique<ProgramRun>(request.path, request.arguments, directory, request.show, m_options.run);
     m_lastPid = static_cast<int>(run->pid());
-    m_startFacts = {false, run->settle([this] { dispatchMessages(); })};
+    m_startFacts = {false, run->settle([this] { dispatchMessages(); }), {}};
     m_run = std::move(run);
     m_before = m_lastLive;
     m_view = true;
