@@ -9,13 +9,20 @@
 namespace tambrix::cli {
 
 EndOfCheck::~EndOfCheck() {
-    // A destructor cannot pass an exception on (one may be on its way out already): what stops the end of
-    // the check is said, as the command says every unexpected failure.
+    if (m_finished)
+        return;
+    // An exception is on its way out and no other may leave here: what stops the end of the check is said,
+    // as the command says every unexpected failure.
     try {
         leaveOrEndProgram();
     } catch (const std::exception& error) {
         m_err << UnexpectedFailureText(error) << '\n';
     }
+}
+
+void EndOfCheck::finish() {
+    m_finished = true;
+    leaveOrEndProgram();
 }
 
 void EndOfCheck::leaveOrEndProgram() {

@@ -173,15 +173,18 @@ int RunHeadlessCheck(const CommandLine& line, ResultPrinter& printer, platform::
     const InterruptScope interrupts;
     // Only once the check is over, however it ends: the result and the report may still read files through
     // the program's processes (the mapped copy of a file replaced since).
-    const EndOfCheck endOfCheck(line, services, err);
+    EndOfCheck endOfCheck(line, services, err);
+    int status = 1;
     try {
-        return checkAndPrint(line, printer, services, out, err, in);
+        status = checkAndPrint(line, printer, services, out, err, in);
     } catch (const std::exception& error) {
         // Whatever else stops the check (memory that runs out): one line, and the program is still ended
-        // or named.
+        // or named below.
         err << UnexpectedFailureText(error) << '\n';
-        return printer.failedStatus(1);
+        status = printer.failedStatus(1);
     }
+    endOfCheck.finish();
+    return status;
 }
 
 } // namespace tambrix::cli
