@@ -112,7 +112,7 @@ void HeadlessCheckRounds(benchmark::State& state, bool cold, bool kindCache) {
         survey->TakeBeforeSnapshot(program);
         const auto beforeEnd = Clock::now();
         state.PauseTiming();
-        services->startProgram(program, platform::ShowCommand::Minimized);
+        services->startProgram({program, platform::ShowCommand::Minimized, {}});
         state.ResumeTiming();
         const auto afterStart = Clock::now();
         survey->TakeAfterSnapshot(program);
@@ -122,7 +122,7 @@ void HeadlessCheckRounds(benchmark::State& state, bool cold, bool kindCache) {
         const double check = milliseconds((beforeEnd - checkStart) + (Clock::now() - afterStart));
 
         state.PauseTiming();
-        if (const int pid = services->lastStartedPid(); pid > 0) {
+        if (const int pid = services->startedProcess().pid; pid > 0) {
             ::kill(pid, SIGKILL);
             // Wait until it has really ended, so that the next round does not find it still running.
             const std::string exe = "/proc/" + std::to_string(pid) + "/exe";

@@ -155,7 +155,7 @@ void BM_WindowCheckLongestDispatchGap(benchmark::State& state) {
         window.findChild<QPushButton*>("StartButton")->click();
         longest = std::max(longest, Clock::now() - last);
         state.PauseTiming();
-        if (const int pid = services.lastStartedPid(); pid > 0) {
+        if (const int pid = services.startedProcess().pid; pid > 0) {
             ::kill(pid, SIGKILL);
             const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
             struct stat info {};

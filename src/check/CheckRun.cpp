@@ -74,10 +74,14 @@ void CheckRun::enter(RunState state) {
 }
 
 RunOutcome CheckRun::requestCancel() {
-    m_survey.AbortRequested = true;
+    m_cancel.request();
     // A run in progress winds down to its end; a run that an error ended has nothing left to do.
     enter(m_running ? RunState::Cancelling : RunState::Idle);
     return RunOutcome::CancelRequested;
+}
+
+std::string CheckRun::programPath() {
+    return FromUtf8(m_view.programPath(), m_survey.services().textEncoding());
 }
 
 void CheckRun::changeToProgramDirectory(const std::string& path) {
@@ -98,93 +102,112 @@ void CheckRun::changeToProgramDirectory(const std::string& path) {
     services.changeDirectory(directory);
 }
 
+bool CheckRun::programExists(const std::string& path) {
+    platform::SystemServices& services = m_survey.services();
+    if (!path.empty() && services.fileExists(path))
+        return true;
+    const Texts& now = TextsFor(m_view.language());
+    m_view.showMessage(missingProgramText(now, services, path, services.textEncoding()),
+                       now.missingProgramCaption, MessageIcon::Stop);
+    enter(RunState::Idle);
+    return false;
+}
+
+void CheckRun::waitForRunningCopy(const std::string& path) {
+    // Where every process maps its own modules, a running copy takes nothing from the new one's answer;
+    // elsewhere it has to leave memory first, so that the program's executable is new afterwards.
+    platform::SystemServices& services = m_survey.services();
+    const std::uint16_t handle = services.moduleHandleOf(path);
+    if (handle == 0 || !services.runningCopySharesModules())
+        return;
+    enter(RunState::WaitingForRunningCopy);
+    const Texts& now = TextsFor(m_view.language());
+    m_view.showMessage(FillText(now.runningSessionText, {ToUtf8(path, services.textEncoding())}),
+                       now.runningSessionCaption, MessageIcon::Information);
+    do {
+        dispatch(kDispatchesPerWaitPoll);
+    } while (services.moduleUsage(handle) > 0 && !m_cancel.requested());
+    if (!m_cancel.requested())
+        enter(RunState::Running);
+}
+
+bool CheckRun::start() {
+    platform::SystemServices& services = m_survey.services();
+    const TextEncoding encoding = services.textEncoding();
+    const std::string path = programPath();
+    changeToProgramDirectory(path);
+    platform::StartRequest request{
+        path, m_view.extendedSearch() ? platform::ShowCommand::Normal : platform::ShowCommand::Minimized,
+        m_view.programArguments()};
+    for (std::string& argument : request.arguments)
+        argument = FromUtf8(argument, encoding);
+    try {
+        services.startProgram(request);
+        return true;
+    } catch (const platform::ProgramStartError& error) {
+        // Nothing runs, so there is nothing to survey: the run ends as a cancel after the start does, with
+        // the previous result refilled.
+        const Texts& now = TextsFor(m_view.language());
+        m_view.showMessage(startFailedText(now, ToUtf8(path, encoding), error), now.startFailedCaption,
+                           MessageIcon::Stop);
+        m_cancel.request();
+        return false;
+    }
+}
+
+void CheckRun::promptForExtendedSearch() {
+    const RunState before = m_state; // Running, or Cancelling after a click since the start
+    enter(RunState::Prompting);
+    const Texts& now = TextsFor(m_view.language());
+    if (m_view.askExtendedSearch(now.extendedSearchCaption, now.extendedSearchText))
+        m_cancel.clear();
+    else
+        m_cancel.request();
+    enter(before);
+}
+
+void CheckRun::survey() {
+    m_view.focusMainWindow();
+    if (!m_cancel.requested())
+        m_survey.TakeAfterSnapshot(programPath(), m_cancel);
+    FillResultGrid(m_survey, m_grid);
+}
+
 RunOutcome CheckRun::click() {
     // A click while Cancel is offered is a cancel request, and so is any click while a run is inside this
     // function (after a cancel request it offers Check again): a run nested inside a run would share the
-    // snapshot lists and the abort flag with it.
+    // snapshot lists and the cancel token with it.
     if (OffersCancel(m_state) || m_running)
         return requestCancel();
 
     const RunningMark running(m_running);
-    platform::SystemServices& services = m_survey.services();
-    const TextEncoding encoding = services.textEncoding();
-    const auto currentPath = [&] { return FromUtf8(m_view.programPath(), encoding); };
-
-    m_survey.AbortRequested = false;
+    m_cancel.clear();
     enter(RunState::Starting);
 
-    const std::string path = currentPath();
-    if (path.empty() || !services.fileExists(path)) {
-        const Texts& now = TextsFor(m_view.language());
-        m_view.showMessage(missingProgramText(now, services, path, encoding), now.missingProgramCaption,
-                           MessageIcon::Stop);
-        enter(RunState::Idle);
+    const std::string path = programPath();
+    if (!programExists(path))
         return RunOutcome::ProgramMissing;
-    }
-
     enter(RunState::Running);
-
-    // Wait for a running copy of the program to leave memory, so that its executable is new afterwards.
-    // Where every process maps its own modules, a running copy takes nothing from the new one's answer.
-    const std::string waitPath = currentPath();
-    if (const std::uint16_t handle = services.moduleHandleOf(waitPath);
-        handle != 0 && services.runningCopySharesModules()) {
-        enter(RunState::WaitingForRunningCopy);
-        const Texts& now = TextsFor(m_view.language());
-        m_view.showMessage(FillText(now.runningSessionText, {ToUtf8(waitPath, encoding)}),
-                           now.runningSessionCaption, MessageIcon::Information);
-        do {
-            dispatch(kDispatchesPerWaitPoll);
-        } while (services.moduleUsage(handle) > 0 && !m_survey.AbortRequested);
-        if (!m_survey.AbortRequested)
-            enter(RunState::Running);
-    }
-
-    if (m_survey.AbortRequested) {
-        m_survey.AbortRequested = false;
+    waitForRunningCopy(path);
+    if (m_cancel.requested()) {
+        m_cancel.clear();
         enter(RunState::Idle);
         return RunOutcome::WaitCancelled;
     }
 
-    m_survey.TakeBeforeSnapshot(currentPath());
-
+    m_survey.TakeBeforeSnapshot(programPath(), m_cancel);
     bool startFailed = false;
-    if (!m_survey.AbortRequested) {
-        changeToProgramDirectory(currentPath());
-        const std::string startPath = currentPath();
-        std::vector<std::string> arguments = m_view.programArguments();
-        for (std::string& argument : arguments)
-            argument = FromUtf8(argument, encoding);
-        services.setStartArguments(std::move(arguments));
-        try {
-            services.startProgram(startPath, m_view.extendedSearch() ? platform::ShowCommand::Normal
-                                                                     : platform::ShowCommand::Minimized);
-        } catch (const platform::ProgramStartError& error) {
-            // Nothing runs, so there is nothing to survey: the run ends as a cancel after the start does,
-            // with the previous result refilled.
-            startFailed = true;
-            const Texts& now = TextsFor(m_view.language());
-            m_view.showMessage(startFailedText(now, ToUtf8(startPath, encoding), error),
-                               now.startFailedCaption, MessageIcon::Stop);
-            m_survey.AbortRequested = true;
-        }
-        if (!startFailed)
+    if (!m_cancel.requested()) {
+        startFailed = !start();
+        if (!startFailed) {
             dispatch(kDispatchesAfterStart);
-        if (!startFailed && m_view.extendedSearch()) {
-            const RunState before = m_state; // Running, or Cancelling after a click in the rounds above
-            enter(RunState::Prompting);
-            const Texts& now = TextsFor(m_view.language());
-            const bool ok = m_view.askExtendedSearch(now.extendedSearchCaption, now.extendedSearchText);
-            m_survey.AbortRequested = !ok;
-            enter(before);
+            if (m_view.extendedSearch())
+                promptForExtendedSearch();
         }
-        m_view.focusMainWindow();
-        if (!m_survey.AbortRequested)
-            m_survey.TakeAfterSnapshot(currentPath());
-        FillResultGrid(m_survey, m_grid);
+        survey();
     }
 
-    m_survey.AbortRequested = false;
+    m_cancel.clear();
     m_finishedOnce = true;
     enter(RunState::Idle);
     return startFailed ? RunOutcome::StartFailed : RunOutcome::Finished;

@@ -2,6 +2,7 @@
 
 #include "check/CheckRunView.h"
 #include "check/ResultGrid.h"
+#include "survey/CancelToken.h"
 #include "survey/ModuleSurvey.h"
 
 namespace tambrix {
@@ -36,16 +37,38 @@ public:
     RunState state() const { return m_state; }
     // Back to Idle, as after a run: for the window once a run-time error has ended a run.
     void returnToIdle() { enter(RunState::Idle); }
+    // True once a cancel request came for the run in progress (or for the run an error ended), until the
+    // next run begins or a run winds down to its end.
+    bool cancelRequested() const { return m_cancel.requested(); }
 
 private:
     RunOutcome requestCancel();
     void enter(RunState state);
-    void changeToProgramDirectory(const std::string& path);
     void dispatch(int times);
+    // The path field's text in the back end's encoding, as it stands now: the user may change it while
+    // messages are dispatched, so each phase reads it once, at its beginning.
+    std::string programPath();
+
+    // The phases of a run, in their order. Each dispatches messages, so each may see a cancel request.
+    // The program at `path` exists; otherwise its message shows and the run is back in Idle.
+    bool programExists(const std::string& path);
+    // Waits until a running copy of the program at `path` has left memory, where a running copy shares
+    // its modules with a new start.
+    void waitForRunningCopy(const std::string& path);
+    // Changes to the program's directory and starts it; false when it could not be started (its message
+    // shown, the run cancelled).
+    bool start();
+    void changeToProgramDirectory(const std::string& path);
+    // The extended-search prompt: its OK goes on to the second snapshot, also after a cancel request; its
+    // Cancel cancels the run.
+    void promptForExtendedSearch();
+    // The second snapshot unless the run was cancelled, and the grid filled from the result list.
+    void survey();
 
     ModuleSurvey& m_survey;
     ResultGrid& m_grid;
     CheckRunView& m_view;
+    CancelToken m_cancel; // the designed program's AbortRequested
     bool m_running = false;
     RunState m_state = RunState::Idle;
     bool m_finishedOnce = false;

@@ -11,8 +11,7 @@ void FillResultGrid(ModuleSurvey& survey, ResultGrid& grid) {
     grid.setRowCount(static_cast<int>(results.size()) + 1);
 
     const TextEncoding encoding = survey.services().textEncoding();
-    int year = 0, month = 0, day = 0;
-    survey.services().today(year, month, day);
+    const int year = survey.services().today().year;
 
     for (int i = 0; i <= grid.rowCount() - 2; ++i) {
         const ModuleRecord& record = results.records()[static_cast<std::size_t>(i)];

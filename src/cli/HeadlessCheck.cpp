@@ -1,13 +1,13 @@
 #include "cli/HeadlessCheck.h"
 
-#include "app/LanguageSetting.h"
 #include "app/ServicesFactory.h"
-#include "app/StartupLanguage.h"
 #include "base/RunTimeError.h"
 #include "base/TextEncoding.h"
 #include "check/CheckRun.h"
-#include "check/FillResultGrid.h"
 #include "cli/ConsoleView.h"
+#include "cli/EndOfCheck.h"
+#include "cli/HeaderRow.h"
+#include "cli/MessagePumpScope.h"
 #include "cli/ReportFile.h"
 #include "cli/ResultPrinter.h"
 #include "cli/UnexpectedFailure.h"
@@ -70,25 +70,6 @@ std::vector<CaveatNote> CaveatsOf(const platform::StartFacts& started) {
 } // namespace
 
 using app::MakeServices;
-using app::StartupLanguage;
-
-namespace {
-
-// After the check: with --end the started program's processes are ended; every process of the program that
-// still runs (without --end, or one that --end could not end), also one that left the program's session, is
-// named on `err`, so that nobody has to look for it.
-void leaveOrEndProgram(const CommandLine& line, platform::SystemServices& services, std::ostream& err) {
-    if (line.endProgram)
-        services.endStartedProgram();
-    if (const int pid = services.runningStartedProgram())
-        err << "tambrix: left " << TerminalText(line.programPath) << " running as process " << pid << '\n';
-    for (const platform::RunningProcess& process : services.otherRunningProgramProcesses())
-        err << "tambrix: left "
-            << (process.executable.empty() ? std::string("a process") : TerminalText(process.executable))
-            << " (started by the program) running as process " << process.pid << '\n';
-}
-
-} // namespace
 
 int RunHeadlessCheck(const CommandLine& line, std::ostream& out, std::ostream& err, std::istream& in) {
     ResultPrinter printer(line, err);
@@ -123,36 +104,17 @@ int checkAndPrint(const CommandLine& line, ResultPrinter& printer, platform::Sys
     if (line.reportFile && !ReportCanGo(*line.reportFile, err))
         return printer.failedStatus(1);
     const std::string& program = line.programPath;
-    const TextEncoding encoding = services.textEncoding();
 
-    // The header language comes from the settings. A value that fails to read is reported as the window
-    // reports it at start-up, and the check goes on as the window would: with the language as it stands
-    // before the settings are read (English messages) and the header row never labelled, so its cells stay
-    // empty.
-    Language language = app::LanguageSetting().language();
-    bool labelled = true;
-    try {
-        language = StartupLanguage(services.profileDirectory());
-    } catch (const RunTimeError& error) {
-        err << TerminalText(StandardErrorText(error)) << '\n';
-        labelled = false;
-    }
-
-    ModuleSurvey survey(services, DateTimeFormats(services.intlSection()));
     ResultGrid grid;
-    if (labelled)
-        SetColumnHeaders(grid, language, encoding);
+    const Language language = LabelHeaderRow(grid, services, err);
+    ModuleSurvey survey(services, DateTimeFormats(services.intlSection()));
     ConsoleView view(program, line.programArguments, line.extendedSearch, language, err, in);
     CheckRun run(survey, grid, view);
     view.setOnCancelClick([&run] { run.click(); });
     RunOutcome outcome;
     {
         // The view pumps messages only while the run lives, also when the run ends by an exception.
-        struct Pumping {
-            platform::SystemServices& services;
-            ~Pumping() { services.setMessagePump(nullptr); }
-        } pumping{services};
-        services.setMessagePump(&view);
+        const MessagePumpScope pumping(services, view);
         // An interrupt that came before the start starts nothing.
         if (InterruptArrived())
             return platform::InterruptStatus();
@@ -209,6 +171,9 @@ int RunHeadlessCheck(const CommandLine& line, ResultPrinter& printer, platform::
                      std::ostream& out, std::ostream& err, std::istream& in) {
     // Ctrl+C, SIGTERM and SIGHUP cancel the check and still let --end end the program.
     const InterruptScope interrupts;
+    // Only once the check is over, however it ends: the result and the report may still read files through
+    // the program's processes (the mapped copy of a file replaced since).
+    EndOfCheck endOfCheck(line, services, err);
     int status = 1;
     try {
         status = checkAndPrint(line, printer, services, out, err, in);
@@ -218,9 +183,7 @@ int RunHeadlessCheck(const CommandLine& line, ResultPrinter& printer, platform::
         err << UnexpectedFailureText(error) << '\n';
         status = printer.failedStatus(1);
     }
-    // Only now: the result and the report may still read files through the program's processes (the
-    // mapped copy of a file replaced since).
-    leaveOrEndProgram(line, services, err);
+    endOfCheck.finish();
     return status;
 }
 

@@ -1,10 +1,9 @@
 #include "cli/ProcessListing.h"
 
-#include "app/LanguageSetting.h"
-#include "app/StartupLanguage.h"
 #include "base/RunTimeError.h"
 #include "base/TextEncoding.h"
 #include "check/FillResultGrid.h"
+#include "cli/HeaderRow.h"
 #include "cli/ResultPrinter.h"
 #include "platform/ThisMachine.h"
 
@@ -31,21 +30,11 @@ int RunProcessListing(const CommandLine& line, const std::string& cacheDirectory
     const std::vector<platform::RunningProcess>& processes = selected.processes;
     platform::SystemServices& services = *selected.services;
 
-    Language language = app::LanguageSetting().language(); // as before the settings are read
-    bool labelled = true;
-    try {
-        language = app::StartupLanguage(services.profileDirectory());
-    } catch (const RunTimeError& error) {
-        err << TerminalText(StandardErrorText(error)) << '\n';
-        labelled = false;
-    }
-
+    ResultGrid grid;
+    const Language language = LabelHeaderRow(grid, services, err);
     // With an empty before list every module of the processes is new, and with no tasks their executables
     // are candidates too, so the after snapshot gathers each mapped module with the facts of a check.
     ModuleSurvey survey(services, DateTimeFormats(services.intlSection()));
-    ResultGrid grid;
-    if (labelled)
-        SetColumnHeaders(grid, language, services.textEncoding());
     try {
         survey.TakeAfterSnapshot({});
         FillResultGrid(survey, grid);

@@ -33,9 +33,8 @@ bool ReportFilesWritten() {
 bool WriteReport(const std::string& fileName, const ResultGrid& grid, const std::string& path,
                  Language language, platform::SystemServices& services, std::ostream& err) {
     const DateTimeFormats formats(services.intlSection());
-    CalendarDate today;
-    services.today(today.year, today.month, today.day);
-    const ReportSettings settings{formats, services.textEncoding(), qtoutput::ReportMomentNow(today)};
+    const ReportSettings settings{formats, services.textEncoding(),
+                                  qtoutput::ReportMomentNow(services.today())};
     // Qt's PDF engine does not survive an allocation that fails while it writes the fonts (it writes
     // through the null pointer): under an address-space limit it is started only with room for a report.
     if (const auto left = platform::AddressSpaceLeft(); left && *left < kReportAddressSpace) {

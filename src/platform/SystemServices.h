@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/CalendarDate.h"
 #include "base/TextEncoding.h"
 #include "platform/FolderListing.h"
 #include "platform/IntlSection.h"
@@ -12,13 +13,29 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace tambrix::platform {
 
 // How the check run shows a started program: in its normal window or minimised.
 enum class ShowCommand { Normal = 1, Minimized = 2 };
+
+// What a start needs: the program file, how it shows, and the arguments it is given after its path (its
+// argv[1] on). A back end whose programs take no arguments (the simulated machine) ignores them; one without
+// windows of its own ignores the show command.
+struct StartRequest {
+    std::string path;
+    ShowCommand show = ShowCommand::Normal;
+    std::vector<std::string> arguments;
+};
+
+// The process that a start started: its id, 0 where a started program is no process of this desktop (the
+// simulated machine), and whether it still runs.
+struct StartedProcess {
+    int pid = 0;
+    bool running = false;
+    bool operator==(const StartedProcess&) const = default;
+};
 
 // How the wait for a started program ended.
 enum class SettledBy {
@@ -134,24 +151,19 @@ public:
     virtual bool runningCopySharesModules() const { return true; }
     // The current usage count of the module; zero or less once it is gone.
     virtual int moduleUsage(std::uint16_t handle) = 0;
-    // Starts the program file, with the arguments last set by setStartArguments() after its path. Throws
-    // ProgramStartError when it cannot be started (then nothing runs).
-    virtual void startProgram(const std::string& path, ShowCommand show) = 0;
-    // The arguments that every later startProgram gives the program after its path (its argv[1] on), until
-    // they are set again; none at first. A back end whose programs take no arguments (the simulated
-    // machine) ignores them.
-    void setStartArguments(std::vector<std::string> arguments) { m_startArguments = std::move(arguments); }
-    // The process id of the program that the last startProgram started, while that process still runs; 0
-    // when it has ended or nothing was started, and by default (where a started program is no process of
-    // this machine).
-    virtual int runningStartedProgram() { return 0; }
+    // Starts the program file of the request, with its arguments after its path, and returns what it
+    // started. Throws ProgramStartError when it cannot be started (then nothing runs).
+    virtual StartedProcess startProgram(const StartRequest& request) = 0;
+    // The program that the last startProgram started: its process id (0 when nothing started, and by
+    // default, where a started program is no process of this desktop) and whether that process still runs.
+    virtual StartedProcess startedProcess() { return {}; }
     // The other processes of the program that the last startProgram started that still run: those it made,
     // also those that left its session, by ascending pid, each with the path of its executable (empty where
     // it cannot be read); none by default.
     virtual std::vector<RunningProcess> otherRunningProgramProcesses() { return {}; }
     // Ends the processes of the program that the last startProgram started, as far as they still run;
     // nothing by default. Returns once they have gone, or once those left have been forced to end and
-    // waited for (runningStartedProgram() then tells whether the started process itself is still there).
+    // waited for (startedProcess() then tells whether the started process itself is still there).
     virtual void endStartedProgram() {}
     // True where packageOf() asks a package database of the machine; false by default (a simulated
     // machine has none), and then a result names no packages at all.
@@ -161,9 +173,6 @@ public:
     virtual std::optional<PackageFacts> packageOf(const std::string& /*path*/) { return std::nullopt; }
     // What is known of the last startProgram; nothing by default.
     virtual StartFacts lastStartFacts() const { return {}; }
-    // The process id of the program that the last startProgram started, from its return on; 0 when none
-    // started, and where the started programs are no processes of this desktop (by default).
-    virtual int lastStartedPid() const { return 0; }
 
     // True when `path` names an ordinary file (not hidden, not a system file, not a directory).
     virtual bool fileExists(const std::string& path) = 0;
@@ -186,8 +195,8 @@ public:
     // The keys and values of the Windows profile's international section, as strings, read once when
     // the back end starts; keys that are not set are absent.
     virtual IntlSection intlSection() = 0;
-    // Today's date (year, month, day), used where a date text has no year.
-    virtual void today(int& year, int& month, int& day) = 0;
+    // Today's date, used where a date text has no year.
+    virtual CalendarDate today() = 0;
 
     // The current drive letter (upper case), or 0 where paths have no drives.
     virtual char currentDrive() = 0;
@@ -221,12 +230,9 @@ public:
 
 protected:
     virtual void onDispatch() {}
-    // The arguments for the next start, as setStartArguments() set them.
-    const std::vector<std::string>& startArguments() const { return m_startArguments; }
 
 private:
     MessagePump* m_pump = nullptr;
-    std::vector<std::string> m_startArguments;
 };
 
 } // namespace tambrix::platform

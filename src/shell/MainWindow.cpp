@@ -485,7 +485,7 @@ bool MainWindow::extendedSearch() {
 
 void MainWindow::runStateChanged(RunState state, bool finishedOnce) {
     if (state == RunState::Starting) {
-        m_pidBeforeStart = m_services.lastStartedPid();
+        m_pidBeforeStart = m_services.startedProcess().pid;
         m_startNoticed = false;
     }
     // While the prompt shows, the window takes no input and its controls stay as they were.
@@ -532,7 +532,7 @@ void MainWindow::noticeStartedProgram() {
     // manager is asked to do that once the start has returned the program's process id.
     if (m_startNoticed || !m_run.isRunning())
         return;
-    const int pid = m_services.lastStartedPid();
+    const int pid = m_services.startedProcess().pid;
     if (pid == 0 || pid == m_pidBeforeStart)
         return;
     m_startNoticed = true;

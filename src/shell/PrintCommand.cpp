@@ -9,9 +9,8 @@ namespace tambrix::shell {
 // The report on the default printer, its title dated with the formats of the file dates.
 void PrintReport(const PrintRequest& request) {
     const DateTimeFormats formats(request.services->intlSection());
-    CalendarDate today;
-    request.services->today(today.year, today.month, today.day);
-    const ReportSettings settings{formats, request.encoding, qtoutput::ReportMomentNow(today)};
+    const ReportSettings settings{formats, request.encoding,
+                                  qtoutput::ReportMomentNow(request.services->today())};
     tambrix::PrintReport(request.language, *request.grid, FromUtf8(request.programPath, request.encoding),
                          settings, *request.printer);
 }

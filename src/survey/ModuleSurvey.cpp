@@ -32,7 +32,7 @@ ModuleRecord ModuleSurvey::recordOf(const platform::ModuleEntry& entry) const {
     return record;
 }
 
-void ModuleSurvey::TakeBeforeSnapshot(const std::string& programPath) {
+void ModuleSurvey::TakeBeforeSnapshot(const std::string& programPath, const CancelToken& cancel) {
     m_before.clear();
     const auto modules = m_services.walkModules();
     platform::ModuleEntry entry;
@@ -40,12 +40,12 @@ void ModuleSurvey::TakeBeforeSnapshot(const std::string& programPath) {
         if (IsCandidateModule(programPath, entry.handle))
             m_before.add(recordOf(entry));
         m_services.dispatchMessages();
-        if (AbortRequested)
+        if (cancel.requested())
             break;
     }
 }
 
-void ModuleSurvey::TakeAfterSnapshot(const std::string& programPath) {
+void ModuleSurvey::TakeAfterSnapshot(const std::string& programPath, const CancelToken& cancel) {
     m_result.clear();
     const TextEncoding encoding = m_services.textEncoding();
     const auto modules = m_services.walkModules();
@@ -68,7 +68,7 @@ void ModuleSurvey::TakeAfterSnapshot(const std::string& programPath) {
             }
         }
         m_services.dispatchMessages();
-        if (AbortRequested)
+        if (cancel.requested())
             break;
     }
 }

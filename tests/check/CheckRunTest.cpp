@@ -40,12 +40,25 @@ TEST_F(CheckRunTest, AWholeRunFillsTheGridAndEnablesPrintAndCopy) {
     EXPECT_EQ(gridNames(), (std::vector<std::string>{"EDIT", "EDITSPL", "GDI"}));
     EXPECT_EQ(view.states, (States{RunState::Starting, RunState::Running, RunState::Idle}));
     EXPECT_TRUE(view.finishedOnce);
-    EXPECT_FALSE(survey.AbortRequested);
+    EXPECT_FALSE(run.cancelRequested());
     ASSERT_EQ(services.launches().size(), 1u);
     EXPECT_EQ(services.launches()[0].show, ShowCommand::Minimized);
     EXPECT_EQ(services.currentDirectory(), "C:\\APPS");
     // One round per module in each snapshot, and six between the start and the second snapshot.
     EXPECT_EQ(services.dispatchRounds(), 3 + 6 + 5);
+}
+
+// One request carries what the start needs: the path as the view holds it, the show command of the switch
+// (normal only for the extended search), and the view's arguments in the back end's encoding.
+TEST_F(CheckRunTest, TheStartRequestCarriesPathShowAndArguments) {
+    view.arguments = {"-x", "caf\xC3\xA9"};
+    EXPECT_EQ(run.click(), RunOutcome::Finished);
+    ASSERT_EQ(services.launches().size(), 1u);
+    EXPECT_EQ(services.launches()[0].path, "C:\\APPS\\EDIT.EXE");
+    EXPECT_EQ(services.launches()[0].show, ShowCommand::Minimized);
+    EXPECT_EQ(services.launches()[0].arguments, (std::vector<std::string>{"-x", "caf\xE9"}));
+    // A start on the simulated machine is no process of this desktop.
+    EXPECT_EQ(services.startedProcess(), platform::StartedProcess{});
 }
 
 TEST_F(CheckRunTest, AMissingProgramIsReportedInTheCurrentLanguage) {
@@ -100,7 +113,7 @@ TEST_F(CheckRunTest, CancellingTheWaitReturnsToIdleWithoutSnapshots) {
     EXPECT_EQ(run.click(), RunOutcome::WaitCancelled);
     EXPECT_EQ(view.states, (States{RunState::Starting, RunState::Running, RunState::WaitingForRunningCopy,
                                    RunState::Cancelling, RunState::Idle}));
-    EXPECT_FALSE(survey.AbortRequested);
+    EXPECT_FALSE(run.cancelRequested());
     EXPECT_EQ(services.dispatchRounds(), 12);
     EXPECT_EQ(survey.beforeList().size(), 0u);
     EXPECT_FALSE(view.finishedOnce);
@@ -118,7 +131,7 @@ TEST_F(CheckRunTest, ACancelInTheFirstSnapshotSkipsStartAndGridButEnablesPrint) 
     EXPECT_EQ(view.states,
               (States{RunState::Starting, RunState::Running, RunState::Cancelling, RunState::Idle}));
     EXPECT_TRUE(view.finishedOnce);
-    EXPECT_FALSE(survey.AbortRequested);
+    EXPECT_FALSE(run.cancelRequested());
 }
 
 TEST_F(CheckRunTest, ExtendedSearchStartsNormallyAndWaitsForTheAnswer) {
@@ -148,7 +161,7 @@ TEST_F(CheckRunTest, ACancelledPromptRefillsTheGridWithThePreviousResult) {
     EXPECT_EQ(run.click(), RunOutcome::Finished);
     EXPECT_EQ(gridNames(), (std::vector<std::string>{"EDIT", "EDITSPL", "GDI"}));
     EXPECT_EQ(grid.cell(7, 1), editCheck); // computed anew
-    EXPECT_FALSE(survey.AbortRequested);
+    EXPECT_FALSE(run.cancelRequested());
 }
 
 TEST_F(CheckRunTest, AClickDuringARunIsACancelRequestAlsoAfterALanguageSwitch) {
@@ -203,7 +216,7 @@ TEST_F(CheckRunTest, DirectoryChangeBeforeTheStart) {
         EXPECT_TRUE(s.launches().empty());
         EXPECT_EQ(r.click(), RunOutcome::CancelRequested);
         EXPECT_EQ(v.state, RunState::Idle);
-        EXPECT_TRUE(sv.AbortRequested);
+        EXPECT_TRUE(r.cancelRequested());
     }
 }
 

@@ -252,6 +252,93 @@ TEST_F(HeadlessCheckTest, AnUnexpectedExceptionIsOneLineAndStatusOne) {
     }
 }
 
+// The simulated machine, with a started program that is a process of this desktop and runs until it is
+// ended: what the end of a check does with it shows.
+class RunningProgramServices final : public platform::SystemServices {
+public:
+    explicit RunningProgramServices(platform::simulated::SimulatedServices& inner) : m_inner(inner) {}
+    TextEncoding textEncoding() const override { return m_inner.textEncoding(); }
+    platform::PathRules pathRules() const override { return m_inner.pathRules(); }
+    std::unique_ptr<platform::ModuleWalk> walkModules() override { return m_inner.walkModules(); }
+    std::unique_ptr<platform::TaskWalk> walkTasks() override { return m_inner.walkTasks(); }
+    std::uint16_t moduleHandleOf(const std::string& path) override { return m_inner.moduleHandleOf(path); }
+    int moduleUsage(std::uint16_t handle) override { return m_inner.moduleUsage(handle); }
+    platform::StartedProcess startProgram(const platform::StartRequest& request) override {
+        m_inner.startProgram(request);
+        m_started = true;
+        return startedProcess();
+    }
+    platform::StartedProcess startedProcess() override {
+        return {m_started ? 4242 : 0, m_started && ends == 0};
+    }
+    void endStartedProgram() override { ++ends; }
+    bool fileExists(const std::string& path) override { return m_inner.fileExists(path); }
+    std::unique_ptr<platform::OpenedFile> openForReading(const std::string& path) override {
+        return m_inner.openForReading(path);
+    }
+    std::vector<std::uint8_t> versionData(const std::string& path) override {
+        return m_inner.versionData(path);
+    }
+    platform::IntlSection intlSection() override { return m_inner.intlSection(); }
+    CalendarDate today() override { return m_inner.today(); }
+    char currentDrive() override { return m_inner.currentDrive(); }
+    void selectDrive(char letter) override { m_inner.selectDrive(letter); }
+    void changeDirectory(const std::string& path) override { m_inner.changeDirectory(path); }
+    std::string profileDirectory() override { return m_inner.profileDirectory(); }
+
+    int ends = 0; // calls of endStartedProgram
+
+protected:
+    void onDispatch() override { m_inner.dispatchMessages(); }
+
+private:
+    platform::simulated::SimulatedServices& m_inner;
+    bool m_started = false;
+};
+
+// However the check ends, also by an exception that is no std::exception and leaves the command, --end
+// ends the started program, and without it the program is named; the console's pump is taken away.
+TEST_F(HeadlessCheckTest, AnyExceptionStillEndsOrNamesTheProgram) {
+    struct Unforeseen {};
+    const std::string left = "tambrix: left C:\\APPS\\EDIT.EXE running as process 4242\n";
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+        bool end;
+        std::string message;
+    } cases[] = {
+        {"memory, --end", [] { throw std::bad_alloc(); }, true, "tambrix: not enough memory\n"},
+        {"memory", [] { throw std::bad_alloc(); }, false, "tambrix: not enough memory\n" + left},
+        {"unforeseen, --end", [] { throw Unforeseen(); }, true, ""},
+        {"unforeseen", [] { throw Unforeseen(); }, false, left},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandLine line;
+        line.action = CommandLine::Action::Check;
+        line.programPath = "C:\\APPS\\EDIT.EXE";
+        line.endProgram = c.end;
+        platform::simulated::SimulatedServices world(
+            platform::simulated::LoadWorldFile(directory.write("world.json", kWorld)));
+        RunningProgramServices services(world);
+        world.setOnDispatch([&](int) {
+            if (!world.launches().empty())
+                c.fail();
+        });
+        std::ostringstream out, err;
+        std::istringstream in;
+        ResultPrinter printer(line, err);
+        try {
+            EXPECT_EQ(RunHeadlessCheck(line, printer, services, out, err, in), 1);
+        } catch (const Unforeseen&) {
+        }
+        EXPECT_EQ(services.ends, c.end ? 1 : 0);
+        EXPECT_EQ(err.str(), c.message);
+        world.setOnDispatch(nullptr);
+        services.dispatchMessages(); // reaches no pump: the console view is gone
+    }
+}
+
 TEST_F(HeadlessCheckTest, ExampleWorldsCheckEachOfTheirPrograms) {
     const struct {
         const char* world;

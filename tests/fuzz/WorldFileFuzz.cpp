@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         ModuleSurvey survey(services, DateTimeFormats(services.intlSection()));
         survey.TakeBeforeSnapshot(program);
-        services.startProgram(program, platform::ShowCommand::Minimized);
+        services.startProgram({program, platform::ShowCommand::Minimized, {}});
         survey.TakeAfterSnapshot(program);
     } catch (const RunTimeError&) {
         // a file date that is no date, a usage count out of range: reported by the check run

@@ -23,7 +23,7 @@ protected:
     // Before snapshot, start of EDIT, after snapshot.
     void checkEdit() {
         survey.TakeBeforeSnapshot(kEdit);
-        services.startProgram(kEdit, platform::ShowCommand::Minimized);
+        services.startProgram({kEdit, platform::ShowCommand::Minimized, {}});
         survey.TakeAfterSnapshot(kEdit);
     }
     testing::WorldFile& file(const std::string& path) {
@@ -116,7 +116,7 @@ TEST_F(ModuleSurveyTest, FileFailuresEndTheSnapshotKeepingEarlierRecords) {
                 c.damage(entry);
         ModuleSurvey s{fresh, DateTimeFormats(fresh.intlSection())};
         s.TakeBeforeSnapshot(kEdit);
-        fresh.startProgram(kEdit, platform::ShowCommand::Minimized);
+        fresh.startProgram({kEdit, platform::ShowCommand::Minimized, {}});
         try {
             s.TakeAfterSnapshot(kEdit);
             ADD_FAILURE() << c.what << ": no error";
@@ -135,20 +135,24 @@ TEST_F(ModuleSurveyTest, UsageAbove32767RaisesTheRangeError) {
 
 TEST_F(ModuleSurveyTest, AbortEndsTheWalkAfterTheCurrentModule) {
     int rounds = 0;
+    CancelToken cancel;
     services.setOnDispatch([&](int round) {
         rounds = round;
         if (round == 1)
-            survey.AbortRequested = true;
+            cancel.request();
     });
-    survey.TakeBeforeSnapshot(kEdit);
+    survey.TakeBeforeSnapshot(kEdit, cancel);
     EXPECT_EQ(rounds, 1);
     EXPECT_EQ(survey.beforeList().size(), 1u);
 
     // An after snapshot that is cancelled keeps what it had gathered.
-    survey.AbortRequested = false;
-    services.startProgram(kEdit, platform::ShowCommand::Minimized);
-    services.setOnDispatch([&](int) { survey.AbortRequested = survey.resultList().size() == 2; });
-    survey.TakeAfterSnapshot(kEdit);
+    cancel.clear();
+    services.startProgram({kEdit, platform::ShowCommand::Minimized, {}});
+    services.setOnDispatch([&](int) {
+        if (survey.resultList().size() == 2)
+            cancel.request();
+    });
+    survey.TakeAfterSnapshot(kEdit, cancel);
     EXPECT_EQ(names(survey.resultList().records()), (std::vector<std::string>{"GDI", "EDIT"}));
 }
 
@@ -159,7 +163,7 @@ TEST_F(ModuleSurveyTest, TimesFollowTheTwelveHourClock) {
         entry.stamp = testing::stamp(1995, 3, 1, 0, 5);
     ModuleSurvey s{twelve, DateTimeFormats(twelve.intlSection())};
     s.TakeBeforeSnapshot(kEdit);
-    twelve.startProgram(kEdit, platform::ShowCommand::Minimized);
+    twelve.startProgram({kEdit, platform::ShowCommand::Minimized, {}});
     s.TakeAfterSnapshot(kEdit);
     EXPECT_EQ(s.resultList().records()[1].FileTime, "12:05 am");
     EXPECT_EQ(s.resultList().records()[1].FileDate, "3/1/95");
@@ -176,8 +180,8 @@ public:
     std::unique_ptr<platform::TaskWalk> walkTasks() override { return m_inner.walkTasks(); }
     std::uint16_t moduleHandleOf(const std::string& path) override { return m_inner.moduleHandleOf(path); }
     int moduleUsage(std::uint16_t handle) override { return m_inner.moduleUsage(handle); }
-    void startProgram(const std::string& path, platform::ShowCommand show) override {
-        m_inner.startProgram(path, show);
+    platform::StartedProcess startProgram(const platform::StartRequest& request) override {
+        return m_inner.startProgram(request);
     }
     bool fileExists(const std::string& path) override { return m_inner.fileExists(path); }
     std::unique_ptr<platform::OpenedFile> openForReading(const std::string& path) override {
@@ -187,7 +191,7 @@ public:
         return m_inner.versionData(path);
     }
     platform::IntlSection intlSection() override { return m_inner.intlSection(); }
-    void today(int& year, int& month, int& day) override { m_inner.today(year, month, day); }
+    CalendarDate today() override { return m_inner.today(); }
     char currentDrive() override { return m_inner.currentDrive(); }
     void selectDrive(char letter) override { m_inner.selectDrive(letter); }
     void changeDirectory(const std::string& path) override { m_inner.changeDirectory(path); }
@@ -218,7 +222,7 @@ TEST(ModuleSurveyTasks, ATaskEndedBetweenTwoModulesCountsAsTheWalkSeesIt) {
     ModuleSurvey slow(walking, DateTimeFormats{});
     for (ModuleSurvey* survey : {&fast, &slow}) {
         survey->TakeBeforeSnapshot(program);
-        survey->services().startProgram(program, platform::ShowCommand::Minimized);
+        survey->services().startProgram({program, platform::ShowCommand::Minimized, {}});
         survey->TakeAfterSnapshot(program);
     }
     // OTHER is seen while its task runs and leaves at the first dispatch; SHARED, after it, is a library

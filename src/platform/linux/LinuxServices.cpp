@@ -185,12 +185,12 @@ int LinuxServices::moduleUsage(std::uint16_t handle) {
     return file ? file->processes : 0;
 }
 
-int LinuxServices::runningStartedProgram() {
+StartedProcess LinuxServices::startedProcess() {
     // The program leads the session it was started in for as long as it runs; a process that was handed its
     // pid later would not.
     const bool runs = m_lastPid > 0 && ProcessRuns(m_options.procRoot, m_lastPid) &&
                       ::getsid(static_cast<pid_t>(m_lastPid)) == m_lastPid;
-    return runs ? m_lastPid : 0;
+    return {m_lastPid, runs};
 }
 
 std::vector<RunningProcess> LinuxServices::otherRunningProgramProcesses() {
@@ -232,7 +232,7 @@ void LinuxServices::endStartedProgram() {
     EndProgramProcesses(m_table.scanner(), m_lastPid, followed, m_options.launch.endGrace);
 }
 
-void LinuxServices::startProgram(const std::string& path, ShowCommand) {
+StartedProcess LinuxServices::startProgram(const StartRequest& request) {
     endProgramView();
     m_reuseScan = false;
     if (m_lastScan == std::chrono::steady_clock::time_point{})
@@ -242,11 +242,12 @@ void LinuxServices::startProgram(const std::string& path, ShowCommand) {
     m_startFacts = {};
     LaunchOptions launch = m_options.launch;
     launch.workingDirectory = std::exchange(m_startDirectory, std::string());
-    launch.arguments = startArguments();
-    StartedProgram started = LaunchProgram(path, launch, [this] { dispatchMessages(); });
+    launch.arguments = request.arguments;
+    StartedProgram started = LaunchProgram(request.path, launch, [this] { dispatchMessages(); });
     m_lastPid = started.pid;
     m_startFacts = {started.untraced, started.settledBy, std::move(started.caveats)};
     m_view = ProgramView{started.pid, std::move(started.exitWatch), std::move(before), std::nullopt};
+    return startedProcess();
 }
 
 StartFacts LinuxServices::lastStartFacts() const {
@@ -326,8 +327,10 @@ std::vector<std::uint8_t> LinuxServices::readVersionData(const std::string& path
     return {};
 }
 
-void LinuxServices::today(int& year, int& month, int& day) {
-    LocalToday(year, month, day);
+CalendarDate LinuxServices::today() {
+    CalendarDate date;
+    LocalToday(date.year, date.month, date.day);
+    return date;
 }
 
 void LinuxServices::changeDirectory(const std::string& path) {

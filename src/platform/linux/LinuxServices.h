@@ -48,11 +48,13 @@ public:
     // A running copy is never waited for on Linux (decision D40 of docs/decisions.md).
     bool runningCopySharesModules() const override { return false; }
     int moduleUsage(std::uint16_t handle) override;
-    void startProgram(const std::string& path, ShowCommand show) override;
+    // Launches the request's file (LaunchProgram) with its arguments, in the directory changeDirectory()
+    // kept; the show command has no effect.
+    StartedProcess startProgram(const StartRequest& request) override;
     // The start's own facts, with what the watch has noted of the program since.
     StartFacts lastStartFacts() const override;
-    // The pid of the last program started while that process runs (not a zombie).
-    int runningStartedProgram() override;
+    // The pid of the last program started, and whether that process runs (not a zombie).
+    StartedProcess startedProcess() override;
     // The session's other members and every process the watch followed or let go, while they run.
     std::vector<RunningProcess> otherRunningProgramProcesses() override;
     // SIGTERM to the last started program's session and to every process the exit watch followed, SIGKILL
@@ -66,7 +68,7 @@ public:
     std::vector<std::uint8_t> versionData(const std::string& path) override;
 
     IntlSection intlSection() override { return m_intl; }
-    void today(int& year, int& month, int& day) override;
+    CalendarDate today() override;
     char currentDrive() override { return 0; }
     void selectDrive(char) override {}
     // Checks that the directory could be made current and keeps it as the next started program's current
@@ -88,9 +90,6 @@ public:
     // meanwhile never change a result. A process of the program that ended is counted with the mappings it
     // had at its exit, and with each image it executed. The first walk in that view also lets the program's
     // processes go from the watch. moduleHandleOf and moduleUsage always look at the live machine.
-
-    // The pid of the last program started, 0 when nothing started.
-    int lastStartedPid() const override { return m_lastPid; }
 
 private:
     // The program started last, while the walks show the machine as the before snapshot saw it plus what

@@ -192,14 +192,14 @@ int SimulatedServices::moduleUsage(std::uint16_t handle) {
     return 0;
 }
 
-void SimulatedServices::startProgram(const std::string& path, ShowCommand show) {
-    m_launches.push_back({path, show});
-    const std::string full = resolved(path);
+StartedProcess SimulatedServices::startProgram(const StartRequest& request) {
+    m_launches.push_back(request);
+    const std::string full = resolved(request.path);
     const auto program =
         std::find_if(m_world.programs.begin(), m_world.programs.end(),
                      [&](const WorldProgram& p) { return WindowsPath::same(resolved(p.path), full); });
     if (program == m_world.programs.end())
-        return;
+        return {};
     noticeWorldChanges();
     const WorldProgram start = *program; // the world's vectors change below
     for (const WorldModule& module : start.load) {
@@ -228,6 +228,7 @@ void SimulatedServices::startProgram(const std::string& path, ShowCommand show) 
         m_tasksIndexed = false;
     }
     unloadDueModules();
+    return {};
 }
 
 bool SimulatedServices::fileExists(const std::string& path) {
@@ -251,14 +252,16 @@ std::vector<std::uint8_t> SimulatedServices::versionData(const std::string& path
     return file->version;
 }
 
-void SimulatedServices::today(int& year, int& month, int& day) {
+CalendarDate SimulatedServices::today() {
+    CalendarDate date;
     if (m_world.today) {
-        year = std::stoi(m_world.today->substr(0, 4));
-        month = std::stoi(m_world.today->substr(5, 2));
-        day = std::stoi(m_world.today->substr(8, 2));
-        return;
+        date.year = std::stoi(m_world.today->substr(0, 4));
+        date.month = std::stoi(m_world.today->substr(5, 2));
+        date.day = std::stoi(m_world.today->substr(8, 2));
+        return date;
     }
-    LocalToday(year, month, day);
+    LocalToday(date.year, date.month, date.day);
+    return date;
 }
 
 void SimulatedServices::selectDrive(char letter) {

@@ -26,14 +26,15 @@ public:
     std::vector<TaskEntry> tasksOfModule(std::uint16_t handle) override;
     std::uint16_t moduleHandleOf(const std::string& path) override;
     int moduleUsage(std::uint16_t handle) override;
-    void startProgram(const std::string& path, ShowCommand show) override;
+    // Applies what the world says starting the file does; the arguments change nothing.
+    StartedProcess startProgram(const StartRequest& request) override;
 
     bool fileExists(const std::string& path) override;
     std::unique_ptr<OpenedFile> openForReading(const std::string& path) override;
     std::vector<std::uint8_t> versionData(const std::string& path) override;
 
     IntlSection intlSection() override { return m_world.intl; }
-    void today(int& year, int& month, int& day) override;
+    CalendarDate today() override;
 
     char currentDrive() override { return m_currentDirectory[0]; }
     void selectDrive(char letter) override;
@@ -54,11 +55,8 @@ public:
     }
     const std::string& currentDirectory() const { return m_currentDirectory; }
     int dispatchRounds() const { return m_rounds; }
-    struct Launch {
-        std::string path;
-        ShowCommand show;
-    };
-    const std::vector<Launch>& launches() const { return m_launches; }
+    // Every start request, in the order they came.
+    const std::vector<StartRequest>& launches() const { return m_launches; }
     // Called at the end of every dispatch round with the round's number (from 1).
     void setOnDispatch(std::function<void(int)> onDispatch) { m_onDispatch = std::move(onDispatch); }
 
@@ -81,7 +79,7 @@ private:
     std::string m_currentDirectory;               // absolute, with the current drive
     std::map<char, std::string> m_driveDirectory; // each drive's own current directory
     int m_rounds = 0;
-    std::vector<Launch> m_launches;
+    std::vector<StartRequest> m_launches;
     std::function<void(int)> m_onDispatch;
     // The places of the walks in progress, moved back when records before them leave.
     std::vector<std::size_t*> m_modulePlaces;

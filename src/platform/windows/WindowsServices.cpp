@@ -96,7 +96,7 @@ int WindowsServices::moduleUsage(std::uint16_t handle) {
     return m_table.usageOf(handle);
 }
 
-void WindowsServices::startProgram(const std::string& path, ShowCommand show) {
+StartedProcess WindowsServices::startProgram(const StartRequest& request) {
     m_view = false;
     m_reuseScan = false;
     if (!m_scanned)
@@ -105,16 +105,18 @@ void WindowsServices::startProgram(const std::string& path, ShowCommand show) {
     m_startFacts = {};
     m_run.reset();
     const std::string directory = std::exchange(m_startDirectory, std::string());
-    auto run = std::make_unique<ProgramRun>(path, startArguments(), directory, show, m_options.run);
+    auto run =
+        std::make_unique<ProgramRun>(request.path, request.arguments, directory, request.show, m_options.run);
     m_lastPid = static_cast<int>(run->pid());
     m_startFacts = {false, run->settle([this] { dispatchMessages(); }), {}};
     m_run = std::move(run);
     m_before = m_lastLive;
     m_view = true;
+    return startedProcess();
 }
 
-int WindowsServices::runningStartedProgram() {
-    return m_run && m_run->running() ? m_lastPid : 0;
+StartedProcess WindowsServices::startedProcess() {
+    return {m_lastPid, m_run && m_run->running()};
 }
 
 void WindowsServices::endStartedProgram() {
@@ -145,12 +147,10 @@ std::vector<std::uint8_t> WindowsServices::versionData(const std::string& path) 
     return cached.data;
 }
 
-void WindowsServices::today(int& year, int& month, int& day) {
+CalendarDate WindowsServices::today() {
     SYSTEMTIME now{};
     ::GetLocalTime(&now);
-    year = now.wYear;
-    month = now.wMonth;
-    day = now.wDay;
+    return {now.wYear, now.wMonth, now.wDay};
 }
 
 void WindowsServices::selectDrive(char letter) {

@@ -53,11 +53,10 @@ public:
     // start saw it, plus the program's own processes (their modules added to the usage counts), so that
     // other programs starting or ending meanwhile never change a result. The first walk in that view lets
     // the program's processes go (ProgramRun::release).
-    void startProgram(const std::string& path, ShowCommand show) override;
+    StartedProcess startProgram(const StartRequest& request) override;
     StartFacts lastStartFacts() const override { return m_startFacts; }
-    int lastStartedPid() const override { return m_lastPid; }
-    // The last started program's first process while it runs; 0 otherwise.
-    int runningStartedProgram() override;
+    // The last started program's first process, and whether it runs.
+    StartedProcess startedProcess() override;
     // ProgramRun::end() on the last started program.
     void endStartedProgram() override;
 
@@ -68,7 +67,7 @@ public:
     std::vector<std::uint8_t> versionData(const std::string& path) override;
 
     IntlSection intlSection() override { return m_intl; }
-    void today(int& year, int& month, int& day) override;
+    CalendarDate today() override;
     // The drive that selectDrive() chose, at first the drive of the current directory; 0 when that is no
     // drive (a network path).
     char currentDrive() override { return m_drive; }

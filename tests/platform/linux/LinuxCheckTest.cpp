@@ -84,7 +84,7 @@ protected:
         services.setMessagePump(&view);
         CheckRun run(survey, grid, view);
         EXPECT_EQ(run.click(), RunOutcome::Finished);
-        probe.own(services.lastStartedPid());
+        probe.own(services.startedProcess().pid);
         EXPECT_GT(probe.pid(), 0);
         std::map<std::string, std::array<std::string, 8>> rows;
         for (int row = 1; row < grid.rowCount(); ++row)
@@ -173,7 +173,7 @@ TEST_F(LinuxCheckTest, AFailedStartIsReportedAndKeepsThePreviousResult) {
     services.setMessagePump(&view);
     CheckRun run(survey, grid, view);
     ASSERT_EQ(run.click(), RunOutcome::Finished);
-    const ProcessGuard first(services.lastStartedPid());
+    const ProcessGuard first(services.startedProcess().pid);
     const int rows = grid.rowCount();
     ASSERT_GT(rows, 2);
     const std::vector<ModuleRecord> previous = survey.resultList().records();
@@ -538,9 +538,9 @@ TEST_F(LinuxCheckTest, ALibraryOpenedOnDemandNeedsTheExtendedSearch) {
     LinuxServices services(options);
     view.beforeAnswer = [&] {
         // The user works with the program until it has opened its library.
-        EXPECT_TRUE(
-            testing::WaitFor([&] { return executableMappings(services.lastStartedPid()).contains(plugin); },
-                             std::chrono::seconds(5)))
+        EXPECT_TRUE(testing::WaitFor(
+            [&] { return executableMappings(services.startedProcess().pid).contains(plugin); },
+            std::chrono::seconds(5)))
             << "the program never opened its library";
     };
     const auto rows = check(services);
@@ -603,7 +603,7 @@ protected:
                 // The account up to the moment of settling: as it stands at the first dispatch after the
                 // start.
                 view.onDispatch = [&](int) {
-                    if (!expected && services.lastStartedPid() > 0)
+                    if (!expected && services.startedProcess().pid > 0)
                         expected = testing::LoaderAccountIn(accounts.path());
                 };
                 listed = paths(check(services));

@@ -48,13 +48,13 @@ TEST(SimulatedServices, FilesAndModulesMatchWithoutLetterCase) {
 
 TEST(SimulatedServices, StartingAProgramAppliesItsChanges) {
     SimulatedServices services{testing::smallWorld(), "/nonexistent"};
-    services.startProgram("c:\\apps\\edit.exe", ShowCommand::Normal);
+    services.startProgram({"c:\\apps\\edit.exe", ShowCommand::Normal, {}});
     EXPECT_EQ(services.world().modules.size(), 5u);
     EXPECT_EQ(services.moduleUsage(0x0237), 21);
     EXPECT_EQ(services.world().tasks.back().name, "EDIT");
     ASSERT_EQ(services.launches().size(), 1u);
     EXPECT_EQ(services.launches()[0].show, ShowCommand::Normal);
-    services.startProgram("C:\\APPS\\OTHER.EXE", ShowCommand::Minimized); // starts nothing visible
+    services.startProgram({"C:\\APPS\\OTHER.EXE", ShowCommand::Minimized, {}}); // starts nothing visible
     EXPECT_EQ(services.world().modules.size(), 5u);
 }
 
@@ -92,7 +92,7 @@ TEST(SimulatedServices, ZeroDispatchRoundsMeansGoneFromTheStart) {
     SimulatedServices services{world, "/nonexistent"};
     EXPECT_EQ(services.moduleUsage(0x0357), 0);
     EXPECT_TRUE(services.world().tasks.empty());
-    services.startProgram("C:\\APPS\\EDIT.EXE", ShowCommand::Minimized);
+    services.startProgram({"C:\\APPS\\EDIT.EXE", ShowCommand::Minimized, {}});
     EXPECT_EQ(services.moduleUsage(0x0477), 0); // EDITSPL was gone at once
     EXPECT_EQ(services.moduleUsage(0x0467), 1);
 }
@@ -138,7 +138,7 @@ TEST(SimulatedServices, TasksOfAModuleAreWhatATaskWalkFindsNow) {
     };
     expectSameAsWalk("at the start");
     EXPECT_EQ(services.tasksOfModule(5).size(), 2u);
-    services.startProgram("new.exe", ShowCommand::Normal);
+    services.startProgram({"new.exe", ShowCommand::Normal, {}});
     expectSameAsWalk("after a start");
     for (int round = 1; round <= 5; ++round) {
         services.dispatchMessages();

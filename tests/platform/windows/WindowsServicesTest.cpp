@@ -126,10 +126,11 @@ TEST(WindowsServicesView, AfterAStartTheWalksShowTheLookBeforeItPlusTheProgram) 
 
     // This test program itself is the program started (WindowsTestMain.cpp): it stays until it is ended.
     ::SetEnvironmentVariableW(L"TAMBRIX_TEST_STAY", L"1");
-    services.startProgram(ownExecutable(), ShowCommand::Minimized);
+    const StartedProcess started = services.startProgram({ownExecutable(), ShowCommand::Minimized, {}});
     ::SetEnvironmentVariableW(L"TAMBRIX_TEST_STAY", nullptr);
-    ASSERT_NE(services.lastStartedPid(), 0);
-    EXPECT_EQ(services.runningStartedProgram(), services.lastStartedPid());
+    ASSERT_NE(started.pid, 0);
+    EXPECT_TRUE(started.running);
+    EXPECT_EQ(services.startedProcess(), started);
     EXPECT_NE(services.lastStartFacts().settledBy, SettledBy::None);
     live.push_back(
         {200, "C:\\Other\\late.exe", {"C:\\Other\\late.exe", "C:\\Windows\\System32\\shared.dll"}});
@@ -149,7 +150,7 @@ TEST(WindowsServicesView, AfterAStartTheWalksShowTheLookBeforeItPlusTheProgram) 
     EXPECT_EQ(running[0].moduleName, "explorer");
 
     services.endStartedProgram();
-    EXPECT_EQ(services.runningStartedProgram(), 0);
+    EXPECT_EQ(services.startedProcess(), (StartedProcess{started.pid, false}));
 
     // The next check looks at the live machine again.
     EXPECT_NE(services.moduleHandleOf("c:\\other\\LATE.EXE"), 0);
@@ -193,10 +194,9 @@ TEST(WindowsServices, FilesThroughTheServices) {
     EXPECT_EQ(services.openForReading(path)->length(), 3);
     EXPECT_THROW(services.openForReading(path + "x"), tambrix::InOutError);
     EXPECT_TRUE(services.versionData(path).empty());
-    int year = 0, month = 0, day = 0;
-    services.today(year, month, day);
+    const tambrix::CalendarDate today = services.today();
     SYSTEMTIME now{};
     ::GetLocalTime(&now);
-    EXPECT_EQ(year, now.wYear);
-    EXPECT_TRUE(month >= 1 && month <= 12 && day >= 1 && day <= 31);
+    EXPECT_EQ(today.year, now.wYear);
+    EXPECT_TRUE(tambrix::IsValidDate(today));
 }
