@@ -236,7 +236,11 @@ std::optional<std::vector<ThreadState>> ReadThreadStates(const std::string& proc
         if (state == 'T') {
             thread.wait = ThreadWait::Stopped;
         } else if (state == 'S') {
+            errno = 0;
             const ssize_t got = readSmall(taskDir.get(), "syscall", text);
+            // A thread that ended between its two reads is gone, not unreadable.
+            if (got <= 0 && (errno == ESRCH || errno == ENOENT))
+                continue;
             if (got <= 0)
                 return std::nullopt;
             if (std::string_view(text.data(), static_cast<std::size_t>(got)).starts_with("running")) {

@@ -256,7 +256,10 @@ TEST_F(ProgramLauncherTest, AWaitThatRunsOutSaysWhatItSaw) {
         StartedProgram started = start(script(c.name, c.body));
         const ProcessGuard guard(started.pid);
         EXPECT_EQ(started.settledBy, SettledBy::Limit);
-        ASSERT_EQ(started.caveats.size(), 1u);
+        std::string said;
+        for (const platform::StartCaveat& caveat : started.caveats)
+            said += caveat.kind + ": " + caveat.text + "\n";
+        ASSERT_EQ(started.caveats.size(), 1u) << said;
         EXPECT_EQ(started.caveats.front().kind, "limit");
         EXPECT_NE(started.caveats.front().text.find(c.said), std::string::npos)
             << started.caveats.front().text;
