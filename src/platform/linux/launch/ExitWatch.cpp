@@ -525,8 +525,9 @@ void ExitWatch::armFunctions(int process, const ProcessCapture& look, bool loade
                                       : library && !space.libraryArmed;
         if (!candidate)
             continue;
-        auto [entry, made] = m_symbols.try_emplace({line->device, line->inode});
-        if (made) {
+        const auto inserted = m_symbols.try_emplace({line->device, line->inode});
+        const auto entry = inserted.first;
+        if (inserted.second) {
             // Read by name only while the name still leads to the file mapped.
             struct stat facts {};
             if (::stat(path.c_str(), &facts) == 0 && facts.st_ino == line->inode)
