@@ -68,19 +68,15 @@ FileDescriptor makeTemporary(const OwnedFolder& folder, const std::string& prefi
 
 } // namespace
 
-std::optional<std::string> readWholeFile(const std::string& path, std::size_t limit) {
-    // O_NONBLOCK: a FIFO put where a database file belongs must not stall the lookup on open.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (!fd.valid())
-        return std::nullopt;
+std::optional<std::string> readOpenFile(int descriptor, std::size_t limit) {
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
         static_cast<std::uint64_t>(info.st_size) > limit)
         return std::nullopt;
     std::string text(static_cast<std::size_t>(info.st_size), '\0');
     std::size_t have = 0;
     while (have < text.size()) {
-        const ssize_t got = ::read(fd.get(), text.data() + have, text.size() - have);
+        const ssize_t got = ::read(descriptor, text.data() + have, text.size() - have);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -91,6 +87,14 @@ std::optional<std::string> readWholeFile(const std::string& path, std::size_t li
     }
     text.resize(have);
     return text;
+}
+
+std::optional<std::string> readWholeFile(const std::string& path, std::size_t limit) {
+    // O_NONBLOCK: a FIFO put where a database file belongs must not stall the lookup on open.
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd.valid())
+        return std::nullopt;
+    return readOpenFile(fd.get(), limit);
 }
 
 bool writeAtomically(const OwnedFolder& folder, const std::string& name, std::string_view content,

@@ -16,6 +16,8 @@ namespace tambrix::platform::linuxos::detail {
 // The whole content of a regular file; nullopt when it cannot be opened or read, is not a regular file, or
 // is larger than `limit`.
 std::optional<std::string> readWholeFile(const std::string& path, std::size_t limit);
+// The same of a file opened already, read from where its offset stands (its start, for a file just opened).
+std::optional<std::string> readOpenFile(int descriptor, std::size_t limit);
 
 // How writeAtomically() treats the new file.
 struct AtomicWriteOptions {

@@ -10,6 +10,7 @@
 #include "platform/linux/launch/ProgramEnd.h"
 #include "platform/linux/packages/PackageVersionData.h"
 #include "platform/linux/proc/ExecutableKind.h"
+#include "platform/linux/proc/RunningProcesses.h"
 #include "platform/linux/resources/ImageFile.h"
 #include "platform/linux/resources/LanguageId.h"
 
@@ -208,11 +209,7 @@ std::vector<RunningProcess> LinuxServices::otherRunningProgramProcesses() {
     for (const int pid : pids) {
         if (pid == m_lastPid || !ProcessRuns(m_options.procRoot, pid))
             continue;
-        char target[4096];
-        const std::string link = m_options.procRoot + '/' + std::to_string(pid) + "/exe";
-        const ssize_t got = ::readlink(link.c_str(), target, sizeof target);
-        running.push_back(
-            {pid, got > 0 ? std::string(target, static_cast<std::size_t>(got)) : std::string()});
+        running.push_back({pid, ExecutableOf(m_options.procRoot, pid)});
     }
     return running;
 }

@@ -1,6 +1,7 @@
 #include "platform/linux/OwnedFolder.h"
 
 #include "base/LinkTarget.h"
+#include "platform/linux/DatabaseFileIo.h"
 #include "platform/linux/StandardErrorNote.h"
 
 #include <cerrno>
@@ -107,20 +108,7 @@ std::optional<std::string> OwnedFolder::readOwnFile(const std::string& name, std
         why = NotYoursReason(facts.st_uid);
         return std::nullopt;
     }
-    std::string text(static_cast<std::size_t>(facts.st_size), '\0');
-    std::size_t have = 0;
-    while (have < text.size()) {
-        const ssize_t got = ::read(file.get(), text.data() + have, text.size() - have);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return std::nullopt;
-        if (got == 0)
-            break; // shrank since fstat: what is there is the content
-        have += static_cast<std::size_t>(got);
-    }
-    text.resize(have);
-    return text;
+    return detail::readOpenFile(file.get(), limit);
 }
 
 } // namespace tambrix::platform::linuxos

@@ -1,13 +1,10 @@
 #include "platform/linux/launch/ElfDynamicSymbols.h"
 
-#include "platform/linux/FileDescriptor.h"
+#include "platform/linux/resources/ImageFile.h"
 
 #include <cstring>
 
 #include <elf.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tambrix::platform::linuxos {
 
@@ -17,51 +14,37 @@ namespace {
 constexpr std::uint64_t kLargestTable = 16u << 20;
 constexpr std::uint64_t kMostHeaders = 4096;
 
-// `length` bytes at `offset`, when the file holds them all.
-bool readAt(int file, std::uint64_t size, std::uint64_t offset, void* into, std::uint64_t length) {
-    if (offset > size || length > size - offset)
-        return false;
-    auto* at = static_cast<char*>(into);
-    while (length > 0) {
-        const ssize_t got = ::pread(file, at, length, static_cast<off_t>(offset));
-        if (got <= 0)
-            return false;
-        at += got;
-        offset += static_cast<std::uint64_t>(got);
-        length -= static_cast<std::uint64_t>(got);
-    }
-    return true;
-}
-
+// `count` entries at `offset`, when the file holds them all.
 template <typename Entry>
-bool readTable(int file, std::uint64_t size, std::uint64_t offset, std::uint64_t count,
-               std::vector<Entry>& out) {
+bool readTable(const ImageFile& file, std::uint64_t offset, std::uint64_t count, std::vector<Entry>& out) {
     if (count > kLargestTable / sizeof(Entry))
         return false;
+    const auto bytes = file.read(offset, count * sizeof(Entry));
+    if (!bytes)
+        return false;
     out.resize(count);
-    return readAt(file, size, offset, out.data(), count * sizeof(Entry));
+    std::memcpy(out.data(), bytes->data(), bytes->size());
+    return true;
 }
 
 } // namespace
 
 std::optional<ElfSymbolOffsets> ReadElfSymbolOffsets(const std::string& path,
                                                      const std::vector<std::string_view>& names) {
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    struct stat facts {};
-    if (!file.valid() || ::fstat(file.get(), &facts) != 0 || !S_ISREG(facts.st_mode))
+    const ImageFile file(path);
+    std::vector<Elf64_Ehdr> headers;
+    if (!readTable(file, 0, 1, headers))
         return std::nullopt;
-    const auto size = static_cast<std::uint64_t>(facts.st_size);
-    Elf64_Ehdr header{};
-    if (!readAt(file.get(), size, 0, &header, sizeof header) ||
-        std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
+    const Elf64_Ehdr& header = headers.front();
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
         header.e_ident[EI_DATA] != ELFDATA2LSB || header.e_machine != EM_X86_64 ||
         header.e_phentsize != sizeof(Elf64_Phdr) || header.e_shentsize != sizeof(Elf64_Shdr) ||
         header.e_shnum == 0 || header.e_shnum > kMostHeaders || header.e_phnum > kMostHeaders)
         return std::nullopt;
     std::vector<Elf64_Phdr> segments;
     std::vector<Elf64_Shdr> sections;
-    if (!readTable(file.get(), size, header.e_phoff, header.e_phnum, segments) ||
-        !readTable(file.get(), size, header.e_shoff, header.e_shnum, sections))
+    if (!readTable(file, header.e_phoff, header.e_phnum, segments) ||
+        !readTable(file, header.e_shoff, header.e_shnum, sections))
         return std::nullopt;
 
     const Elf64_Shdr* symbols = nullptr;
@@ -75,8 +58,8 @@ std::optional<ElfSymbolOffsets> ReadElfSymbolOffsets(const std::string& path,
     const Elf64_Shdr& stringSection = sections[symbols->sh_link];
     std::vector<Elf64_Sym> table;
     std::vector<char> strings;
-    if (!readTable(file.get(), size, symbols->sh_offset, symbols->sh_size / sizeof(Elf64_Sym), table) ||
-        !readTable(file.get(), size, stringSection.sh_offset, stringSection.sh_size, strings))
+    if (!readTable(file, symbols->sh_offset, symbols->sh_size / sizeof(Elf64_Sym), table) ||
+        !readTable(file, stringSection.sh_offset, stringSection.sh_size, strings))
         return std::nullopt;
 
     // A symbol's value is its address in the file's own layout; the loadable segment that holds it says

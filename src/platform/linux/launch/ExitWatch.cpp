@@ -470,7 +470,7 @@ void ExitWatch::onEvent(int tid, int event, bool releasing) {
         process.executed = true;
         ProcessCapture look;
         if (capture(tid, false, &look) && !releasing)
-            armLoader(tid, look);
+            armFunctions(tid, look, true);
     } else if (event == PTRACE_EVENT_VFORK_DONE) {
         // The vfork child has executed or ended: the parent's memory is its own again.
         if (const auto found = m_known.find(leaderOf(tid));
@@ -494,14 +494,6 @@ void ExitWatch::onEvent(int tid, int event, bool releasing) {
         detach(tid, 0);
     else
         resume(tid, 0);
-}
-
-void ExitWatch::armLoader(int process, const ProcessCapture& look) {
-    armFunctions(process, look, true);
-}
-
-void ExitWatch::armLibrary(int process, const ProcessCapture& look) {
-    armFunctions(process, look, false);
 }
 
 void ExitWatch::armFunctions(int process, const ProcessCapture& look, bool loader) {
@@ -615,7 +607,7 @@ bool ExitWatch::onBreakpoint(int tid, bool releasing) {
         if (errno != 0 || static_cast<int>(state) == kConsistent) {
             ProcessCapture look;
             if (capture(process, false, &look, true) && !space->libraryArmed)
-                armLibrary(process, look);
+                armFunctions(process, look, false);
         }
         break;
     }

@@ -107,8 +107,8 @@ private:
     // A SIGTRAP stop of `tid` at a breakpoint; false when the trap is not one of ours.
     bool onBreakpoint(int tid, bool releasing);
     void onNewTask(int parent, int child, int event);
-    void armLoader(int process, const ProcessCapture& look);
-    void armLibrary(int process, const ProcessCapture& look);
+    // Sets the breakpoints that the look's maps allow: right after an exec (`loader`) the loader's hook,
+    // once the C library is mapped its functions.
     void armFunctions(int process, const ProcessCapture& look, bool loader);
     // Reads the maps of `tid` and keeps them (with `onlyWhenNew`, only when they show a file not seen in
     // that process before); false when they cannot be read. `look` receives what was read.

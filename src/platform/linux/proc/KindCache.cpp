@@ -64,26 +64,31 @@ void KindCache::load() {
     m_loaded = true;
     if (m_path.empty())
         return;
-    std::string why;
-    const std::optional<OwnedFolder> folder = OwnedFolder::open(m_directory, false, why);
-    if (!folder) {
-        // Another user's folder, or a link to elsewhere: its entries are not trusted, and nothing is written.
-        if (!why.empty()) {
-            NoteCacheFolderRefused(m_directory, why);
-            m_untrusted = true;
-        }
+    const std::optional<OwnedFolder> folder = openFolder(false);
+    if (!folder)
         return;
-    }
+    std::string why;
     const auto bytes = folder->readOwnFile(fileName(), HeaderSize + MaxEntries * EntrySize, why);
     if (!why.empty())
         NoteOnStandardError(m_path + " is ignored: it " + why);
-    if (!bytes)
-        return;
-    const auto entries = parse(*bytes);
-    if (!entries)
-        return;
-    for (const Entry& entry : *entries)
-        m_entries.emplace(entry.version, Known{entry.kind, false});
+    absorb(bytes);
+}
+
+std::optional<OwnedFolder> KindCache::openFolder(bool create) {
+    std::string why;
+    std::optional<OwnedFolder> folder = OwnedFolder::open(m_directory, create, why);
+    // Another user's folder, or a link to elsewhere: its entries are not trusted, and nothing is written.
+    if (!folder && !why.empty()) {
+        NoteCacheFolderRefused(m_directory, why);
+        m_untrusted = true;
+    }
+    return folder;
+}
+
+void KindCache::absorb(const std::optional<std::string>& bytes) {
+    if (const auto saved = bytes ? parse(*bytes) : std::nullopt)
+        for (const Entry& entry : *saved)
+            m_entries.emplace(entry.version, Known{entry.kind, false});
 }
 
 ExecutableKind KindCache::kindOf(const MappedFile& file, const Classifier& classify) {
@@ -111,21 +116,13 @@ bool KindCache::save() noexcept {
     if (m_untrusted)
         return false;
     try {
-        std::string why;
-        const std::optional<OwnedFolder> folder = OwnedFolder::open(m_directory, true, why);
-        if (!folder) {
-            if (!why.empty()) {
-                NoteCacheFolderRefused(m_directory, why);
-                m_untrusted = true;
-            }
+        const std::optional<OwnedFolder> folder = openFolder(true);
+        if (!folder)
             return false;
-        }
         // Entries that other processes saved since this one read the file are kept: checks that run at
         // the same time each add what they judged.
         const auto merged = [this](const std::optional<std::string>& current) {
-            if (const auto saved = current ? parse(*current) : std::nullopt)
-                for (const Entry& entry : *saved)
-                    m_entries.emplace(entry.version, Known{entry.kind, false});
+            absorb(current);
             std::vector<Entry> entries;
             entries.reserve(m_entries.size());
             const bool full = m_entries.size() > MaxEntries;

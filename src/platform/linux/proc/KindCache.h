@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/linux/OwnedFolder.h"
 #include "platform/linux/proc/ExecutableKind.h"
 #include "platform/linux/proc/ProcScanner.h"
 
@@ -78,6 +79,10 @@ private:
         bool used = false;
     };
     void load();
+    // The cache's folder when it is the caller's; otherwise nothing, said once, and the cache is untrusted.
+    std::optional<OwnedFolder> openFolder(bool create);
+    // Adds the entries of a cache file's content that this cache does not know (none from a damaged one).
+    void absorb(const std::optional<std::string>& bytes);
     std::string fileName() const; // the cache file's name in m_directory
 
     std::string m_directory;

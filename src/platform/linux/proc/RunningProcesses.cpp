@@ -38,18 +38,6 @@ std::optional<int> pidOf(std::string_view text) {
     return pid;
 }
 
-std::string executableOf(const std::string& procRoot, int pid) {
-    char target[PATH_MAX + 1];
-    const std::string link = procRoot + '/' + std::to_string(pid) + "/exe";
-    const ssize_t n = ::readlink(link.c_str(), target, PATH_MAX);
-    if (n <= 0)
-        return {};
-    std::string_view path(target, static_cast<std::size_t>(n));
-    if (path.ends_with(kDeletedSuffix))
-        path.remove_suffix(kDeletedSuffix.size());
-    return std::string(path);
-}
-
 std::string_view baseName(std::string_view path) {
     const auto slash = path.rfind('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -118,7 +106,7 @@ std::vector<int> processesNamed(const std::string& procRoot, const std::string& 
         if (!pid)
             continue;
         // A process without an executable (a kernel thread, one that has ended) runs no program.
-        const std::string executable = executableOf(procRoot, *pid);
+        const std::string executable = ExecutableOf(procRoot, *pid);
         if (executable.empty())
             continue;
         if (baseName(executable) == name || startedNameOf(procRoot, *pid) == name ||
@@ -157,8 +145,20 @@ std::vector<RunningProcess> SelectProcesses(const std::string& procRoot,
 
     std::vector<RunningProcess> processes;
     for (const int pid : pids)
-        processes.push_back({pid, executableOf(procRoot, pid)});
+        processes.push_back({pid, ExecutableOf(procRoot, pid)});
     return processes;
+}
+
+std::string ExecutableOf(const std::string& procRoot, int pid) {
+    char target[PATH_MAX + 1];
+    const std::string link = procRoot + '/' + std::to_string(pid) + "/exe";
+    const ssize_t n = ::readlink(link.c_str(), target, PATH_MAX);
+    if (n <= 0)
+        return {};
+    std::string_view path(target, static_cast<std::size_t>(n));
+    if (path.ends_with(kDeletedSuffix))
+        path.remove_suffix(kDeletedSuffix.size());
+    return std::string(path);
 }
 
 } // namespace tambrix::platform::linuxos

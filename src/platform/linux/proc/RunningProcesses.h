@@ -19,4 +19,8 @@ using platform::RunningProcess;
 std::vector<RunningProcess> SelectProcesses(const std::string& procRoot,
                                             const std::vector<std::string>& wanted);
 
+// The path of the process's executable (its exe link, without the " (deleted)" of a replaced file); empty
+// when it cannot be read.
+std::string ExecutableOf(const std::string& procRoot, int pid);
+
 } // namespace tambrix::platform::linuxos
