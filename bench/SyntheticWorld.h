@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/VersionBlock.h"
+#include "platform/kit/VersionBlock.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -15,11 +15,11 @@ namespace tambrix::bench {
 
 inline std::string SyntheticWorld(int modules, int tasks) {
     // One version resource in the 3.x layout (hex), the same for every file.
-    platform::VersionStrings strings;
+    platform::kit::VersionStrings strings;
     strings.fixedFileInfo.assign(52, 0);
     strings.values = {{"FileVersion", "3.10"}, {"ProductName", "Synthetic"}, {"ProductVersion", "3.10"}};
     std::string version;
-    for (std::uint8_t byte : platform::SerializeVersionBlock(platform::MakeVersionInfo(strings))) {
+    for (std::uint8_t byte : platform::kit::SerializeVersionBlock(platform::kit::MakeVersionInfo(strings))) {
         version += "0123456789abcdef"[byte >> 4];
         version += "0123456789abcdef"[byte & 15];
     }

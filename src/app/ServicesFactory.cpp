@@ -7,10 +7,14 @@
 namespace tambrix::app {
 
 std::unique_ptr<platform::SystemServices> MakeServices(const std::optional<std::string>& worldFile) {
-    if (worldFile)
+    if (!worldFile)
+        return platform::MakeMachineServices();
+    try {
         return std::make_unique<platform::simulated::SimulatedServices>(
             platform::simulated::LoadWorldFile(*worldFile));
-    return platform::MakeMachineServices();
+    } catch (const platform::simulated::WorldFileError& error) {
+        throw ServicesUnavailable(error.text());
+    }
 }
 
 } // namespace tambrix::app

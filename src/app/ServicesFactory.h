@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/TextError.h"
 #include "platform/SystemServices.h"
 
 #include <memory>
@@ -8,8 +9,15 @@
 
 namespace tambrix::app {
 
+// The back end that was asked for cannot be made: a world file that cannot be loaded. The text says which
+// file and why.
+class ServicesUnavailable : public TextError {
+public:
+    using TextError::TextError;
+};
+
 // The back end the command line asks for: the simulated machine of a world file, or this machine.
-// Throws WorldFileError for a world file that cannot be loaded.
+// Throws ServicesUnavailable for a world file that cannot be loaded.
 std::unique_ptr<platform::SystemServices> MakeServices(const std::optional<std::string>& worldFile);
 
 } // namespace tambrix::app

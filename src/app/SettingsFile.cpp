@@ -36,7 +36,7 @@ void SettingsFile::save() {
     if (m_pending.empty())
         return;
     m_store.update(m_path, [this](const std::string& current) -> std::optional<std::string> {
-        platform::ProfileDocument document(current);
+        ProfileDocument document(current);
         bool changed = false;
         for (const auto& [key, value] : m_pending)
             changed = document.setValue(key.section, key.name, value) || changed;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/SettingsTable.h"
-#include "platform/ProfileDocument.h"
+#include "formats/ProfileDocument.h"
 #include "platform/ProfileStore.h"
 
 #include <cstdint>
@@ -41,7 +41,7 @@ public:
 private:
     platform::ProfileStore& m_store;
     std::string m_path;
-    platform::ProfileDocument m_document;
+    ProfileDocument m_document;
     std::vector<std::pair<SettingKey, std::string>> m_pending;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <exception>
+#include "base/TextError.h"
+
 #include <string>
 
 namespace tambrix {
@@ -9,16 +10,9 @@ namespace tambrix {
 // standard error message shows (German in both languages; the message adds the full stop). All texts are
 // made in RunTimeError.cpp. Texts are UTF-8 here; a text quoting a cell or a value carries that value's
 // bytes.
-class RunTimeError : public std::exception {
-public:
-    const std::string& text() const noexcept { return m_text; }
-    const char* what() const noexcept override { return m_text.c_str(); }
-
+class RunTimeError : public TextError {
 protected:
-    explicit RunTimeError(std::string text) : m_text(std::move(text)) {}
-
-private:
-    std::string m_text;
+    explicit RunTimeError(std::string text) : TextError(std::move(text)) {}
 };
 
 // Input/output errors, by their run-time library number (2 file not found, 3 invalid file name,

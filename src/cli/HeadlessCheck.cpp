@@ -13,7 +13,6 @@
 #include "cli/UnexpectedFailure.h"
 #include "platform/InterruptSignal.h"
 #include "platform/ThisMachine.h"
-#include "platform/simulated/WorldFile.h"
 
 #include <algorithm>
 #include <exception>
@@ -78,7 +77,7 @@ int RunHeadlessCheck(const CommandLine& line, std::ostream& out, std::ostream& e
     std::unique_ptr<platform::SystemServices> services;
     try {
         services = MakeServices(line.worldFile);
-    } catch (const platform::simulated::WorldFileError& error) {
+    } catch (const app::ServicesUnavailable& error) {
         err << "tambrix: " << TerminalText(error.what()) << '\n';
         return 2;
     }

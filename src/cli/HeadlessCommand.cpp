@@ -58,6 +58,10 @@ std::optional<int> RunHeadlessCommand(const std::vector<std::string>& arguments,
         // made has status 2, as diff's.
         err << UnexpectedFailureText(error) << '\n';
         return line.action == CommandLine::Action::Compare || line.compareWith ? 2 : 1;
+    } catch (...) {
+        // Something that is no std::exception (a library's own type): said as plainly, never an abort.
+        err << UnexpectedFailureText(std::runtime_error("no description")) << '\n';
+        return line.action == CommandLine::Action::Compare || line.compareWith ? 2 : 1;
     }
 }
 

@@ -2,10 +2,10 @@
 
 #include "base/RunTimeError.h"
 #include "base/TextEncoding.h"
+#include "formats/DateTimeFormats.h"
 #include "output/qt/ReportFileError.h"
 #include "output/qt/ReportPdf.h"
 #include "output/qt/ReportTarget.h"
-#include "platform/DateTimeFormats.h"
 #include "platform/InterruptSignal.h"
 #include "platform/ThisMachine.h"
 

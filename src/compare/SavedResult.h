@@ -3,7 +3,8 @@
 #include "base/TextEncoding.h"
 #include "check/ResultGrid.h"
 
-#include <exception>
+#include "base/TextError.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,13 +32,9 @@ struct SavedResult {
 };
 
 // A file that holds no saved result; the text names the file and, where it helps, the line.
-class SavedResultError : public std::exception {
+class SavedResultError : public TextError {
 public:
-    explicit SavedResultError(std::string text) : m_text(std::move(text)) {}
-    const char* what() const noexcept override { return m_text.c_str(); }
-
-private:
-    std::string m_text;
+    using TextError::TextError;
 };
 
 // Reads a saved result: the JSON form (a text whose first non-blank character is '{') or the tab-separated

@@ -2,9 +2,9 @@
 
 #include "base/TextEncoding.h"
 #include "check/ResultGrid.h"
+#include "formats/DateTimeFormats.h"
 #include "output/ReportCanvas.h"
 #include "output/ReportTitle.h"
-#include "platform/DateTimeFormats.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 #include "base/CalendarDate.h"
 #include "base/Language.h"
 #include "base/TextEncoding.h"
-#include "platform/DateTimeFormats.h"
+#include "formats/DateTimeFormats.h"
 
 #include <string>
 

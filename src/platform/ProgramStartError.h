@@ -1,13 +1,14 @@
 #pragma once
 
-#include <exception>
+#include "base/TextError.h"
+
 #include <string>
 
 namespace tambrix::platform {
 
 // A program that could not be started: the file cannot be executed (the system's error text says why), or
 // it is a Windows program and no wine is installed to open it. The check run shows it as a message.
-class ProgramStartError : public std::exception {
+class ProgramStartError : public TextError {
 public:
     enum class Cause { System, NoWine };
 
@@ -17,14 +18,12 @@ public:
 
     Cause cause() const noexcept { return m_cause; }
     // The system's error text for Cause::System; an English description otherwise.
-    const std::string& systemText() const noexcept { return m_text; }
-    const char* what() const noexcept override { return m_text.c_str(); }
+    const std::string& systemText() const noexcept { return text(); }
 
 private:
-    ProgramStartError(Cause cause, std::string text) : m_cause(cause), m_text(std::move(text)) {}
+    ProgramStartError(Cause cause, std::string text) : TextError(std::move(text)), m_cause(cause) {}
 
     Cause m_cause;
-    std::string m_text;
 };
 
 } // namespace tambrix::platform

@@ -1,18 +1,15 @@
 #pragma once
 
-#include <exception>
+#include "base/TextError.h"
+
 #include <string>
 
 namespace tambrix::platform {
 
 // A running process that was asked for and cannot be surveyed; the text says which and why.
-class ProcessError : public std::exception {
+class ProcessError : public TextError {
 public:
-    explicit ProcessError(std::string text) : m_text(std::move(text)) {}
-    const char* what() const noexcept override { return m_text.c_str(); }
-
-private:
-    std::string m_text;
+    using TextError::TextError;
 };
 
 // A process to survey: its id and its executable's path (empty when it cannot be read).

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <stdexcept>
+#include "base/TextError.h"
 
 namespace tambrix::platform {
 
@@ -8,9 +8,9 @@ namespace tambrix::platform {
 // check fail: a WIN.INI whose [intl] section writes dates or times that cannot be read back. The text names
 // the file and the key ("...\WIN.INI: [intl] sShortDate: a date written with it cannot be read back ..."),
 // in UTF-8. The command shows it and exits 2, as for a world file that is refused.
-class SettingsFileError : public std::runtime_error {
+class SettingsFileError : public TextError {
 public:
-    using std::runtime_error::runtime_error;
+    using TextError::TextError;
 };
 
 } // namespace tambrix::platform

@@ -1,8 +1,8 @@
 #include "shell/PrintCommand.h"
 
+#include "formats/DateTimeFormats.h"
 #include "output/PrintReport.h"
 #include "output/qt/ReportPdf.h"
-#include "platform/DateTimeFormats.h"
 
 namespace tambrix::shell {
 

@@ -2,7 +2,7 @@
 
 #include "app/SettingsFile.h"
 #include "platform/SystemServices.h"
-#include "platform/linux/AtomicProfileStore.h"
+#include "platform/ThisMachine.h"
 #include "shell/startup/ScreenPlacement.h"
 #include "shell/startup/StartupShutdown.h"
 
@@ -71,8 +71,8 @@ private:
 } // namespace
 
 void LoadStartValues(StartValues& values, platform::SystemServices& services, int logicalDpiY) {
-    platform::linuxos::AtomicProfileStore store;
-    app::SettingsFile settings(store, services.profileDirectory());
+    const std::unique_ptr<platform::ProfileStore> store = platform::MakeProfileStore();
+    app::SettingsFile settings(*store, services.profileDirectory());
     StartValuesWindow window(values, logicalDpiY);
     ReadStartSettings(window, settings);
 }
@@ -92,8 +92,8 @@ void KeepOnAScreen(StartValues& values) {
 }
 
 void SaveEndValues(const StartValues& values, platform::SystemServices& services) {
-    platform::linuxos::AtomicProfileStore store;
-    app::SettingsFile settings(store, services.profileDirectory());
+    const std::unique_ptr<platform::ProfileStore> store = platform::MakeProfileStore();
+    app::SettingsFile settings(*store, services.profileDirectory());
     StartValues held = values;
     WriteCloseSettings(StartValuesWindow(held, 0), settings);
 }

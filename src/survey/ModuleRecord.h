@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DateTimeFormats.h"
+#include "formats/DateTimeFormats.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DateTimeFormats.h"
+#include "formats/DateTimeFormats.h"
 #include "platform/SystemServices.h"
 #include "survey/BeforeList.h"
 #include "survey/CancelToken.h"

@@ -1,7 +1,7 @@
 #include "survey/VersionReader.h"
 
 #include "base/RunTimeError.h"
-#include "platform/VerQueryValue.h"
+#include "formats/VerQueryValue.h"
 
 #include <algorithm>
 
@@ -40,7 +40,7 @@ private:
     std::size_t m_at = 0;
 };
 
-std::string_view valueBytes(std::span<const std::uint8_t> data, const platform::VersionValue& value) {
+std::string_view valueBytes(std::span<const std::uint8_t> data, const VersionValue& value) {
     return {reinterpret_cast<const char*>(data.data() + value.offset), value.length};
 }
 
@@ -100,9 +100,9 @@ std::string VersionReader::ReadVersionValue(const std::string& path, const std::
         return {};
 
     if (newPath) {
-        if (platform::VerQueryValue(data, "\\FILEVERSION"))
+        if (VerQueryValue(data, "\\FILEVERSION"))
             return {};
-        if (const auto translation = platform::VerQueryValue(data, "\\VarFileInfo\\Translation"))
+        if (const auto translation = VerQueryValue(data, "\\VarFileInfo\\Translation"))
             m_translationKey =
                 TranslationKeyOf(std::span(data).subspan(translation->offset, translation->length));
         else
@@ -117,8 +117,7 @@ std::string VersionReader::ReadVersionValue(const std::string& path, const std::
 
     if (m_translationKey.empty())
         return {};
-    const auto value =
-        platform::VerQueryValue(data, "\\StringFileInfo\\" + m_translationKey + "\\" + valueName);
+    const auto value = VerQueryValue(data, "\\StringFileInfo\\" + m_translationKey + "\\" + valueName);
     if (!value)
         return {};
     return CutText(UpToZero(valueBytes(data, *value)), kMaxText, m_services.textEncoding());

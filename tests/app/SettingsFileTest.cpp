@@ -18,7 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
-using platform::ProfileDocument;
 
 std::string contentOf(const fs::path& path) {
     return ReadFileContent(path).bytes;

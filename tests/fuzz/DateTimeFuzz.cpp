@@ -2,7 +2,7 @@
 // then the date text and the time text, parted by line feeds.
 #include "FuzzSupport.h"
 
-#include "platform/DateTimeFormats.h"
+#include "formats/DateTimeFormats.h"
 
 #include <cstdlib>
 

@@ -5,6 +5,7 @@
 #include "platform/linux/LocaleIntl.h"
 
 using namespace tambrix::platform::linuxos;
+using namespace tambrix::platform::kit;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view rest = tambrix::fuzz::text(data, size);

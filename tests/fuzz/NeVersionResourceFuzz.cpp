@@ -1,12 +1,13 @@
 // A 16-bit NE image, read from memory and from a file.
 #include "FuzzSupport.h"
 
-#include "platform/VerQueryValue.h"
+#include "formats/VerQueryValue.h"
 #include "platform/images/NeVersionResource.h"
 #include "platform/linux/resources/ImageFile.h"
 
 #include <cstdlib>
 
+using namespace tambrix;
 using namespace tambrix::platform;
 using namespace tambrix::platform::images;
 using tambrix::platform::linuxos::ImageFile;

@@ -2,12 +2,13 @@
 // UTF-16 layout converted on their own.
 #include "FuzzSupport.h"
 
-#include "platform/VerQueryValue.h"
+#include "formats/VerQueryValue.h"
 #include "platform/images/PeVersionResource.h"
 #include "platform/linux/resources/ImageFile.h"
 
 #include <cstdlib>
 
+using namespace tambrix;
 using namespace tambrix::platform;
 using namespace tambrix::platform::images;
 using tambrix::platform::linuxos::ImageFile;

@@ -1,11 +1,11 @@
 // A profile file (TAMBRIX.INI, WIN.INI) as the settings and the international settings read it.
 #include "FuzzSupport.h"
 
-#include "platform/ProfileFile.h"
+#include "platform/kit/ProfileFile.h"
 
 #include <cstdlib>
 
-using namespace tambrix::platform;
+using namespace tambrix::platform::kit;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string file = (tambrix::fuzz::scratchDirectory() / "WIN.INI").string();

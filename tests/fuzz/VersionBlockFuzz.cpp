@@ -3,7 +3,7 @@
 #include "FuzzSupport.h"
 
 #include "base/RunTimeError.h"
-#include "platform/VerQueryValue.h"
+#include "formats/VerQueryValue.h"
 #include "platform/simulated/SimulatedServices.h"
 #include "survey/VersionReader.h"
 

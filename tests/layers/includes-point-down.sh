@@ -1,34 +1,40 @@
 #!/usr/bin/env bash
 # Every include of a project header in src/ points at the file's own folder or at a layer below it:
-# base, platform, survey, check, then app, output and compare, then shell and cli, then src/main.cpp.
-# The back ends (platform/simulated, platform/linux, platform/windows) are chosen by app/, so only app/ and
-# the layers above it include them; layers of one rank never include each other. platform/images, the
-# version readers of executable images, serves the back ends. Prints each include that breaks the rule.
+# base, the machine contract (platform/, headers only), formats, survey, check, then app, output and
+# compare, then shell and cli, then the entry points in src/. The back ends' kit (platform/kit) serves the
+# back ends alone, as platform/images (the version readers of executable images) does. The back ends
+# (platform/simulated, platform/linux, platform/windows) are named only by the composition root,
+# app/ServicesFactory.cpp, and by the entry points; every other layer reaches them through the contract.
+# Layers of one rank never include each other. Prints each include that breaks the rule.
 set -euo pipefail
 src=${1:?usage: includes-point-down.sh SOURCE_DIR}/src
 
 # What each folder may include besides itself. A folder's subfolders belong to it (platform/linux/proc is
 # platform/linux), except those named here on their own.
 backends="platform/simulated platform/linux platform/windows"
-core="base platform survey check"
+core="base platform formats survey check"
 declare -A may=(
     [base]=""
     [platform]="base"
-    [platform/images]="base platform"
-    [platform/simulated]="base platform"
-    [platform/linux]="base platform platform/images"
-    [platform/windows]="base platform platform/images"
-    [survey]="base platform"
-    [check]="base platform survey"
-    [app]="$core $backends"
+    [formats]="base platform"
+    [platform/kit]="base platform formats"
+    [platform/images]="base platform formats platform/kit"
+    [platform/simulated]="base platform formats platform/kit"
+    [platform/linux]="base platform formats platform/kit platform/images"
+    [platform/windows]="base platform formats platform/kit platform/images"
+    [survey]="base platform formats"
+    [check]="base platform formats survey"
+    [app]="$core"
     [output]="$core"
     [output/qt]="$core output"
     [compare]="$core"
-    [shell/startup]="$core $backends app"
-    [shell]="$core $backends app output output/qt compare shell/startup"
-    [cli]="$core $backends app output output/qt compare"
+    [shell/startup]="$core app"
+    [shell]="$core app output output/qt compare shell/startup"
+    [cli]="$core app output output/qt compare"
     [.]="$core $backends app output output/qt compare shell shell/startup cli"
 )
+# The composition root: the one file above the back ends that names them.
+compositionRoot="app/ServicesFactory.cpp"
 
 # The folder of `may` that a path relative to src/ belongs to: the longest key that is a prefix of it.
 folderOf() {
@@ -48,6 +54,7 @@ while IFS= read -r line; do
     from=$(folderOf "$file")
     to=$(folderOf "$target")
     [ "$from" = "$to" ] && continue
+    [ "$file" = "$compositionRoot" ] && case " $backends " in *" $to "*) continue ;; esac
     case " ${may[$from]} " in *" $to "*) continue ;; esac
     echo "src/$file includes $target: $from/ may not include $to/"
     failures=$((failures + 1))

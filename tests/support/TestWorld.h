@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/DosStamp.h"
-#include "platform/VersionBlock.h"
+#include "platform/kit/VersionBlock.h"
 #include "platform/simulated/World.h"
 
 #include <string>
@@ -19,14 +19,14 @@ using platform::simulated::WorldTask;
 inline std::vector<std::uint8_t> versionData(const std::string& fileVersion, const std::string& productName,
                                              const std::string& productVersion,
                                              const std::string& tableKey = "040904E4") {
-    platform::VersionStrings strings;
+    platform::kit::VersionStrings strings;
     strings.fixedFileInfo.assign(52, 0);
     strings.tableKey = tableKey;
     strings.values = {{"CompanyName", "Sample Systems Ltd"},
                       {"FileVersion", fileVersion},
                       {"ProductName", productName},
                       {"ProductVersion", productVersion}};
-    return platform::SerializeVersionBlock(platform::MakeVersionInfo(strings));
+    return platform::kit::SerializeVersionBlock(platform::kit::MakeVersionInfo(strings));
 }
 
 inline std::uint32_t stamp(int year, int month, int day, int hour, int minute, int second = 0) {

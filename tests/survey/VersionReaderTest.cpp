@@ -11,7 +11,7 @@
 namespace tambrix {
 namespace {
 
-using platform::VersionBlock;
+using platform::kit::VersionBlock;
 using platform::simulated::SimulatedServices;
 
 // A version tree with one string table; `translation` empty means no Translation value.
@@ -44,7 +44,7 @@ std::vector<std::pair<std::string, std::string>> shortValues() {
 class VersionReaderTest : public ::testing::Test {
 protected:
     void put(const std::string& path, const VersionBlock& root) {
-        put(path, platform::SerializeVersionBlock(root));
+        put(path, platform::kit::SerializeVersionBlock(root));
     }
     void put(const std::string& path, std::vector<std::uint8_t> data) {
         for (auto& file : services.world().files)
@@ -154,7 +154,7 @@ TEST_F(VersionReaderTest, DataAbove32767BytesRaisesTheRangeErrorForANewPath) {
 
 TEST_F(VersionReaderTest, MalformedDataNeverReadsOutside) {
     const std::vector<std::uint8_t> good =
-        platform::SerializeVersionBlock(tree("040904E4", kUsEnglish1252, longValues()));
+        platform::kit::SerializeVersionBlock(tree("040904E4", kUsEnglish1252, longValues()));
     for (std::size_t length = 0; length <= good.size(); ++length) {
         reader.reset();
         put("C:\\CUT.DLL",

@@ -1,20 +1,19 @@
 #pragma once
 
-#include <stdexcept>
-#include <string>
+#include "base/TextError.h"
 
 namespace tambrix::qtoutput {
 
 // A report file that cannot be written; the text names the file and the reason.
-class ReportFileError : public std::runtime_error {
+class ReportFileError : public TextError {
 public:
-    using std::runtime_error::runtime_error;
+    using TextError::TextError;
 };
 
 // A report stopped on request before it was complete; it leaves no file behind.
-class ReportStopped : public std::runtime_error {
+class ReportStopped : public TextError {
 public:
-    ReportStopped() : std::runtime_error("the report was stopped") {}
+    ReportStopped() : TextError("the report was stopped") {}
 };
 
 } // namespace tambrix::qtoutput

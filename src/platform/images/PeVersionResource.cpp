@@ -1,9 +1,9 @@
 #include "platform/images/PeVersionResource.h"
 
 #include "base/Collation.h"
-#include "platform/VersionBlock.h"
 #include "platform/images/ImageBytes.h"
 #include "platform/images/ImageSource.h"
+#include "platform/kit/VersionBlock.h"
 
 #include <algorithm>
 #include <optional>
@@ -260,8 +260,8 @@ std::string utf16ToUtf8(std::span<const std::uint8_t> data, std::size_t at, std:
 }
 
 struct ReadBlock {
-    std::optional<VersionBlock> block; // nullopt when the block itself cannot be used
-    std::size_t length = 0;            // its length word; 0 when no sibling can be found after it
+    std::optional<kit::VersionBlock> block; // nullopt when the block itself cannot be used
+    std::size_t length = 0;                 // its length word; 0 when no sibling can be found after it
 };
 
 // Reads the block at `at` that must end by `limit`, with its children up to kMaxDepth levels down.
@@ -287,7 +287,7 @@ ReadBlock readBlock(std::span<const std::uint8_t> data, std::size_t at, std::siz
     const std::size_t valueLength = word(data, at + 2);
     const std::size_t valueAt = std::min(align4(*keyEnd + 2), end);
     const std::size_t valueEnd = valueAt + std::min(isText ? 2 * valueLength : valueLength, end - valueAt);
-    VersionBlock block;
+    kit::VersionBlock block;
     if (!isText) {
         block.key = std::move(key);
         block.value.assign(data.begin() + static_cast<std::ptrdiff_t>(valueAt),
@@ -297,7 +297,7 @@ ReadBlock readBlock(std::span<const std::uint8_t> data, std::size_t at, std::siz
         block.key = std::move(key);
     } else {
         const std::size_t textEnd = findZeroUnit(data, valueAt, valueEnd).value_or(valueEnd);
-        block = VersionBlock::text(std::move(key), utf16ToUtf8(data, valueAt, textEnd));
+        block = kit::VersionBlock::text(std::move(key), utf16ToUtf8(data, valueAt, textEnd));
     }
 
     if (depth < kMaxDepth) {
@@ -320,7 +320,7 @@ std::vector<std::uint8_t> ConvertPeVersionResource(std::span<const std::uint8_t>
     ReadBlock root = readBlock(resource, 0, resource.size(), 0, Role::None);
     if (!root.block)
         return {};
-    return SerializeVersionBlock(*root.block);
+    return kit::SerializeVersionBlock(*root.block);
 }
 
 std::vector<std::uint8_t> ReadPeVersionResource(const ImageSource& image, std::uint16_t userLanguage) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ProfileFile.h"
 #include "platform/ProfileStore.h"
+#include "platform/kit/ProfileFile.h"
 
 #include <cstddef>
 
@@ -35,7 +35,7 @@ namespace tambrix::platform::linuxos {
 class AtomicProfileStore final : public ProfileStore {
 public:
     // Larger files are left alone, as the reads of WIN.INI leave them.
-    static constexpr std::size_t MaxFileBytes = kLargestProfileFile;
+    static constexpr std::size_t MaxFileBytes = kit::kLargestProfileFile;
 
     std::optional<std::string> read(const std::string& path) override;
     bool update(const std::string& path,

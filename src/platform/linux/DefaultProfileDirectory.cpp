@@ -1,10 +1,10 @@
-#include "platform/DefaultProfileDirectory.h"
+#include "platform/kit/DefaultProfileDirectory.h"
 
 #include <cstdlib>
 
 namespace tambrix::platform {
 
-std::string DefaultProfileDirectory() {
+std::string kit::DefaultProfileDirectory() {
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
         return std::string(config) + "/tambrix";
     const char* home = std::getenv("HOME");

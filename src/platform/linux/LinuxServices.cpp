@@ -1,10 +1,10 @@
 #include "platform/linux/LinuxServices.h"
 
-#include "platform/DefaultProfileDirectory.h"
-#include "platform/LocalToday.h"
-#include "platform/SnapshotWalk.h"
 #include "platform/images/NeVersionResource.h"
 #include "platform/images/PeVersionResource.h"
+#include "platform/kit/DefaultProfileDirectory.h"
+#include "platform/kit/LocalToday.h"
+#include "platform/kit/SnapshotWalk.h"
 #include "platform/linux/LinuxFile.h"
 #include "platform/linux/LocaleIntl.h"
 #include "platform/linux/launch/ProgramEnd.h"
@@ -62,7 +62,7 @@ LinuxServices::LinuxServices(LinuxOptions options)
       m_packages(m_options.dpkgRoot, m_options.fileSystemRoot, CacheDirectory(m_options.cacheDirectory)),
       m_kindCache(CacheDirectory(m_options.cacheDirectory),
                   CacheDirectory(m_options.cacheDirectory) + '/' + KindCacheFileName),
-      m_profileDirectory(m_options.profileDirectory.empty() ? DefaultProfileDirectory()
+      m_profileDirectory(m_options.profileDirectory.empty() ? kit::DefaultProfileDirectory()
                                                             : m_options.profileDirectory),
       m_intl(ReadIntlSettings(m_profileDirectory)), m_userLanguage(userLanguage()) {}
 
@@ -136,16 +136,17 @@ std::unique_ptr<ModuleWalk> LinuxServices::walkModules() {
     // untraced (the watch lets it go without holding up the check).
     if (m_view && m_view->watch)
         m_view->watch->requestRelease();
-    return std::make_unique<SnapshotWalk<ModuleEntry>>(m_modules);
+    return std::make_unique<kit::SnapshotWalk<ModuleEntry>>(m_modules);
 }
 
 std::unique_ptr<TaskWalk> LinuxServices::walkTasks() {
     if (!m_options.processes.empty())
-        return std::make_unique<SnapshotWalk<TaskEntry>>(std::make_shared<const std::vector<TaskEntry>>());
+        return std::make_unique<kit::SnapshotWalk<TaskEntry>>(
+            std::make_shared<const std::vector<TaskEntry>>());
     // Served from the scan of the module walk in progress, so each walk reads every maps file once.
     if (m_lastScan == std::chrono::steady_clock::time_point{})
         scan();
-    return std::make_unique<SnapshotWalk<TaskEntry>>(m_tasks);
+    return std::make_unique<kit::SnapshotWalk<TaskEntry>>(m_tasks);
 }
 
 std::vector<TaskEntry> LinuxServices::tasksOfModule(std::uint16_t handle) {
@@ -325,9 +326,7 @@ std::vector<std::uint8_t> LinuxServices::readVersionData(const std::string& path
 }
 
 CalendarDate LinuxServices::today() {
-    CalendarDate date;
-    LocalToday(date.year, date.month, date.day);
-    return date;
+    return kit::LocalToday();
 }
 
 void LinuxServices::changeDirectory(const std::string& path) {

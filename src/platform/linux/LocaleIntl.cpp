@@ -1,6 +1,6 @@
 #include "platform/linux/LocaleIntl.h"
 
-#include "platform/ProfileFile.h"
+#include "platform/kit/ProfileFile.h"
 
 #include <algorithm>
 #include <memory>
@@ -54,10 +54,10 @@ std::string toUtf8(const std::string& text, const std::string& codeset) {
 IntlSection IntlFromLocale() {
     const LocaleHandle time(::newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr)));
     if (!time)
-        return UsIntlDefaults(); // the named locale is not installed: the C library would use C as well
+        return kit::UsIntlDefaults(); // the named locale is not installed: the C library would use C as well
     const std::string name = ::nl_langinfo_l(_NL_LOCALE_NAME(LC_TIME), time.get());
     if (isCLocale(name))
-        return UsIntlDefaults();
+        return kit::UsIntlDefaults();
 
     // The LC_TIME texts are in the character set of that locale, which LC_CTYPE of the same name tells.
     std::string codeset = "UTF-8";
@@ -66,13 +66,13 @@ IntlSection IntlFromLocale() {
         codeset = ::nl_langinfo_l(CODESET, ctype.get());
     auto item = [&](nl_item what) { return toUtf8(::nl_langinfo_l(what, time.get()), codeset); };
 
-    return IntlFromTimeFormats({item(D_FMT), item(T_FMT), item(T_FMT_AMPM), item(AM_STR), item(PM_STR)});
+    return kit::IntlFromTimeFormats({item(D_FMT), item(T_FMT), item(T_FMT_AMPM), item(AM_STR), item(PM_STR)});
 }
 
 IntlSection ReadIntlSettings(const std::string& profileDirectory) {
     if (!profileDirectory.empty()) {
         const std::string file = profileDirectory + (profileDirectory.back() == '/' ? "" : "/") + "WIN.INI";
-        if (std::optional<IntlSection> section = ReadProfileSection(file, "intl"))
+        if (std::optional<IntlSection> section = kit::ReadProfileSection(file, "intl"))
             return std::move(*section);
     }
     return IntlFromLocale();

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "platform/IntlSection.h"
-#include "platform/LocaleTimeFormats.h"
+#include "platform/kit/LocaleTimeFormats.h"
 
 #include <string>
 
 namespace tambrix::platform::linuxos {
 
-using platform::IntlFromTimeFormats;
-using platform::LocaleTimeFormats;
+using kit::IntlFromTimeFormats;
+using kit::LocaleTimeFormats;
 
 // The international settings of the user's LC_TIME locale (LC_ALL, LC_TIME, LANG, as the C library reads
 // them now). The C and POSIX locales, and a locale that is not installed, give the US defaults:

@@ -3,8 +3,8 @@
 #include "base/AsciiCase.h"
 #include "base/Collation.h"
 #include "base/RunTimeError.h"
-#include "platform/DefaultProfileDirectory.h"
-#include "platform/LocalToday.h"
+#include "platform/kit/DefaultProfileDirectory.h"
+#include "platform/kit/LocalToday.h"
 #include "platform/simulated/WindowsPath.h"
 
 #include <algorithm>
@@ -107,8 +107,8 @@ void sortNames(std::vector<std::string>& names) {
 } // namespace
 
 SimulatedServices::SimulatedServices(World world, std::string profileDirectory)
-    : m_world(std::move(world)),
-      m_profileDirectory(profileDirectory.empty() ? DefaultProfileDirectory() : std::move(profileDirectory)),
+    : m_world(std::move(world)), m_profileDirectory(profileDirectory.empty() ? kit::DefaultProfileDirectory()
+                                                                             : std::move(profileDirectory)),
       m_currentDirectory(WindowsPath::resolve(m_world.currentDirectory, m_world.currentDirectory)) {
     m_driveDirectory[m_currentDirectory[0]] = m_currentDirectory;
     indexDueRounds();
@@ -253,14 +253,12 @@ std::vector<std::uint8_t> SimulatedServices::versionData(const std::string& path
 }
 
 CalendarDate SimulatedServices::today() {
+    if (!m_world.today)
+        return kit::LocalToday();
     CalendarDate date;
-    if (m_world.today) {
-        date.year = std::stoi(m_world.today->substr(0, 4));
-        date.month = std::stoi(m_world.today->substr(5, 2));
-        date.day = std::stoi(m_world.today->substr(8, 2));
-        return date;
-    }
-    LocalToday(date.year, date.month, date.day);
+    date.year = std::stoi(m_world.today->substr(0, 4));
+    date.month = std::stoi(m_world.today->substr(5, 2));
+    date.day = std::stoi(m_world.today->substr(8, 2));
     return date;
 }
 

@@ -4,7 +4,7 @@
 #include "base/CalendarDate.h"
 #include "base/FileContent.h"
 #include "base/TextEncoding.h"
-#include "platform/ReadableFormats.h"
+#include "platform/kit/ReadableFormats.h"
 
 #include <nlohmann/json.hpp>
 
@@ -262,7 +262,7 @@ World ParseWorld(const std::string& text, const std::string& name) {
             fields.fail("intl", "expected an object");
         for (const auto& [key, value] : intl->items())
             world.intl[key] = fields.ansi(value, "intl." + key);
-        if (const auto unreadable = FindUnreadableFormat(world.intl))
+        if (const auto unreadable = kit::FindUnreadableFormat(world.intl))
             fields.fail("intl." + unreadable->key, unreadable->problem);
     }
     world.currentDirectory = fields.text("currentDirectory", "C:\\");

@@ -2,15 +2,16 @@
 
 #include "platform/simulated/World.h"
 
-#include <stdexcept>
+#include "base/TextError.h"
+
 #include <string>
 
 namespace tambrix::platform::simulated {
 
 // A world file that cannot be read or does not describe a world; the text names the file and the field.
-class WorldFileError : public std::runtime_error {
+class WorldFileError : public TextError {
 public:
-    using std::runtime_error::runtime_error;
+    using TextError::TextError;
 };
 
 // Loads a world file (UTF-8 JSON; texts are converted to Windows-1252). Only a regular file of at most

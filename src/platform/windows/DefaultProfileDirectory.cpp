@@ -1,4 +1,4 @@
-#include "platform/DefaultProfileDirectory.h"
+#include "platform/kit/DefaultProfileDirectory.h"
 
 #include "platform/windows/WideText.h"
 
@@ -19,7 +19,7 @@ struct CoTaskMemFreer {
 
 } // namespace
 
-std::string DefaultProfileDirectory() {
+std::string kit::DefaultProfileDirectory() {
     // %APPDATA% as the user's environment has it (a test or a portable setup may point it elsewhere), else
     // the folder it normally names.
     if (const DWORD length = ::GetEnvironmentVariableW(L"APPDATA", nullptr, 0); length > 1) {

@@ -1,9 +1,9 @@
 #include "platform/windows/LocaleIntl.h"
 
-#include "platform/LocaleTimeFormats.h"
-#include "platform/ProfileFile.h"
-#include "platform/ReadableFormats.h"
 #include "platform/SettingsFileError.h"
+#include "platform/kit/LocaleTimeFormats.h"
+#include "platform/kit/ProfileFile.h"
+#include "platform/kit/ReadableFormats.h"
 #include "platform/windows/WideText.h"
 
 #include <windows.h>
@@ -89,7 +89,7 @@ IntlSection IntlFromLocaleTexts(const LocaleDateTimeTexts& texts) {
     const std::string hour = clock24 ? (zero ? "%H" : "%-H") : (zero ? "%I" : "%-I");
     const std::string separator = literal(texts.timeSeparator);
     const std::string time = hour + separator + "%M" + separator + "%S" + (clock24 ? "" : " %p");
-    return IntlFromTimeFormats({dateFormatOf(texts.shortDate), time, "", texts.am, texts.pm});
+    return kit::IntlFromTimeFormats({dateFormatOf(texts.shortDate), time, "", texts.am, texts.pm});
 }
 
 LocaleDateTimeTexts UserLocaleTexts() {
@@ -112,10 +112,10 @@ IntlSection ReadIntlSettings(const std::string& profileDirectory) {
     if (!profileDirectory.empty()) {
         const char last = profileDirectory.back();
         const std::string file = profileDirectory + (last == '\\' || last == '/' ? "" : "\\") + "WIN.INI";
-        if (std::optional<IntlSection> section = ReadProfileSection(file, "intl")) {
+        if (std::optional<IntlSection> section = kit::ReadProfileSection(file, "intl")) {
             // Checked here, as a world file's settings are, rather than failing every check later with a
             // conversion error that names neither the file nor the key.
-            if (const std::optional<UnreadableFormat> unreadable = FindUnreadableFormat(*section))
+            if (const std::optional<kit::UnreadableFormat> unreadable = kit::FindUnreadableFormat(*section))
                 throw SettingsFileError(file + ": [intl] " + unreadable->key + ": " + unreadable->problem);
             return std::move(*section);
         }

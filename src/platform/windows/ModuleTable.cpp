@@ -1,6 +1,6 @@
 #include "platform/windows/ModuleTable.h"
 
-#include "platform/ExecutableModuleName.h"
+#include "platform/kit/ExecutableModuleName.h"
 #include "platform/windows/PathKey.h"
 
 #include <algorithm>
@@ -150,7 +150,7 @@ void ModuleTable::nameSlot(std::uint16_t handle, bool executable) {
     Slot& slot = m_slots[handle];
     std::string_view wanted = fileName(slot.path);
     if (executable)
-        wanted = ExecutableModuleName(wanted);
+        wanted = kit::ExecutableModuleName(wanted);
     std::uint16_t displaced = 0;
     slot.name = m_names.claim(
         handle, wanted, [this](std::uint16_t holder) { return loadedNow(holder); }, displaced);

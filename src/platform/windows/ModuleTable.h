@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ModuleEntry.h"
-#include "platform/UniqueNames.h"
+#include "platform/kit/UniqueNames.h"
 #include "platform/windows/ProcessModules.h"
 
 #include <cstdint>
@@ -70,7 +70,7 @@ private:
     std::uint16_t m_reuseFrom = 1;                            // where the search for a free handle goes on
     std::uint64_t m_refresh = 0;
     std::uint64_t m_sightings = 0;
-    UniqueNames m_names;
+    kit::UniqueNames m_names;
 };
 
 } // namespace tambrix::platform::windows

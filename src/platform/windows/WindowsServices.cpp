@@ -1,7 +1,7 @@
 #include "platform/windows/WindowsServices.h"
 
-#include "platform/DefaultProfileDirectory.h"
-#include "platform/SnapshotWalk.h"
+#include "platform/kit/DefaultProfileDirectory.h"
+#include "platform/kit/SnapshotWalk.h"
 #include "platform/windows/LocaleIntl.h"
 #include "platform/windows/PathKey.h"
 #include "platform/windows/ProcessScan.h"
@@ -37,7 +37,7 @@ char driveOfCurrentDirectory() {
 
 WindowsServices::WindowsServices(WindowsOptions options)
     : m_options(std::move(options)),
-      m_profileDirectory(m_options.profileDirectory.empty() ? DefaultProfileDirectory()
+      m_profileDirectory(m_options.profileDirectory.empty() ? kit::DefaultProfileDirectory()
                                                             : m_options.profileDirectory),
       m_intl(ReadIntlSettings(m_profileDirectory)), m_drive(driveOfCurrentDirectory()) {
     if (!m_options.scan)
@@ -70,14 +70,14 @@ std::unique_ptr<ModuleWalk> WindowsServices::walkModules() {
     // The walk after the start has what it needs of the program: it goes on running, no longer followed.
     if (m_view)
         m_run->release();
-    return std::make_unique<SnapshotWalk<ModuleEntry>>(m_modules);
+    return std::make_unique<kit::SnapshotWalk<ModuleEntry>>(m_modules);
 }
 
 std::unique_ptr<TaskWalk> WindowsServices::walkTasks() {
     // Served from the refresh of the module walk in progress.
     if (!m_scanned)
         scan();
-    return std::make_unique<SnapshotWalk<TaskEntry>>(m_tasks);
+    return std::make_unique<kit::SnapshotWalk<TaskEntry>>(m_tasks);
 }
 
 std::uint16_t WindowsServices::moduleHandleOf(const std::string& path) {

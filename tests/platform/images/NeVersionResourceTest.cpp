@@ -1,7 +1,7 @@
 #include "platform/images/NeVersionResource.h"
 
-#include "platform/VerQueryValue.h"
-#include "platform/VersionBlock.h"
+#include "formats/VerQueryValue.h"
+#include "platform/kit/VersionBlock.h"
 #include "support/LittleEndianBytes.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-using namespace tambrix::platform;
+using namespace tambrix;
+using namespace tambrix::platform::kit;
 using namespace tambrix::platform::images;
 using tambrix::testing::putWord;
 

@@ -1,8 +1,8 @@
 #include "platform/linux/LocaleIntl.h"
 
 #include "base/TextEncoding.h"
-#include "platform/DateTimeFormats.h"
-#include "platform/ProfileFile.h"
+#include "formats/DateTimeFormats.h"
+#include "platform/kit/ProfileFile.h"
 #include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -427,7 +427,7 @@ TEST_F(ReadIntlSettingsTest, OnlyARegularFileOfAtMostTheSettingsLimitIsRead) {
         {"larger than a settings file may be",
          [&] {
              writeWinIni("[intl]\nsDate=-\n");
-             fs::resize_file(winIni, kLargestProfileFile + 1);
+             fs::resize_file(winIni, kit::kLargestProfileFile + 1);
          },
          UsDefaults},
     };

@@ -1,6 +1,6 @@
 #include "platform/windows/VersionData.h"
 
-#include "platform/VerQueryValue.h"
+#include "formats/VerQueryValue.h"
 #include "platform/images/PeVersionResource.h"
 #include "platform/windows/WideText.h"
 #include "platform/windows/WindowsServices.h"
@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 
+using namespace tambrix;
 using namespace tambrix::platform;
 using namespace tambrix::platform::windows;
 using tambrix::testing::PeFixturePath;

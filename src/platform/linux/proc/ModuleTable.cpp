@@ -1,6 +1,6 @@
 #include "platform/linux/proc/ModuleTable.h"
 
-#include "platform/ExecutableModuleName.h"
+#include "platform/kit/ExecutableModuleName.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -173,7 +173,7 @@ void ModuleTable::nameSlot(std::uint16_t handle, const MappedFile& file, bool ex
     Slot& slot = m_slots[handle];
     std::string wanted(baseName(file.path));
     if (executable)
-        wanted = std::string(ExecutableModuleName(wanted));
+        wanted = std::string(kit::ExecutableModuleName(wanted));
     if (file.deleted)
         wanted += DeletedMark;
     const auto inUse = [this](std::uint16_t holder) { return loadedNow(holder); };

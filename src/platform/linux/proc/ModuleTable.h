@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ModuleEntry.h"
-#include "platform/UniqueNames.h"
+#include "platform/kit/UniqueNames.h"
 #include "platform/linux/proc/ExecutableKind.h"
 #include "platform/linux/proc/ProcScanner.h"
 
@@ -124,8 +124,8 @@ private:
     std::vector<Slot> m_slots; // index = handle; [0] is the anchor of the sighting list
     std::uint64_t m_refresh = 0;
     std::uint64_t m_sightings = 0;
-    UniqueNames m_names;
-    UniqueNames m_deletedPaths;
+    kit::UniqueNames m_names;
+    kit::UniqueNames m_deletedPaths;
 };
 
 } // namespace tambrix::platform::linuxos

@@ -2,7 +2,7 @@
 #include "platform/linux/packages/PackageVersionData.h"
 
 #include "base/FileContent.h"
-#include "platform/VerQueryValue.h"
+#include "formats/VerQueryValue.h"
 #include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>

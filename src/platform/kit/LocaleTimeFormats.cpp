@@ -1,14 +1,14 @@
-#include "platform/LocaleTimeFormats.h"
+#include "platform/kit/LocaleTimeFormats.h"
 
 #include "base/TextEncoding.h"
-#include "platform/DateTimeFormats.h"
+#include "formats/DateTimeFormats.h"
 
 #include <algorithm>
 #include <iterator>
 #include <string_view>
 #include <vector>
 
-namespace tambrix::platform {
+namespace tambrix::platform::kit {
 
 namespace {
 
@@ -319,4 +319,4 @@ IntlSection IntlFromTimeFormats(const LocaleTimeFormats& formats) {
     return intl;
 }
 
-} // namespace tambrix::platform
+} // namespace tambrix::platform::kit

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace tambrix::platform {
+namespace tambrix::platform::kit {
 
 // One block of a version resource in the 16-bit Windows 3.x layout: a length word, a value-length word,
 // a zero-terminated 8-bit key, the value and the child blocks, each part starting on a 4-byte boundary.
@@ -31,4 +31,4 @@ struct VersionStrings {
 };
 VersionBlock MakeVersionInfo(const VersionStrings& strings);
 
-} // namespace tambrix::platform
+} // namespace tambrix::platform::kit

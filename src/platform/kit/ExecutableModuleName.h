@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace tambrix::platform {
+namespace tambrix::platform::kit {
 
 // The module name of an executable with the file name `fileName`, as Windows names an executable's module:
 // the file name without its extension, everything from the first dot gone ("python3.11" -> "python3",
@@ -12,4 +12,4 @@ constexpr std::string_view ExecutableModuleName(std::string_view fileName) {
     return dot == std::string_view::npos || dot == 0 ? fileName : fileName.substr(0, dot);
 }
 
-} // namespace tambrix::platform
+} // namespace tambrix::platform::kit

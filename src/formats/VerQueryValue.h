@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-namespace tambrix::platform {
+namespace tambrix {
 
 // Where a queried value lies inside the version data.
 struct VersionValue {
@@ -21,4 +21,4 @@ struct VersionValue {
 // and the value returned always lies inside the data. nullopt when the query finds nothing.
 std::optional<VersionValue> VerQueryValue(std::span<const std::uint8_t> data, std::string_view subBlock);
 
-} // namespace tambrix::platform
+} // namespace tambrix

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace tambrix::platform {
+namespace tambrix {
 
 // The text of a Windows-style profile file (INI), read and changed the way the Windows profile services
 // read and change it: "[Section]" lines, each followed by "key=value" lines.
@@ -41,7 +41,7 @@ public:
 
     // Every key of the first section named `section` with its value (the first entry of a key; values cut
     // as readString() cuts them); nullopt when there is no such section.
-    std::optional<IntlSection> section(std::string_view section) const;
+    std::optional<platform::IntlSection> section(std::string_view section) const;
 
     // Gives `key` in the first section named `section` the value `text`:
     // - an existing entry keeps everything up to and including the blanks after its '=' and its line end;
@@ -74,4 +74,4 @@ private:
     std::string m_content;
 };
 
-} // namespace tambrix::platform
+} // namespace tambrix

@@ -1,4 +1,4 @@
-#include "platform/DateTimeFormats.h"
+#include "formats/DateTimeFormats.h"
 
 #include <gtest/gtest.h>
 

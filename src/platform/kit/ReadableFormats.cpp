@@ -1,7 +1,7 @@
-#include "platform/ReadableFormats.h"
+#include "platform/kit/ReadableFormats.h"
 
 #include "base/TextEncoding.h"
-#include "platform/DateTimeFormats.h"
+#include "formats/DateTimeFormats.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <iterator>
 #include <utility>
 
-namespace tambrix::platform {
+namespace tambrix::platform::kit {
 
 namespace {
 
@@ -90,4 +90,4 @@ std::optional<UnreadableFormat> FindUnreadableFormat(const IntlSection& intl) {
     return std::nullopt;
 }
 
-} // namespace tambrix::platform
+} // namespace tambrix::platform::kit

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace tambrix::platform {
+namespace tambrix::platform::kit {
 
 // A key of the [intl] settings whose value makes the check fail, and why.
 struct UnreadableFormat {
@@ -22,4 +22,4 @@ struct UnreadableFormat {
 // on the others, with the run-time error it reports then). `intl` holds Windows-1252 texts.
 std::optional<UnreadableFormat> FindUnreadableFormat(const IntlSection& intl);
 
-} // namespace tambrix::platform
+} // namespace tambrix::platform::kit

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace tambrix::platform {
+namespace tambrix::platform::kit {
 
 // The most bytes that a profile file (TAMBRIX.INI, WIN.INI) may hold: tens of megabytes are far beyond any
 // settings file, and a larger one is left alone.
@@ -19,4 +19,4 @@ inline constexpr std::size_t kLargestProfileFile = std::size_t{64} << 20;
 // Every key of `section`; nullopt when the file cannot be read or has no such section.
 std::optional<IntlSection> ReadProfileSection(const std::string& file, const std::string& section);
 
-} // namespace tambrix::platform
+} // namespace tambrix::platform::kit

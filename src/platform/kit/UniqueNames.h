@@ -7,7 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace tambrix::platform {
+namespace tambrix::platform::kit {
 
 // Hands out names that no two holders share, letter case of a to z aside (the survey matches module names
 // that way): the wanted name itself, else the wanted name followed by " (2)", " (3)" and so on. A holder
@@ -33,4 +33,4 @@ private:
     std::unordered_map<std::string, std::uint16_t> m_holders; // by the name with a to z as A to Z
 };
 
-} // namespace tambrix::platform
+} // namespace tambrix::platform::kit

@@ -1,11 +1,13 @@
-#include "platform/VerQueryValue.h"
+#include "formats/VerQueryValue.h"
 
-#include "platform/VersionBlock.h"
+#include "platform/kit/VersionBlock.h"
 
 #include <gtest/gtest.h>
 
-namespace tambrix::platform {
+namespace tambrix {
 namespace {
+
+using namespace platform::kit;
 
 std::string valueText(const std::vector<std::uint8_t>& data, const std::optional<VersionValue>& value) {
     if (!value)
@@ -73,4 +75,4 @@ TEST(SerializeVersionBlock, LengthsExcludeTrailingPaddingAndChildrenAlign) {
 }
 
 } // namespace
-} // namespace tambrix::platform
+} // namespace tambrix

@@ -1,11 +1,11 @@
-#include "platform/ProfileDocument.h"
+#include "formats/ProfileDocument.h"
 
 #include "base/Collation.h"
 #include "base/TextEncoding.h"
 
 #include <cstring>
 
-namespace tambrix::platform {
+namespace tambrix {
 
 namespace {
 
@@ -119,11 +119,11 @@ std::string ProfileDocument::readString(std::string_view section, std::string_vi
     return cutValue(found ? std::string_view(*found) : defaultValue);
 }
 
-std::optional<IntlSection> ProfileDocument::section(std::string_view name) const {
+std::optional<platform::IntlSection> ProfileDocument::section(std::string_view name) const {
     const auto span = findSection(name);
     if (!span)
         return std::nullopt;
-    IntlSection entries;
+    platform::IntlSection entries;
     const std::string_view all(m_content);
     for (std::size_t at = span->header.next; at < span->end;) {
         const Line line = lineAt(at);
@@ -190,4 +190,4 @@ bool ProfileDocument::setValue(std::string_view section, std::string_view key, s
     return true;
 }
 
-} // namespace tambrix::platform
+} // namespace tambrix

@@ -1,8 +1,8 @@
-#include "platform/VersionBlock.h"
+#include "platform/kit/VersionBlock.h"
 
 #include <cstdlib>
 
-namespace tambrix::platform {
+namespace tambrix::platform::kit {
 
 namespace {
 
@@ -82,4 +82,4 @@ VersionBlock MakeVersionInfo(const VersionStrings& strings) {
     return root;
 }
 
-} // namespace tambrix::platform
+} // namespace tambrix::platform::kit

@@ -1,9 +1,11 @@
-#include "platform/ProfileDocument.h"
+#include "formats/ProfileDocument.h"
 
 #include <gtest/gtest.h>
 
-namespace tambrix::platform {
+namespace tambrix {
 namespace {
+
+using platform::IntlSection;
 
 using namespace std::string_literals;
 
@@ -160,4 +162,4 @@ TEST(ProfileDocument, HandlesHugeAndRepetitiveTexts) {
 }
 
 } // namespace
-} // namespace tambrix::platform
+} // namespace tambrix

@@ -1,9 +1,9 @@
-#include "platform/ProfileFile.h"
+#include "platform/kit/ProfileFile.h"
 
 #include "base/FileContent.h"
-#include "platform/ProfileDocument.h"
+#include "formats/ProfileDocument.h"
 
-namespace tambrix::platform {
+namespace tambrix::platform::kit {
 
 namespace {
 
@@ -18,4 +18,4 @@ std::optional<IntlSection> ReadProfileSection(const std::string& file, const std
     return load(file).section(section);
 }
 
-} // namespace tambrix::platform
+} // namespace tambrix::platform::kit

@@ -1,9 +1,9 @@
-#include "platform/UniqueNames.h"
+#include "platform/kit/UniqueNames.h"
 
 #include "base/AsciiCase.h"
 #include "base/TextEncoding.h"
 
-namespace tambrix::platform {
+namespace tambrix::platform::kit {
 
 std::string UniqueNames::claim(std::uint16_t holder, std::string_view wanted, const InUse& inUse,
                                std::uint16_t& displaced) {
@@ -28,4 +28,4 @@ void UniqueNames::release(std::uint16_t holder, const std::string& name) {
         m_holders.erase(it);
 }
 
-} // namespace tambrix::platform
+} // namespace tambrix::platform::kit

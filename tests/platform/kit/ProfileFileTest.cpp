@@ -1,4 +1,4 @@
-#include "platform/ProfileFile.h"
+#include "platform/kit/ProfileFile.h"
 
 #include "support/TempDirectory.h"
 
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace tambrix::platform {
+namespace tambrix::platform::kit {
 namespace {
 
 TEST(ProfileFile, ReadsSectionsAndKeysWithoutLetterCase) {
@@ -43,4 +43,4 @@ TEST(ProfileFile, ADirectoryReadsAsAnEmptyProfile) {
 }
 
 } // namespace
-} // namespace tambrix::platform
+} // namespace tambrix::platform::kit

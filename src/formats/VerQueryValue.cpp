@@ -1,10 +1,10 @@
-#include "platform/VerQueryValue.h"
+#include "formats/VerQueryValue.h"
 
 #include "base/Collation.h"
 
 #include <algorithm>
 
-namespace tambrix::platform {
+namespace tambrix {
 
 namespace {
 
@@ -85,4 +85,4 @@ std::optional<VersionValue> VerQueryValue(std::span<const std::uint8_t> data, st
     return VersionValue{block->valueOffset, block->valueLength};
 }
 
-} // namespace tambrix::platform
+} // namespace tambrix

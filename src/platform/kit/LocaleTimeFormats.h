@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace tambrix::platform {
+namespace tambrix::platform::kit {
 
 // The time-related texts of a locale, in strftime formats and the designators (as nl_langinfo gives them;
 // other systems' locale data is written into the same form).
@@ -38,4 +38,4 @@ IntlSection IntlFromTimeFormats(const LocaleTimeFormats& formats);
 // s1159 "AM", s2359 "PM".
 IntlSection UsIntlDefaults();
 
-} // namespace tambrix::platform
+} // namespace tambrix::platform::kit

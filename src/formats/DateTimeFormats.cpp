@@ -1,4 +1,4 @@
-#include "platform/DateTimeFormats.h"
+#include "formats/DateTimeFormats.h"
 
 #include "base/AsciiCase.h"
 #include "base/Collation.h"

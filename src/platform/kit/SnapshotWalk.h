@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-namespace tambrix::platform {
+namespace tambrix::platform::kit {
 
 // A walk over the records of one look at the machine. The walk shares them, so that a task walk per module
 // copies nothing, and they stay as the look saw them while the back end looks again.
@@ -26,4 +26,4 @@ private:
     std::size_t m_next = 0;
 };
 
-} // namespace tambrix::platform
+} // namespace tambrix::platform::kit
