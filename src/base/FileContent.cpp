@@ -7,23 +7,23 @@
 namespace tambrix {
 
 FileContent ReadStreamContent(std::istream& in, std::uint64_t limit) {
-    FileContent content;
+    std::string bytes;
     char buffer[65536];
     errno = 0;
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        if (content.bytes.size() + static_cast<std::size_t>(in.gcount()) > limit)
-            return {{}, 0, FileRefusal::TooLarge};
-        content.bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (bytes.size() + static_cast<std::size_t>(in.gcount()) > limit)
+            return FileRefused(FileRefusal::TooLarge);
+        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
     }
     if (in.bad())
-        return {{}, errno != 0 ? errno : EIO};
-    return content;
+        return FileError(errno != 0 ? errno : EIO);
+    return bytes;
 }
 
-std::string FileContentProblem(const FileContent& content, std::uint64_t limit) {
-    if (content.error != 0)
-        return std::strerror(content.error);
-    switch (content.refusal) {
+std::string FileContentProblem(const FileProblem& problem, std::uint64_t limit) {
+    if (problem.error != 0)
+        return std::strerror(problem.error);
+    switch (problem.refusal) {
     case FileRefusal::None:
         return {};
     case FileRefusal::NotRegularFile:

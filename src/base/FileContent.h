@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Expected.h"
+
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -13,16 +15,23 @@ enum class FileRefusal {
     TooLarge,       // more bytes than the limit
 };
 
-// What reading a whole file gave: its bytes, or the reason it could not be read.
-struct FileContent {
-    std::string bytes;
-    // The error number (errno) of the failed open or read; 0 when the file was read.
+// Why a whole-file read gave no bytes: the error number (errno) of the failed open or read, or a refusal
+// (then `error` is 0).
+struct FileProblem {
     int error = 0;
     FileRefusal refusal = FileRefusal::None;
-
-    // True when there are no bytes because the file could not be read or was refused.
-    bool failed() const { return error != 0 || refusal != FileRefusal::None; }
 };
+
+// What reading a whole file gave: its bytes, or the reason it could not be read.
+using FileContent = Expected<std::string, FileProblem>;
+
+// The failures of a read, as a FileContent takes them.
+inline Unexpected<FileProblem> FileError(int error) {
+    return {{error, FileRefusal::None}};
+}
+inline Unexpected<FileProblem> FileRefused(FileRefusal refusal) {
+    return {{0, refusal}};
+}
 
 // The most bytes that a world file or a saved result may hold: far more than any real one (a world of
 // 100,000 modules is about 20 MiB), and little enough that parsing it fits in memory.
@@ -48,7 +57,7 @@ FileContent ReadStreamContent(std::istream& in, std::uint64_t limit = kLargestIn
 
 // The reason a read gave no bytes, worded to follow "FILE: ": the system's text for the error number
 // ("No such file or directory", "Is a directory"), "not a regular file", or "larger than 256 MiB, the
-// most that is read". Empty for a file that was read.
-std::string FileContentProblem(const FileContent& content, std::uint64_t limit = kLargestInputFile);
+// most that is read".
+std::string FileContentProblem(const FileProblem& problem, std::uint64_t limit = kLargestInputFile);
 
 } // namespace tambrix

@@ -146,22 +146,22 @@ int checkAndPrint(const CommandLine& line, ResultPrinter& printer, platform::Sys
 
     // An interrupt while the result is printed ends the command before the report; one while the report
     // is written discards it. Once the report is in place, the command has done all it was asked.
-    const int status = printer.print({survey,
-                                      grid,
-                                      language,
-                                      program,
-                                      line.programArguments,
-                                      {},
-                                      SettledByName(started.settledBy),
-                                      caveats},
-                                     out);
+    const auto status = printer.print({survey,
+                                       grid,
+                                       language,
+                                       program,
+                                       line.programArguments,
+                                       {},
+                                       SettledByName(started.settledBy),
+                                       caveats},
+                                      out);
     if (InterruptArrived())
         return platform::InterruptStatus();
-    if (status == ResultPrinter::kNotWritten)
+    if (!status)
         return 1;
     if (line.reportFile && !WriteReport(*line.reportFile, grid, program, language, services, err))
         return InterruptArrived() ? platform::InterruptStatus() : printer.failedStatus(1);
-    return status;
+    return *status;
 }
 
 } // namespace

@@ -46,8 +46,7 @@ int RunProcessListing(const CommandLine& line, const std::string& cacheDirectory
     FinishedResult result{survey, grid, language, std::nullopt, {}, {}, std::nullopt, {}};
     for (const platform::RunningProcess& process : processes)
         result.processes.push_back({process.pid, process.executable});
-    const int status = printer.print(result, out);
-    return status == ResultPrinter::kNotWritten ? 1 : status;
+    return printer.print(result, out).value_or(1);
 }
 
 } // namespace tambrix::cli

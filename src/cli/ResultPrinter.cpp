@@ -22,7 +22,8 @@ ResultPrinter::ResultPrinter(const CommandLine& line, std::ostream& err) : m_lin
     }
 }
 
-int ResultPrinter::print(const FinishedResult& result, std::ostream& out) {
+Expected<int, ResultPrinter::NotWritten> ResultPrinter::print(const FinishedResult& result,
+                                                              std::ostream& out) {
     // A result that does not reach its reader (a full disk, a closed pipe) is a failure, not a success.
     errno = 0;
     const int status = printResult(result, out);
@@ -31,10 +32,10 @@ int ResultPrinter::print(const FinishedResult& result, std::ostream& out) {
         const int cause = errno;
         // A write cut short by Ctrl+C is no failure of the output: the command ends as interrupted.
         if (cause == EINTR)
-            return kNotWritten;
+            return Unexpected(NotWritten{});
         m_err << "tambrix: the result could not be written" << (cause != 0 ? ": " : "")
               << (cause != 0 ? std::strerror(cause) : "") << '\n';
-        return kNotWritten;
+        return Unexpected(NotWritten{});
     }
     return status;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Expected.h"
 #include "cli/CommandLine.h"
 #include "compare/SavedResult.h"
 #include "output/ResultDocument.h"
@@ -35,13 +36,13 @@ public:
     // made), otherwise `plain`.
     int failedStatus(int plain) const { return m_line.compareWith ? 2 : plain; }
 
-    // The status of print() when `out` could not take the result (a full disk, a closed pipe); the reason
+    // What print() gives when `out` could not take the result (a full disk, a closed pipe); the reason
     // has been reported on `err`, unless an interrupt (EINTR) cut the write short.
-    static constexpr int kNotWritten = -1;
+    struct NotWritten {};
 
     // Prints the result on `out` (warnings on `err`); returns the exit status: 0 printed or the same as
-    // the saved result, 1 it differs from the saved result, or kNotWritten.
-    int print(const FinishedResult& result, std::ostream& out);
+    // the saved result, 1 it differs from the saved result; or NotWritten.
+    Expected<int, NotWritten> print(const FinishedResult& result, std::ostream& out);
 
 private:
     int printResult(const FinishedResult& result, std::ostream& out);

@@ -151,9 +151,9 @@ SavedResult ReadSavedResult(const std::string& file) {
     const bool standardInput = file == "-";
     const std::string name = standardInput ? std::string("standard input") : file;
     const FileContent content = standardInput ? ReadStreamContent(std::cin) : ReadRegularFile(file);
-    if (content.failed())
-        throw SavedResultError(name + ": " + FileContentProblem(content));
-    return ParseSavedResult(content.bytes, name);
+    if (!content)
+        throw SavedResultError(name + ": " + FileContentProblem(content.error()));
+    return ParseSavedResult(*content, name);
 }
 
 SavedResult ResultOfGrid(const ResultGrid& grid, TextEncoding encoding) {

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 std::string contentOf(const fs::path& path) {
-    return ReadFileContent(path).bytes;
+    return ReadFileContent(path).value_or(std::string());
 }
 
 std::string garbage(std::size_t size) {

@@ -42,9 +42,9 @@ TEST(ReadRegularFile, ReadsARegularFileAndRefusesEveryOtherKindWithoutBlocking) 
         if (c.path == device && !madeDevice)
             continue; // only root may make a device node
         const FileContent content = ReadRegularFile(c.path);
-        EXPECT_EQ(content.bytes, c.bytes);
-        EXPECT_EQ(content.failed(), !c.problem.empty());
-        EXPECT_EQ(FileContentProblem(content), c.problem);
+        EXPECT_EQ(content.value_or(std::string()), c.bytes);
+        EXPECT_EQ(!content, !c.problem.empty());
+        EXPECT_EQ(content ? std::string() : FileContentProblem(content.error()), c.problem);
     }
 }
 

@@ -21,13 +21,14 @@ TEST(ReadRegularFile, RefusesAFileBeyondTheLimitWithoutReadingIt) {
     // Sparse: the size is there, the blocks are not, and reading it would take 256 MiB of memory.
     std::filesystem::resize_file(big, kLargestInputFile + 1);
     const FileContent tooLarge = ReadRegularFile(big);
-    EXPECT_EQ(tooLarge.refusal, FileRefusal::TooLarge);
-    EXPECT_EQ(FileContentProblem(tooLarge), "larger than 256 MiB, the most that is read");
+    ASSERT_FALSE(tooLarge);
+    EXPECT_EQ(tooLarge.error().refusal, FileRefusal::TooLarge);
+    EXPECT_EQ(FileContentProblem(tooLarge.error()), "larger than 256 MiB, the most that is read");
 
     const std::string small = directory.write("small", "12345");
-    EXPECT_EQ(ReadRegularFile(small, 5).bytes, "12345");
-    EXPECT_EQ(ReadRegularFile(small, 4).refusal, FileRefusal::TooLarge);
-    EXPECT_EQ(FileContentProblem(ReadRegularFile(small, 4), 4), "larger than 4 bytes, the most that is read");
+    EXPECT_EQ(ReadRegularFile(small, 5).value_or(std::string()), "12345");
+    EXPECT_EQ(ReadRegularFile(small, 4).error().refusal, FileRefusal::TooLarge);
+    EXPECT_EQ(FileContentProblem(ReadRegularFile(small, 4).error(), 4), "larger than 4 bytes, the most that is read");
 }
 
 TEST(ReadRegularFile, OpensAPathGivenInUtf8WhateverItsCharacters) {
@@ -40,22 +41,22 @@ TEST(ReadRegularFile, OpensAPathGivenInUtf8WhateverItsCharacters) {
         SCOPED_TRACE(path);
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << "{\"intl\": {}}";
-        EXPECT_EQ(ReadRegularFile(path).bytes, "{\"intl\": {}}");
-        EXPECT_EQ(ReadFileContent(path).bytes, "{\"intl\": {}}");
+        EXPECT_EQ(ReadRegularFile(path).value_or(std::string()), "{\"intl\": {}}");
+        EXPECT_EQ(ReadFileContent(path).value_or(std::string()), "{\"intl\": {}}");
         // Its folder is refused as what it is.
         const std::u8string folder = file.parent_path().u8string();
-        EXPECT_EQ(FileContentProblem(ReadRegularFile(std::string(folder.begin(), folder.end()))),
+        EXPECT_EQ(FileContentProblem(ReadRegularFile(std::string(folder.begin(), folder.end())).error()),
                   std::strerror(EISDIR));
     }
 }
 
 TEST(ReadStreamContent, ReadsToTheEndUpToTheLimit) {
     std::istringstream in(std::string(70000, 'x'));
-    EXPECT_EQ(ReadStreamContent(in).bytes.size(), 70000u);
+    EXPECT_EQ(ReadStreamContent(in).value_or(std::string()).size(), 70000u);
     std::istringstream more(std::string(70000, 'x'));
-    EXPECT_EQ(ReadStreamContent(more, 69999).refusal, FileRefusal::TooLarge);
+    EXPECT_EQ(ReadStreamContent(more, 69999).error().refusal, FileRefusal::TooLarge);
     std::istringstream empty;
-    EXPECT_FALSE(ReadStreamContent(empty).failed());
+    EXPECT_TRUE(ReadStreamContent(empty).has_value());
 }
 
 } // namespace

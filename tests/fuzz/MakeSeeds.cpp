@@ -24,7 +24,7 @@ std::string asText(const Bytes& bytes) {
 }
 
 std::string readFile(const fs::path& path) {
-    return tambrix::ReadFileContent(path).bytes;
+    return tambrix::ReadFileContent(path).value_or(std::string());
 }
 
 // A small NE image: MZ stub, NE header at 0x40, resource table at 0x80 (shift 4) with one version entry,

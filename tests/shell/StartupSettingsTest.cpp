@@ -16,7 +16,7 @@ namespace tambrix::testing {
 namespace {
 
 std::string contentOf(const std::filesystem::path& path) {
-    return ReadFileContent(path).bytes;
+    return ReadFileContent(path).value_or(std::string());
 }
 
 std::string textOf(const QRect& rect) {

@@ -30,7 +30,7 @@ protected:
     void SetUp() override { start(); }
 
     std::string settingsFile() const {
-        return ReadFileContent(profile.path() / "profile" / "TAMBRIX.INI").bytes;
+        return ReadFileContent(profile.path() / "profile" / "TAMBRIX.INI").value_or(std::string());
     }
     bool closes() const {
         return QTest::qWaitFor([&] { return !window->isVisible(); }, 10000);
@@ -106,8 +106,8 @@ TEST(TerminationSignals, EndTheWindowWithStatusZeroAndItsSettingsSaved) {
         }
         ASSERT_TRUE(ended);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-        EXPECT_NE(ReadFileContent(settings).bytes.find("[Window]"), std::string::npos)
-            << ReadFileContent(settings).bytes;
+        EXPECT_NE(ReadFileContent(settings).value_or(std::string()).find("[Window]"), std::string::npos)
+            << ReadFileContent(settings).value_or(std::string());
     }
 }
 

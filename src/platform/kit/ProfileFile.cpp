@@ -9,7 +9,7 @@ namespace {
 
 // A file that cannot be read, or is refused (no regular file, too large), reads as an empty profile.
 ProfileDocument load(const std::string& file) {
-    return ProfileDocument(ReadRegularFile(file, kLargestProfileFile).bytes);
+    return ProfileDocument(ReadRegularFile(file, kLargestProfileFile).value_or(std::string()));
 }
 
 } // namespace

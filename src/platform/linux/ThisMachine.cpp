@@ -43,10 +43,12 @@ std::optional<std::uint64_t> AddressSpaceLeft() {
         return std::nullopt;
     // VmSize: the address space mapped now, in kB.
     const FileContent status = ReadFileContent("/proc/self/status");
-    const auto at = status.bytes.find("\nVmSize:");
-    if (status.failed() || at == std::string::npos)
+    if (!status)
         return std::nullopt;
-    const std::uint64_t used = std::strtoull(status.bytes.c_str() + at + 8, nullptr, 10) * 1024;
+    const auto at = status->find("\nVmSize:");
+    if (at == std::string::npos)
+        return std::nullopt;
+    const std::uint64_t used = std::strtoull(status->c_str() + at + 8, nullptr, 10) * 1024;
     return used < limit.rlim_cur ? limit.rlim_cur - used : 0;
 }
 

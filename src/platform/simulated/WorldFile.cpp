@@ -301,9 +301,9 @@ World ParseWorld(const std::string& text, const std::string& name) {
 
 World LoadWorldFile(const std::string& path) {
     const FileContent content = ReadRegularFile(path);
-    if (content.failed())
-        throw WorldFileError(path + ": cannot be read: " + FileContentProblem(content));
-    return ParseWorld(content.bytes, path);
+    if (!content)
+        throw WorldFileError(path + ": cannot be read: " + FileContentProblem(content.error()));
+    return ParseWorld(*content, path);
 }
 
 } // namespace tambrix::platform::simulated

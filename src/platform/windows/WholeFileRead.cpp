@@ -46,8 +46,8 @@ int errorNumberOf(DWORD error) {
     }
 }
 
-FileContent lastError() {
-    return {{}, errorNumberOf(::GetLastError())};
+Unexpected<FileProblem> lastError() {
+    return FileError(errorNumberOf(::GetLastError()));
 }
 
 // The file at `path` opened for reading, others free to read, write and delete it meanwhile.
@@ -59,18 +59,18 @@ UniqueHandle openForReading(const std::wstring& path) {
 
 // Every byte of the open file, at most `limit` of them.
 FileContent readAll(HANDLE file, std::uint64_t limit) {
-    FileContent content;
+    std::string bytes;
     char buffer[65536];
     while (true) {
         DWORD got = 0;
         if (!::ReadFile(file, buffer, sizeof buffer, &got, nullptr))
             return lastError();
         if (got == 0)
-            return content;
+            return bytes;
         // A file that grows while it is read is held to the same limit.
-        if (content.bytes.size() + got > limit)
-            return {{}, 0, FileRefusal::TooLarge};
-        content.bytes.append(buffer, got);
+        if (bytes.size() + got > limit)
+            return FileRefused(FileRefusal::TooLarge);
+        bytes.append(buffer, got);
     }
 }
 
@@ -79,7 +79,7 @@ FileContent readAll(HANDLE file, std::uint64_t limit) {
 FileContent ReadFileContent(const std::string& path) {
     const std::wstring wide = Widen(path);
     if (wide.empty())
-        return {{}, ENOENT};
+        return FileError(ENOENT);
     const UniqueHandle file = openForReading(wide);
     if (!file)
         return lastError();
@@ -89,25 +89,25 @@ FileContent ReadFileContent(const std::string& path) {
 FileContent ReadRegularFile(const std::string& path, std::uint64_t limit) {
     const std::wstring wide = Widen(path);
     if (wide.empty())
-        return {{}, ENOENT};
+        return FileError(ENOENT);
     // A directory cannot be opened as a file; it is named as what it is.
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        return {{}, EISDIR};
+        return FileError(EISDIR);
     const UniqueHandle file = openForReading(wide);
     if (!file)
         return lastError();
     // A console, a pipe or a device (CON, NUL, \\.\pipe\...) could block or never end.
     if (::GetFileType(file.get()) != FILE_TYPE_DISK)
-        return {{}, 0, FileRefusal::NotRegularFile};
+        return FileRefused(FileRefusal::NotRegularFile);
     BY_HANDLE_FILE_INFORMATION facts{};
     if (!::GetFileInformationByHandle(file.get(), &facts))
         return lastError();
     if ((facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        return {{}, EISDIR};
+        return FileError(EISDIR);
     const std::uint64_t size = (static_cast<std::uint64_t>(facts.nFileSizeHigh) << 32) | facts.nFileSizeLow;
     if (size > limit)
-        return {{}, 0, FileRefusal::TooLarge};
+        return FileRefused(FileRefusal::TooLarge);
     return readAll(file.get(), limit);
 }
 

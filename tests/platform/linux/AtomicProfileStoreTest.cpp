@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 using testing::TempDirectory;
 
 std::string contentOf(const std::string& path) {
-    return ReadFileContent(path).bytes;
+    return ReadFileContent(path).value_or(std::string());
 }
 
 std::optional<std::string> replaceWith(std::string text) {

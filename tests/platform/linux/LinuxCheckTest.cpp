@@ -434,7 +434,8 @@ TEST_F(LinuxCheckTest, TheProgramsArgumentsMakeItLoadWhatTheyAskFor) {
     EXPECT_TRUE(rows.contains(plugin));
     EXPECT_EQ(paths(rows), executableMappings(probe.pid()));
     std::string expected = std::string(TAMBRIX_PROBE) + '\0' + "--open" + '\0' + plugin + '\0';
-    EXPECT_EQ(ReadFileContent("/proc/" + std::to_string(probe.pid()) + "/cmdline").bytes, expected);
+    EXPECT_EQ(ReadFileContent("/proc/" + std::to_string(probe.pid()) + "/cmdline").value_or(std::string()),
+              expected);
 }
 
 TEST_F(LinuxCheckTest, AProgramLetGoRunsOnWithNothingOfTheWatchLeftInIt) {
@@ -466,7 +467,7 @@ TEST_F(LinuxCheckTest, AProgramThatTracesAChildTracesItAsWithoutTheCheck) {
         check(services);
         for (int wait = 0; wait < 250 && !std::filesystem::exists(result); ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_EQ(ReadFileContent(result).bytes, "0") << "the tracing worked";
+        EXPECT_EQ(ReadFileContent(result).value_or(std::string()), "0") << "the tracing worked";
         const StartFacts facts = services.lastStartFacts();
         ASSERT_FALSE(facts.caveats.empty());
         EXPECT_EQ(facts.caveats.front().kind, "tracer");
@@ -513,7 +514,7 @@ TEST_F(LinuxCheckTest, ASetUserIdProgramRunsWithItsPrivilegesForAnOrdinaryUser) 
         EXPECT_NE(result.out.find(c.expected), std::string::npos) << result.out;
         EXPECT_EQ(result.out.find("could not be traced"), std::string::npos) << result.out;
         EXPECT_EQ(result.out.find("running as process"), std::string::npos) << "it has ended: " << result.out;
-        const std::string ran = ReadFileContent((place / "out" / c.name).string()).bytes;
+        const std::string ran = ReadFileContent((place / "out" / c.name).string()).value_or(std::string());
         EXPECT_EQ(ran.substr(0, ran.find(' ')), "0") << "its effective user is root: " << ran;
     }
 }

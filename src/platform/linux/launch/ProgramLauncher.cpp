@@ -195,13 +195,9 @@ int spawn(ChildPlan& plan, const std::function<void(int)>& beforeExec) {
     return pid;
 }
 
-// The whole content of a /proc file; false when it cannot be read.
-bool readProcFile(const std::string& path, std::string& content) {
-    FileContent read = ReadFileContent(path);
-    if (read.failed())
-        return false;
-    content = std::move(read.bytes);
-    return true;
+// The maps of a process, or why they cannot be read.
+FileContent mapsOf(const LaunchOptions& options, int pid) {
+    return ReadFileContent(options.procRoot + "/" + std::to_string(pid) + "/maps");
 }
 
 // The processes that the watch let go before the release and that still run.
@@ -220,10 +216,9 @@ std::vector<int> runningLetGo(const LaunchOptions& options, const ExitWatch* wat
 // gone or empty, as a zombie's are, and no watched process runs).
 std::string activityOf(int pid, const LaunchOptions& options, const ExitWatch* watch) {
     std::string activity;
-    std::string maps;
     if (!(watch && watch->ended())) {
-        if (readProcFile(options.procRoot + "/" + std::to_string(pid) + "/maps", maps))
-            activity = maps;
+        if (FileContent maps = mapsOf(options, pid))
+            activity = std::move(*maps);
         else if (ProcessRuns(options.procRoot, pid))
             activity = "(runs, its maps not readable)"; // a privileged program: it has not ended
     }
@@ -233,8 +228,8 @@ std::string activityOf(int pid, const LaunchOptions& options, const ExitWatch* w
     const std::vector<int> letGo = runningLetGo(options, watch);
     others.insert(others.end(), letGo.begin(), letGo.end());
     for (const int other : others)
-        if (other != pid && readProcFile(options.procRoot + "/" + std::to_string(other) + "/maps", maps))
-            activity += maps;
+        if (other != pid)
+            activity += mapsOf(options, other).value_or(std::string());
     if (activity.empty() && watch->allEnded() && letGo.empty())
         return activity;
     return activity + "#" + std::to_string(watch->events());

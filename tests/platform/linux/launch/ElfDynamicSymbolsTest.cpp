@@ -38,7 +38,7 @@ TEST(ElfDynamicSymbols, FindsTheFunctionsOfTheCLibraryWhereTheLoaderPutThem) {
         ASSERT_EQ(found->offsets.size(), 2u);
         EXPECT_FALSE(found->offsets[0]);
         ASSERT_TRUE(found->offsets[1]);
-        const std::string bytes = ReadFileContent(library.path).bytes;
+        const std::string bytes = ReadFileContent(library.path).value_or(std::string());
         ASSERT_LT(*found->offsets[1] + 16, bytes.size());
         EXPECT_EQ(std::memcmp(bytes.data() + *found->offsets[1], address, 16), 0);
     }
@@ -46,7 +46,7 @@ TEST(ElfDynamicSymbols, FindsTheFunctionsOfTheCLibraryWhereTheLoaderPutThem) {
 
 TEST(ElfDynamicSymbols, AFileThatIsNoWholeElfImageHasNone) {
     const LoadedLibrary library = libraryOf(dlsym(RTLD_DEFAULT, "execve"));
-    const std::string whole = ReadFileContent(library.path).bytes;
+    const std::string whole = ReadFileContent(library.path).value_or(std::string());
     const testing::TempDirectory directory;
     std::string flipped = whole;
     flipped[4] = 1; // ELFCLASS32

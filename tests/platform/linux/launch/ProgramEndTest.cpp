@@ -74,7 +74,7 @@ TEST(EndProgramProcesses, EndsTheSessionAndWhatLeftItAndNothingElse) {
 
     for (int wait = 0; wait < 500 && !std::filesystem::exists(pids); ++wait)
         std::this_thread::sleep_for(10ms);
-    std::istringstream noted(ReadFileContent(pids).bytes);
+    std::istringstream noted(ReadFileContent(pids).value_or(std::string()));
     int ignoring = 0, stopped = 0, left = 0;
     ASSERT_TRUE(noted >> ignoring >> stopped >> left);
     const ProcessGuard leftGuard(left);

@@ -36,7 +36,7 @@ struct ProcStat {
 };
 
 std::optional<ProcStat> statOf(int pid) {
-    const std::string text = ReadFileContent("/proc/" + std::to_string(pid) + "/stat").bytes;
+    const std::string text = ReadFileContent("/proc/" + std::to_string(pid) + "/stat").value_or(std::string());
     const auto close = text.rfind(')');
     if (close == std::string::npos)
         return std::nullopt;
@@ -101,7 +101,7 @@ protected:
     std::string script(const std::string& name, const std::string& body) {
         return writeFile(name, "#!/bin/sh\n" + body + "\n", fs::perms::owner_all);
     }
-    std::string readText(const std::string& name) const { return ReadFileContent(m_directory / name).bytes; }
+    std::string readText(const std::string& name) const { return ReadFileContent(m_directory / name).value_or(std::string()); }
     int launch(const std::string& path) { return start(path).pid; }
     StartedProgram start(const std::string& path) {
         return LaunchProgram(path, m_options, [this] { ++m_dispatches; });
@@ -357,7 +357,7 @@ std::string elfFor(std::uint16_t machine) {
 
 // This machine's `true`, with its program interpreter renamed to one of the same length that does not exist.
 std::string withMissingLoader(std::string& missing) {
-    std::string image = ReadFileContent(fs::canonical("/bin/true")).bytes;
+    std::string image = ReadFileContent(fs::canonical("/bin/true")).value_or(std::string());
     for (const std::string loader : {"/lib64/ld-linux-x86-64.so.2", "/lib/ld-linux-aarch64.so.1"})
         if (const auto at = image.find(loader + '\0'); at != std::string::npos) {
             missing = loader;

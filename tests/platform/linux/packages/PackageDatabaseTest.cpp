@@ -38,7 +38,7 @@ void writeFile(const fs::path& path, std::string_view content) {
 }
 
 std::string readFile(const fs::path& path) {
-    return ReadFileContent(path).bytes;
+    return ReadFileContent(path).value_or(std::string());
 }
 
 // Replaces a file the way dpkg does: a new file written beside it and renamed over it.
