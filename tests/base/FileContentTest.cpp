@@ -28,7 +28,8 @@ TEST(ReadRegularFile, RefusesAFileBeyondTheLimitWithoutReadingIt) {
     const std::string small = directory.write("small", "12345");
     EXPECT_EQ(ReadRegularFile(small, 5).value_or(std::string()), "12345");
     EXPECT_EQ(ReadRegularFile(small, 4).error().refusal, FileRefusal::TooLarge);
-    EXPECT_EQ(FileContentProblem(ReadRegularFile(small, 4).error(), 4), "larger than 4 bytes, the most that is read");
+    EXPECT_EQ(FileContentProblem(ReadRegularFile(small, 4).error(), 4),
+              "larger than 4 bytes, the most that is read");
 }
 
 TEST(ReadRegularFile, OpensAPathGivenInUtf8WhateverItsCharacters) {

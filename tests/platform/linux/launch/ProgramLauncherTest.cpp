@@ -36,7 +36,8 @@ struct ProcStat {
 };
 
 std::optional<ProcStat> statOf(int pid) {
-    const std::string text = ReadFileContent("/proc/" + std::to_string(pid) + "/stat").value_or(std::string());
+    const std::string text =
+        ReadFileContent("/proc/" + std::to_string(pid) + "/stat").value_or(std::string());
     const auto close = text.rfind(')');
     if (close == std::string::npos)
         return std::nullopt;
@@ -101,7 +102,9 @@ protected:
     std::string script(const std::string& name, const std::string& body) {
         return writeFile(name, "#!/bin/sh\n" + body + "\n", fs::perms::owner_all);
     }
-    std::string readText(const std::string& name) const { return ReadFileContent(m_directory / name).value_or(std::string()); }
+    std::string readText(const std::string& name) const {
+        return ReadFileContent(m_directory / name).value_or(std::string());
+    }
     int launch(const std::string& path) { return start(path).pid; }
     StartedProgram start(const std::string& path) {
         return LaunchProgram(path, m_options, [this] { ++m_dispatches; });
