@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -164,95 +165,138 @@ std::string numericSeparator(std::string_view text) {
     return "/";
 }
 
-// sShortDate and sDate from a D_FMT format.
-void setDate(IntlSection& intl, const LocaleTimeFormats& formats) {
-    // Fields and the literal texts before, between and after them (texts.size() == fields.size() + 1).
+// Which field of a date a conversion writes.
+enum class DateField { Day, Month, Year };
+
+// A date field as the short-date pattern writes it: which field, and its pattern letters ("dd", "M", "yyyy").
+struct FieldForm {
+    DateField field;
+    std::string letters;
+};
+
+// The field that a conversion writes, or nullopt for one that a short date does not show (weekday and the
+// like). The century (%C) is the caller's: it counts only right before the year's last two digits.
+std::optional<FieldForm> fieldForm(const Piece& piece) {
+    const bool padded = piece.flag != '-' && piece.flag != '_';
+    switch (piece.conversion) {
+    case 'd':
+        return FieldForm{DateField::Day, padded ? "dd" : "d"};
+    case 'e':
+        return FieldForm{DateField::Day, piece.flag == '0' ? "dd" : "d"};
+    case 'm':
+        return FieldForm{DateField::Month, padded ? "MM" : "M"};
+    // The short date has no month names: the month is shown as a number instead.
+    case 'b':
+    case 'B':
+    case 'h':
+        return FieldForm{DateField::Month, "MM"};
+    case 'y':
+        return FieldForm{DateField::Year, "yy"};
+    case 'Y':
+        return FieldForm{DateField::Year, "yyyy"};
+    default:
+        return std::nullopt;
+    }
+}
+
+// The fields of a D_FMT format, in pattern letters, and the literal texts before, between and after them.
+struct DateLayout {
     std::vector<std::string> fields;
-    std::vector<std::string> texts(1);
-    std::string day, month, year; // the first form of each field
-    const std::vector<Piece> pieces = splitFormat(formats.dateFormat, formats.timeFormatAmPm);
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        const Piece& piece = pieces[i];
-        const bool padded = piece.flag != '-' && piece.flag != '_';
-        std::string field;
-        std::string* first = nullptr;
-        switch (piece.conversion) {
-        case 0:
-            texts.back() += piece.text;
-            continue;
-        case 'd':
-            field = padded ? "dd" : "d";
-            first = &day;
-            break;
-        case 'e':
-            field = piece.flag == '0' ? "dd" : "d";
-            first = &day;
-            break;
-        case 'm':
-            field = padded ? "MM" : "M";
-            first = &month;
-            break;
-        // The short date has no month names: the month is shown as a number instead.
-        case 'b':
-        case 'B':
-        case 'h':
-            field = "MM";
-            first = &month;
-            break;
-        case 'C':
-            // The century right before the year's last two digits is the whole year.
-            if (i + 1 == pieces.size() || pieces[i + 1].conversion != 'y')
-                continue;
-            ++i;
-            field = "yyyy";
-            first = &year;
-            break;
-        case 'y':
-            field = "yy";
-            first = &year;
-            break;
-        case 'Y':
-            field = "yyyy";
-            first = &year;
-            break;
-        default:
-            continue; // weekday and the like: not part of a short date
-        }
-        if (first->empty())
-            *first = field;
-        fields.push_back(field);
+    std::vector<std::string> texts = std::vector<std::string>(1); // texts.size() == fields.size() + 1
+    std::string day, month, year; // the first form of each field; empty while there is none
+
+    // True when the format has a day, a month and a year.
+    bool complete() const { return !day.empty() && !month.empty() && !year.empty(); }
+
+    // The text between the first two fields.
+    const std::string& firstSeparator() const { return texts[1]; }
+
+    // Adds a field after the texts so far; the first of each kind gives its form.
+    void addField(const FieldForm& form) {
+        std::string& first = form.field == DateField::Day     ? day
+                             : form.field == DateField::Month ? month
+                                                              : year;
+        if (first.empty())
+            first = form.letters;
+        fields.push_back(form.letters);
         texts.emplace_back();
     }
-    if (day.empty() || month.empty() || year.empty()) {
+};
+
+// The date fields and texts of a split D_FMT format.
+DateLayout readDateLayout(const std::vector<Piece>& pieces) {
+    DateLayout layout;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& piece = pieces[i];
+        if (piece.conversion == 0) {
+            layout.texts.back() += piece.text;
+        } else if (piece.conversion == 'C') {
+            // The century right before the year's last two digits is the whole year.
+            if (i + 1 < pieces.size() && pieces[i + 1].conversion == 'y') {
+                ++i;
+                layout.addField({DateField::Year, "yyyy"});
+            }
+        } else if (const std::optional<FieldForm> form = fieldForm(piece)) {
+            layout.addField(*form);
+        }
+    }
+    return layout;
+}
+
+// True when the fields are parted by one and the same text, and that text is not empty.
+bool hasOneSeparator(const DateLayout& layout) {
+    const std::vector<std::string>& texts = layout.texts;
+    for (std::size_t i = 2; i + 1 < texts.size(); ++i)
+        if (texts[i] != texts[1])
+            return false;
+    return !texts[1].empty();
+}
+
+// The fields in the locale's order with its texts around them: "/" for the one separator where there is one
+// (sDate then holds it), otherwise the texts between the fields as they are, less what would read as a field
+// letter.
+std::string patternAsWritten(const DateLayout& layout, bool oneSeparator) {
+    std::string pattern = patternLiteral(layout.texts.front(), oneSeparator);
+    for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+        if (i > 0)
+            pattern += oneSeparator ? std::string("/") : patternLiteral(layout.texts[i], false);
+        pattern += layout.fields[i];
+    }
+    pattern += patternLiteral(layout.texts.back(), oneSeparator);
+    return pattern;
+}
+
+// The fields alone, parted by "/", in the order that the reading takes from the first of them (d: day, month,
+// year; M: month, day, year; y: year, month, day).
+std::string fieldsAlone(const DateLayout& layout) {
+    switch (layout.fields.front().front()) {
+    case 'd':
+        return layout.day + "/" + layout.month + "/" + layout.year;
+    case 'M':
+        return layout.month + "/" + layout.day + "/" + layout.year;
+    default:
+        return layout.year + "/" + layout.month + "/" + layout.day;
+    }
+}
+
+// sShortDate and sDate from a D_FMT format.
+void setDate(IntlSection& intl, const LocaleTimeFormats& formats) {
+    const DateLayout layout = readDateLayout(splitFormat(formats.dateFormat, formats.timeFormatAmPm));
+    if (!layout.complete()) {
         setUsDate(intl);
         return;
     }
-
-    bool oneSeparator = true;
-    for (std::size_t i = 2; i + 1 < texts.size(); ++i)
-        oneSeparator = oneSeparator && texts[i] == texts[1];
-    oneSeparator = oneSeparator && !texts[1].empty();
-
-    std::string pattern = patternLiteral(texts.front(), oneSeparator);
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            pattern += oneSeparator ? std::string("/") : patternLiteral(texts[i], false);
-        pattern += fields[i];
-    }
-    pattern += patternLiteral(texts.back(), oneSeparator);
-    intl["sShortDate"] = pattern;
-    intl["sDate"] = oneSeparator ? texts[1] : std::string("/");
+    const bool oneSeparator = hasOneSeparator(layout);
+    intl["sShortDate"] = patternAsWritten(layout, oneSeparator);
+    intl["sDate"] = oneSeparator ? layout.firstSeparator() : std::string("/");
     if (datesReadBack(intl))
         return;
 
     // The locale's own pattern does not fit the file date field or cannot be read back (texts around or
     // between the fields, a blank as the separator, an order the reading does not know): the fields alone,
-    // in the order that the reading takes from the first of them, parted by one separator.
-    const char firstLetter = fields.front().front();
-    intl["sShortDate"] = firstLetter == 'd'   ? day + "/" + month + "/" + year
-                         : firstLetter == 'M' ? month + "/" + day + "/" + year
-                                              : year + "/" + month + "/" + day;
-    intl["sDate"] = numericSeparator(texts[1]);
+    // parted by one separator.
+    intl["sShortDate"] = fieldsAlone(layout);
+    intl["sDate"] = numericSeparator(layout.firstSeparator());
 }
 
 // sTime, iTime and iTLZero from a T_FMT format.
