@@ -110,10 +110,11 @@ ProcScan LinuxServices::programViewScan() {
         bool added = false;
         // A process seen at its exit is gone (its pid may even be another's by now).
         if (!std::binary_search(ended.begin(), ended.end(), pid))
-            added = !m_table.scanner().scanInto(builder, std::vector<int>{pid}, AddedAs{true, false}).empty();
+            added =
+                !m_table.scanner().scanInto(builder, std::vector<int>{pid}, AddedAs{.program = true}).empty();
         for (const ExitWatch::Capture& capture : captures)
             if (capture.process.pid == pid) {
-                builder.add(capture.process, AddedAs{true, added});
+                builder.add(capture.process, AddedAs{.program = true, .sameProcess = added});
                 added = true;
             }
     }

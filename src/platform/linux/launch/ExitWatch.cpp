@@ -513,8 +513,8 @@ void ExitWatch::armFunctions(int process, const ProcessCapture& look, bool loade
         const std::string path = DecodeMapsPath(line->path);
         const std::string_view base = std::string_view(path).substr(path.rfind('/') + 1);
         const bool library = base.starts_with("libc.so");
-        const bool candidate = loader ? (line->inode != look.exeInode || base.starts_with("ld-"))
-                                      : library && !space.libraryArmed;
+        const bool image = look.exe && line->inode == look.exe->inode;
+        const bool candidate = loader ? (!image || base.starts_with("ld-")) : library && !space.libraryArmed;
         if (!candidate)
             continue;
         const auto inserted = m_symbols.try_emplace({line->device, line->inode});

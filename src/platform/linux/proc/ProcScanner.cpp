@@ -198,19 +198,32 @@ ProcScanBuilder::ProcScanBuilder(std::string procRoot, ProcScan base)
 }
 
 void ProcScanBuilder::add(const ProcessCapture& process, AddedAs how) {
-    add(
-        process.pid, process.maps, process.exeKnown, process.exeDevice, process.exeInode,
-        [&process] { return process.exeLink; }, how);
+    add(ProcessLook{process.pid, process.maps, process.exe, [&process] { return process.exeLink; }}, how);
 }
 
-void ProcScanBuilder::add(int pid, std::string_view maps, bool exeKnown, std::uint64_t exeDevice,
-                          std::uint64_t exeInode, const std::function<std::string()>& exeLink, AddedAs how) {
+void ProcScanBuilder::add(const ProcessLook& look, AddedAs how) {
     if (!how.sameProcess || m_ordinal == 0) {
         ++m_ordinal;
         m_mine.clear();
     }
-    const char* at = maps.data();
-    const char* const end = at + maps.size();
+    countFiles(look);
+
+    ProcessInfo process;
+    process.pid = look.pid;
+    process.program = how.program;
+    if (const MappedFile* exe = executableOf(look)) {
+        process.exeDevice = exe->device;
+        process.exeInode = exe->inode;
+        process.exePath = exe->path;
+    }
+    if (!m_scan.processes.empty() && m_scan.processes.back().pid > look.pid)
+        m_sorted = false;
+    m_scan.processes.push_back(std::move(process));
+}
+
+void ProcScanBuilder::countFiles(const ProcessLook& look) {
+    const char* at = look.maps.data();
+    const char* const end = at + look.maps.size();
     FileIdentity previous{0, 0};
     std::size_t previousIndex = 0;
     while (at < end) {
@@ -233,7 +246,7 @@ void ProcScanBuilder::add(int pid, std::string_view maps, bool exeKnown, std::ui
                 file.path = DecodeMapsPath(line->path);
                 file.deleted = line->deleted;
                 if (line->deleted)
-                    file.mapFile = m_procRoot + '/' + std::to_string(pid) + "/map_files/" +
+                    file.mapFile = m_procRoot + '/' + std::to_string(look.pid) + "/map_files/" +
                                    hexText(line->start) + '-' + hexText(line->end);
                 m_scan.files.push_back(std::move(file));
                 m_lastProcess.push_back(0);
@@ -251,38 +264,30 @@ void ProcScanBuilder::add(int pid, std::string_view maps, bool exeKnown, std::ui
             m_mine.push_back(index);
         }
     }
+}
 
-    ProcessInfo process;
-    process.pid = pid;
-    process.program = how.program;
-    if (exeKnown) {
-        const auto it = m_indexOf.find(FileIdentity{exeDevice, exeInode});
-        const MappedFile* match = nullptr;
-        if (it != m_indexOf.end() && m_lastProcess[it->second] == m_ordinal) {
-            match = &m_scan.files[it->second];
-        } else if (exeLink) {
-            // stat() and maps disagree on the device on some file systems (overlay, btrfs subvolumes): find
-            // the executable among this process's files by its path instead.
-            const std::string target = exeLink();
-            std::string_view path(target);
-            if (path.ends_with(DeletedSuffix))
-                path.remove_suffix(DeletedSuffix.size());
-            if (!path.empty())
-                for (const std::size_t index : m_mine) {
-                    const MappedFile& file = m_scan.files[index];
-                    if (file.path == path && (!match || file.inode == exeInode))
-                        match = &file;
-                }
+const MappedFile* ProcScanBuilder::executableOf(const ProcessLook& look) const {
+    if (!look.exe)
+        return nullptr;
+    const auto it = m_indexOf.find(*look.exe);
+    if (it != m_indexOf.end() && m_lastProcess[it->second] == m_ordinal)
+        return &m_scan.files[it->second];
+    if (!look.exeLink)
+        return nullptr;
+    // stat() and maps disagree on the device on some file systems (overlay, btrfs subvolumes): find the
+    // executable among this process's files by its path instead.
+    const std::string target = look.exeLink();
+    std::string_view path(target);
+    if (path.ends_with(DeletedSuffix))
+        path.remove_suffix(DeletedSuffix.size());
+    const MappedFile* match = nullptr;
+    if (!path.empty())
+        for (const std::size_t index : m_mine) {
+            const MappedFile& file = m_scan.files[index];
+            if (file.path == path && (!match || file.inode == look.exe->inode))
+                match = &file;
         }
-        if (match) {
-            process.exeDevice = match->device;
-            process.exeInode = match->inode;
-            process.exePath = match->path;
-        }
-    }
-    if (!m_scan.processes.empty() && m_scan.processes.back().pid > pid)
-        m_sorted = false;
-    m_scan.processes.push_back(std::move(process));
+    return match;
 }
 
 ProcScan ProcScanBuilder::finish() {
@@ -316,10 +321,13 @@ public:
         const FileDescriptor maps(::openat(m_rootFd, m_name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
         return maps.valid() ? readWhole(maps.get(), buffer) : -1;
     }
-    // The identity of the executable; false when it cannot be read.
-    bool statExe(struct stat& exe) {
+    // The identity of the executable; nullopt when it cannot be read.
+    std::optional<FileIdentity> exeIdentity() {
         std::memcpy(m_end, "/exe", 5);
-        return ::fstatat(m_rootFd, m_name, &exe, 0) == 0;
+        struct stat exe {};
+        if (::fstatat(m_rootFd, m_name, &exe, 0) != 0)
+            return std::nullopt;
+        return FileIdentity{exe.st_dev, exe.st_ino};
     }
     // The executable's path as the link shows it; empty when it cannot be read.
     std::string exeLink() {
@@ -339,11 +347,9 @@ bool addLiveProcess(ProcScanBuilder& builder, int rootFd, int pid, ReadBuffer& b
     const ssize_t length = files.readMaps(buffer);
     if (length <= 0)
         return false;
-    struct stat exe {};
-    const bool exeKnown = files.statExe(exe);
-    builder.add(
-        pid, std::string_view(buffer.data(), static_cast<std::size_t>(length)), exeKnown, exe.st_dev,
-        exe.st_ino, [&] { return files.exeLink(); }, how);
+    builder.add(ProcessLook{pid, std::string_view(buffer.data(), static_cast<std::size_t>(length)),
+                            files.exeIdentity(), [&files] { return files.exeLink(); }},
+                how);
     return true;
 }
 
@@ -360,10 +366,7 @@ bool CaptureProcess(const std::string& procRoot, int pid, ProcessCapture& captur
         return false;
     capture.pid = pid;
     capture.maps.assign(buffer.data(), static_cast<std::size_t>(length));
-    struct stat exe {};
-    capture.exeKnown = files.statExe(exe);
-    capture.exeDevice = capture.exeKnown ? exe.st_dev : 0;
-    capture.exeInode = capture.exeKnown ? exe.st_ino : 0;
+    capture.exe = files.exeIdentity();
     capture.exeLink = files.exeLink();
     return true;
 }

@@ -71,15 +71,24 @@ struct ProcScan {
 struct ProcessCapture {
     int pid = 0;
     std::string maps;
-    bool exeKnown = false; // stat() of the exe link succeeded
-    std::uint64_t exeDevice = 0;
-    std::uint64_t exeInode = 0;
+    std::optional<FileIdentity> exe; // what stat() of the exe link gives; nullopt when it failed
     std::string exeLink; // the link's target, as readlink() gives it; empty when it cannot be read
 };
 
 // Reads the process's maps and exe link under `procRoot` into `capture`; false when the maps cannot be read
 // or are empty (the process is gone or a zombie).
 bool CaptureProcess(const std::string& procRoot, int pid, ProcessCapture& capture);
+
+// One look at a process as a scan takes it: its maps text and what its exe link shows. The maps and whatever
+// `exeLink` refers to are the caller's and are read only while the look is added.
+struct ProcessLook {
+    int pid = 0;
+    std::string_view maps;
+    std::optional<FileIdentity> exe; // what stat() of the exe link gives; nullopt when it failed
+    // The link's target as readlink() gives it (empty when it cannot be read), asked only when `exe` is not
+    // among the files the maps show; without it (an empty function) the executable is found by `exe` alone.
+    std::function<std::string()> exeLink;
+};
 
 // How a process is added to a scan: `program` marks it as one of the started program's own processes;
 // `sameProcess` adds another look at the process added last (an image it ran before, or its maps at an
@@ -96,15 +105,20 @@ public:
     // `procRoot` names the map_files entries of deleted files.
     explicit ProcScanBuilder(std::string procRoot, ProcScan base = {});
 
-    // Adds one process. `exeLink` is asked only when the exe identity is not among the files the maps show.
-    void add(int pid, std::string_view maps, bool exeKnown, std::uint64_t exeDevice, std::uint64_t exeInode,
-             const std::function<std::string()>& exeLink, AddedAs how = {});
+    // Adds one process as `look` shows it.
+    void add(const ProcessLook& look, AddedAs how = {});
+    // Adds one process as it was captured.
     void add(const ProcessCapture& process, AddedAs how = {});
 
     // The scan, processes by ascending pid. The builder is empty afterwards.
     ProcScan finish();
 
 private:
+    // Counts the files that the look's maps show for the current process, adding those not seen before.
+    void countFiles(const ProcessLook& look);
+    // The file among the current process's that is its executable; null when there is none or it is unknown.
+    const MappedFile* executableOf(const ProcessLook& look) const;
+
     std::string m_procRoot;
     ProcScan m_scan;
     std::unordered_map<FileIdentity, std::size_t, FileIdentityHash> m_indexOf;

@@ -246,14 +246,12 @@ TEST(ModuleTableTest, ExecutablesThatTheProgramRunsHaveNoTaskOfAnotherProgram) {
     ASSERT_EQ(table.tasks().size(), 1u);
 
     ProcScanBuilder builder(proc.procRoot(), table.lastScan());
-    ProcessCapture wrapper{20,          FakeProcTree::line(shell) + FakeProcTree::line(libc),
-                           true,        shell.device,
-                           shell.inode, shell.path};
-    ProcessCapture child{21,           FakeProcTree::line(python) + FakeProcTree::line(libc),
-                         true,         python.device,
-                         python.inode, python.path};
-    builder.add(wrapper, AddedAs{true, false});
-    builder.add(child, AddedAs{true, false});
+    ProcessCapture wrapper{20, FakeProcTree::line(shell) + FakeProcTree::line(libc),
+                           FileIdentity{shell.device, shell.inode}, shell.path};
+    ProcessCapture child{21, FakeProcTree::line(python) + FakeProcTree::line(libc),
+                         FileIdentity{python.device, python.inode}, python.path};
+    builder.add(wrapper, AddedAs{.program = true});
+    builder.add(child, AddedAs{.program = true});
     table.refresh(builder.finish());
     EXPECT_TRUE(table.tasks().empty()) << "both executables are the program's";
     const std::uint16_t shellHandle = table.handleOf({shell.device, shell.inode});
