@@ -5,14 +5,9 @@
 
 namespace tambrix::shell {
 
-namespace {
-bool g_busy = false;
-}
-
 void SetHourglass(bool busy) {
-    if (busy == g_busy)
+    if (busy == HourglassShown())
         return;
-    g_busy = busy;
     if (busy)
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     else
@@ -20,7 +15,9 @@ void SetHourglass(bool busy) {
 }
 
 bool HourglassShown() {
-    return g_busy;
+    // Qt's override cursor is the one record of it: nothing else in the program sets a wait cursor there.
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor && cursor->shape() == Qt::WaitCursor;
 }
 
 } // namespace tambrix::shell
