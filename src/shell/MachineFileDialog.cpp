@@ -56,7 +56,16 @@ MachineFileDialog::MachineFileDialog(platform::SystemServices& services, const Q
     : QDialog(parent), m_services(services), m_encoding(services.textEncoding()) {
     setWindowTitle(qtText("Open"));
     setSizeGripEnabled(true);
+    buildControls(nameFilters);
+    buildButtons();
+    layOut();
+    connectControls();
+    if (std::optional<platform::FolderListing> start = startFolder(fieldPath))
+        showFolder(std::move(*start));
+    showFileName(fileName);
+}
 
+void MachineFileDialog::buildControls(const QStringList& nameFilters) {
     m_lookIn = new QComboBox(this);
     m_lookIn->setObjectName("lookInCombo");
     m_lookIn->setMinimumContentsLength(24);
@@ -76,38 +85,44 @@ MachineFileDialog::MachineFileDialog(platform::SystemServices& services, const Q
     m_fileType->setObjectName("fileTypeCombo");
     m_fileType->addItems(nameFilters);
 
-    auto* lookInLabel = new QLabel(qtText("Look in:"), this);
-    lookInLabel->setObjectName("lookInLabel");
-    lookInLabel->setBuddy(m_lookIn);
-    auto* fileNameLabel = new QLabel(qtText("File &name:"), this);
-    fileNameLabel->setObjectName("fileNameLabel");
-    fileNameLabel->setBuddy(m_fileName);
-    auto* fileTypeLabel = new QLabel(qtText("Files of type:"), this);
-    fileTypeLabel->setObjectName("fileTypeLabel");
-    fileTypeLabel->setBuddy(m_fileType);
+    m_lookInLabel = new QLabel(qtText("Look in:"), this);
+    m_lookInLabel->setObjectName("lookInLabel");
+    m_lookInLabel->setBuddy(m_lookIn);
+    m_fileNameLabel = new QLabel(qtText("File &name:"), this);
+    m_fileNameLabel->setObjectName("fileNameLabel");
+    m_fileNameLabel->setBuddy(m_fileName);
+    m_fileTypeLabel = new QLabel(qtText("Files of type:"), this);
+    m_fileTypeLabel->setObjectName("fileTypeLabel");
+    m_fileTypeLabel->setBuddy(m_fileType);
+}
 
+void MachineFileDialog::buildButtons() {
     // Open is no default button: Enter in the list opens the item there, Enter in the name field its text.
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, Qt::Vertical, this);
-    buttons->setObjectName("buttonBox");
-    QPushButton* open = buttons->addButton(qtText("&Open"), QDialogButtonBox::ActionRole);
-    open->setObjectName("openButton");
-    for (QAbstractButton* button : buttons->buttons())
+    m_buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, Qt::Vertical, this);
+    m_buttons->setObjectName("buttonBox");
+    m_open = m_buttons->addButton(qtText("&Open"), QDialogButtonBox::ActionRole);
+    m_open->setObjectName("openButton");
+    for (QAbstractButton* button : m_buttons->buttons())
         if (auto* push = qobject_cast<QPushButton*>(button))
             push->setAutoDefault(false);
+}
 
+void MachineFileDialog::layOut() {
     auto* grid = new QGridLayout(this);
-    grid->addWidget(lookInLabel, 0, 0);
+    grid->addWidget(m_lookInLabel, 0, 0);
     grid->addWidget(m_lookIn, 0, 1);
     grid->addWidget(m_toParent, 0, 2);
     grid->addWidget(m_list, 1, 0, 1, 4);
-    grid->addWidget(fileNameLabel, 2, 0);
+    grid->addWidget(m_fileNameLabel, 2, 0);
     grid->addWidget(m_fileName, 2, 1, 1, 2);
-    grid->addWidget(fileTypeLabel, 3, 0);
+    grid->addWidget(m_fileTypeLabel, 3, 0);
     grid->addWidget(m_fileType, 3, 1, 1, 2);
-    grid->addWidget(buttons, 2, 3, 2, 1);
+    grid->addWidget(m_buttons, 2, 3, 2, 1);
     grid->setColumnStretch(1, 1);
     resize(520, 340);
+}
 
+void MachineFileDialog::connectControls() {
     connect(m_lookIn, &QComboBox::activated, this, [this](int index) {
         if (auto found = listing(m_lookIn->itemData(index, kPathRole).toString()))
             showFolder(std::move(*found));
@@ -122,11 +137,12 @@ MachineFileDialog::MachineFileDialog(platform::SystemServices& services, const Q
             m_fileName->setText(item->text());
     });
     connect(m_fileName, &QLineEdit::returnPressed, this, &MachineFileDialog::onOpen);
-    connect(open, &QPushButton::clicked, this, &MachineFileDialog::onOpen);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_open, &QPushButton::clicked, this, &MachineFileDialog::onOpen);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_fileType, &QComboBox::currentIndexChanged, this, [this] { fillList(); });
+}
 
-    // The folder of the field's path, or the nearest one above it.
+std::optional<platform::FolderListing> MachineFileDialog::startFolder(const QString& fieldPath) const {
     std::optional<platform::FolderListing> start;
     for (QString path = folderOf(fieldPath); !start; path = folderOf(path)) {
         start = listing(path);
@@ -135,9 +151,10 @@ MachineFileDialog::MachineFileDialog(platform::SystemServices& services, const Q
     }
     if (!start)
         start = listing(QStringLiteral("."));
-    if (start)
-        showFolder(std::move(*start));
+    return start;
+}
 
+void MachineFileDialog::showFileName(const QString& fileName) {
     const auto named = listing(folderOf(fileName));
     const bool inShownFolder = named && named->path == m_listing.path && fileName.contains(u'\\');
     m_fileName->setText(inShownFolder ? nameIn(fileName) : fileName);

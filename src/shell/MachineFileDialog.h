@@ -8,9 +8,12 @@
 #include <optional>
 
 class QComboBox;
+class QDialogButtonBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QPushButton;
 class QToolButton;
 
 namespace tambrix::platform {
@@ -40,6 +43,19 @@ public:
     QString selectedPath() const { return m_selected; }
 
 private:
+    // The steps of building the dialog, in this order: the controls and their labels, the buttons, the grid
+    // they sit in, what each control does.
+    void buildControls(const QStringList& nameFilters);
+    void buildButtons();
+    void layOut();
+    void connectControls();
+    // The folder to open in: that of `fieldPath`, or the nearest one above it that exists, else the current
+    // folder; nullopt when none of them can be listed.
+    std::optional<platform::FolderListing> startFolder(const QString& fieldPath) const;
+    // Writes `fileName` into the file name field (without its folder where that is the folder shown), makes
+    // the list's item of that name the current one, and leaves the field focused with its text selected.
+    void showFileName(const QString& fileName);
+
     QString text(const std::string& bytes) const;
     std::string bytes(const QString& text) const;
     std::optional<platform::FolderListing> listing(const QString& path) const;
@@ -64,11 +80,16 @@ private:
     platform::FolderListing m_listing;
     QString m_selected;
 
-    QComboBox* m_lookIn;
-    QToolButton* m_toParent;
-    QListWidget* m_list;
-    QLineEdit* m_fileName;
-    QComboBox* m_fileType;
+    QComboBox* m_lookIn = nullptr;
+    QToolButton* m_toParent = nullptr;
+    QListWidget* m_list = nullptr;
+    QLineEdit* m_fileName = nullptr;
+    QComboBox* m_fileType = nullptr;
+    QLabel* m_lookInLabel = nullptr;
+    QLabel* m_fileNameLabel = nullptr;
+    QLabel* m_fileTypeLabel = nullptr;
+    QDialogButtonBox* m_buttons = nullptr;
+    QPushButton* m_open = nullptr;
 };
 
 } // namespace tambrix::shell
