@@ -32,10 +32,10 @@ Expected<int, ResultPrinter::NotWritten> ResultPrinter::print(const FinishedResu
         const int cause = errno;
         // A write cut short by Ctrl+C is no failure of the output: the command ends as interrupted.
         if (cause == EINTR)
-            return Unexpected(NotWritten{});
+            return Unexpected<NotWritten>{NotWritten{}};
         m_err << "tambrix: the result could not be written" << (cause != 0 ? ": " : "")
               << (cause != 0 ? std::strerror(cause) : "") << '\n';
-        return Unexpected(NotWritten{});
+        return Unexpected<NotWritten>{NotWritten{}};
     }
     return status;
 }

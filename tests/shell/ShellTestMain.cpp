@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,12 @@ int main(int argc, char** argv) {
         return 0;
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // What Qt keeps of its own (the file dialog's history in QtProject.conf) goes to a folder of the
+    // run's, not to the user's configuration.
+    const QTemporaryDir configuration;
+    if (!configuration.isValid())
+        return 1;
+    ::setenv("XDG_CONFIG_HOME", configuration.path().toLocal8Bit().constData(), 1);
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
