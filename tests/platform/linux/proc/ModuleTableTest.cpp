@@ -433,7 +433,10 @@ TEST(ModuleTableTest, LiveTableFindsThisProgramsLibcAndItsOwnTask) {
     const ModuleEntry* self = moduleAt(table, exe.string());
     ASSERT_TRUE(self);
     const std::string fileName = exe.filename().string();
-    EXPECT_EQ(self->name, fileName.substr(0, fileName.find('.')));
+    // A namesake elsewhere (another build's copy of this test program running now) makes one of the two
+    // names unique with a number.
+    const std::string base = fileName.substr(0, fileName.find('.'));
+    EXPECT_TRUE(self->name == base || self->name.starts_with(base + " (")) << self->name;
     bool found = false;
     for (const TaskEntry& task : table.tasks())
         found = found || (task.module == self->handle && task.moduleName == self->name);
