@@ -1,6 +1,10 @@
 #pragma once
 
+#include "survey/ResultColumns.h"
+
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace tambrix::app {
@@ -24,6 +28,30 @@ struct SettingKey {
     SettingReading reading;
 };
 
+namespace detail {
+
+// The decimal digits of a number that is not negative, ended by a zero byte.
+constexpr std::array<char, 12> DecimalText(int number) {
+    std::array<char, 12> text{};
+    std::size_t length = 0;
+    do {
+        text[length++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    std::reverse(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
+    return text;
+}
+
+// Each result column's designed width as text, which the default of its width's key points at.
+inline constexpr auto DesignedWidthTexts = [] {
+    std::array<std::array<char, 12>, ResultColumnCount> texts{};
+    for (std::size_t column = 0; column < texts.size(); ++column)
+        texts[column] = DecimalText(ResultColumns[column].designedWidth);
+    return texts;
+}();
+
+} // namespace detail
+
 // Every key the program reads and writes.
 namespace settings {
 
@@ -37,17 +65,15 @@ inline constexpr SettingKey WindowWidth{"Window", "Width", "643", SettingReading
 inline constexpr SettingKey WindowTop{"Window", "Top", "0", SettingReading::StrictNumber};
 inline constexpr SettingKey WindowLeft{"Window", "Left", "0", SettingReading::StrictNumber};
 
-// The widths of grid columns 0 to 7, in column order.
-inline constexpr std::array<SettingKey, 8> ColumnWidths{{
-    {"Table", "Name", "78", SettingReading::StrictNumber},
-    {"Table", "Productname", "120", SettingReading::StrictNumber},
-    {"Table", "Filename", "87", SettingReading::StrictNumber},
-    {"Table", "Fileversion", "81", SettingReading::StrictNumber},
-    {"Table", "Filesize", "64", SettingReading::StrictNumber},
-    {"Table", "Filedate", "60", SettingReading::StrictNumber},
-    {"Table", "Filetime", "48", SettingReading::StrictNumber},
-    {"Table", "Checksum", "52", SettingReading::StrictNumber},
-}};
+// The widths of the grid's columns in [Table], in column order: the keys and designed widths of
+// ResultColumns.
+inline constexpr std::array<SettingKey, ResultColumnCount> ColumnWidths = [] {
+    std::array<SettingKey, ResultColumnCount> keys{};
+    for (std::size_t column = 0; column < keys.size(); ++column)
+        keys[column] = {"Table", ResultColumns[column].widthKey, detail::DesignedWidthTexts[column].data(),
+                        SettingReading::StrictNumber};
+    return keys;
+}();
 
 } // namespace settings
 

@@ -2,7 +2,6 @@
 
 #include "base/Language.h"
 
-#include <array>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -24,6 +23,19 @@ struct WindowTexts {
     const char* copyItem;
     const char* exitItem;
     const char* languageItem;
+};
+
+// One text for each result column, named after the column. survey/ResultColumns.h puts the columns in
+// their order and names each one's text by its member here.
+struct ColumnTexts {
+    const char* name;
+    const char* productName;
+    const char* path;
+    const char* fileVersion;
+    const char* fileSize;
+    const char* fileDate;
+    const char* fileTime;
+    const char* check;
 };
 
 // Every text that Tambrix shows, prints or names a result's language with, in one language and in UTF-8.
@@ -50,8 +62,8 @@ struct Texts {
     const char* extendedSearchConsoleAnswers; // how the headless command's prompt is answered
 
     // The result grid's header row, and the printed report's column headings and title.
-    std::array<const char*, 8> columnHeadings;
-    std::array<const char*, 8> reportHeadings;
+    ColumnTexts columnHeadings;
+    ColumnTexts reportHeadings;
     const char* reportTitle; // %1 the program, %2 the date and the time
 
     // The main window, its refusal to close while a check runs, and the About dialog.

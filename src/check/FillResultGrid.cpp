@@ -16,17 +16,14 @@ void FillResultGrid(ModuleSurvey& survey, ResultGrid& grid) {
     for (int i = 0; i <= grid.rowCount() - 2; ++i) {
         const ModuleRecord& record = results.records()[static_cast<std::size_t>(i)];
         const int row = i + 1;
-        grid.setCell(0, row, record.Name);
-        grid.setCell(1, row, record.ProductName);
-        grid.setCell(2, row, record.Path);
-        grid.setCell(3, row, record.FileVersion);
-        grid.setCell(4, row, std::to_string(record.FileSize));
-        grid.setCell(5, row, record.FileDate);
-        grid.setCell(6, row, record.FileTime);
+        for (const ResultColumnFacts& column : ResultColumns)
+            if (column.recordText)
+                grid.setCell(column.column, row, column.recordText(record));
 
-        std::string checkText = grid.cell(3, row) + record.ProductVersion + grid.cell(4, row);
-        const std::string& dateCell = grid.cell(5, row);
-        const std::string& timeCell = grid.cell(6, row);
+        std::string checkText = grid.cell(ResultColumn::FileVersion, row) + record.ProductVersion +
+                                grid.cell(ResultColumn::FileSize, row);
+        const std::string& dateCell = grid.cell(ResultColumn::FileDate, row);
+        const std::string& timeCell = grid.cell(ResultColumn::FileTime, row);
         if (dateCell != ModuleRecord::MissingText && timeCell != ModuleRecord::MissingText) {
             const auto date = survey.formats().readDate(dateCell, year);
             if (!date)
@@ -36,7 +33,7 @@ void FillResultGrid(ModuleSurvey& survey, ResultGrid& grid) {
                 throw ConvertError::invalidTime(ToUtf8(timeCell, encoding));
             checkText += DateSerialText(*date) + SecondsText(*time);
         }
-        grid.setCell(7, row, CheckValueText(CheckValue(checkText)));
+        grid.setCell(ResultColumn::Check, row, CheckValueText(CheckValue(checkText)));
     }
 }
 

@@ -17,7 +17,7 @@ void ResultGrid::setRowCount(int count) {
 const char* ColumnHeaderText(int column, Language language) {
     if (column < 0 || column >= ResultGrid::ColumnCount)
         return "";
-    return TextsFor(language).columnHeadings[static_cast<std::size_t>(column)];
+    return TextsFor(language).columnHeadings.*ResultColumns[static_cast<std::size_t>(column)].heading;
 }
 
 } // namespace tambrix

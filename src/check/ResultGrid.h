@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Language.h"
+#include "survey/ResultColumns.h"
 
 #include <array>
 #include <string>
@@ -8,12 +9,12 @@
 
 namespace tambrix {
 
-// The result grid: text cells in 8 columns, a header row that starts as the one fixed row, and one row
-// per result module. The Qt view shows it; the clipboard text and the printed report read its cells.
-// Cell texts are in the back end's encoding.
+// The result grid: a text cell in each result column (ResultColumns.h), a header row that starts as the one
+// fixed row, and one row per result module. The Qt view shows it; the clipboard text and the printed report
+// read its cells. Cell texts are in the back end's encoding.
 class ResultGrid {
 public:
-    static constexpr int ColumnCount = 8;
+    static constexpr int ColumnCount = ResultColumnCount;
 
     // Before the first check: the header row (fixed) and one empty row.
     ResultGrid();
@@ -26,6 +27,10 @@ public:
 
     const std::string& cell(int column, int row) const { return m_rows.at(row).at(column); }
     void setCell(int column, int row, std::string text) { m_rows.at(row).at(column) = std::move(text); }
+    const std::string& cell(ResultColumn column, int row) const { return cell(ColumnIndex(column), row); }
+    void setCell(ResultColumn column, int row, std::string text) {
+        setCell(ColumnIndex(column), row, std::move(text));
+    }
     const std::array<std::string, ColumnCount>& row(int row) const { return m_rows.at(row); }
 
 private:

@@ -26,9 +26,9 @@ std::map<std::string, NameGroup, CollatedLess> groupByName(const SavedResult& be
                                                            const SavedResult& after) {
     std::map<std::string, NameGroup, CollatedLess> groups;
     for (std::size_t i = 0; i < before.modules.size(); ++i)
-        groups[before.modules[i].name].before.push_back(i);
+        groups[before.modules[i][ResultColumn::Name]].before.push_back(i);
     for (std::size_t i = 0; i < after.modules.size(); ++i)
-        groups[after.modules[i].name].after.push_back(i);
+        groups[after.modules[i][ResultColumn::Name]].after.push_back(i);
     return groups;
 }
 
@@ -37,25 +37,19 @@ std::map<std::string, NameGroup, CollatedLess> groupByName(const SavedResult& be
 SavedModule comparable(const SavedModule& module, bool whole, bool otherWhole) {
     SavedModule out = module;
     if (whole && !otherWhole) {
-        out.productName = CutText(out.productName, ModuleRecord::ProductNameLength, TextEncoding::Utf8);
-        out.fileVersion = CutText(out.fileVersion, ModuleRecord::FileVersionLength, TextEncoding::Utf8);
+        std::string& productName = out[ResultColumn::ProductName];
+        std::string& fileVersion = out[ResultColumn::FileVersion];
+        productName = CutText(productName, ModuleRecord::ProductNameLength, TextEncoding::Utf8);
+        fileVersion = CutText(fileVersion, ModuleRecord::FileVersionLength, TextEncoding::Utf8);
     }
     return out;
 }
 
 std::vector<ColumnChange> changesBetween(const SavedModule& a, const SavedModule& b) {
     std::vector<ColumnChange> changes;
-    auto compare = [&changes](const char* column, const std::string& x, const std::string& y) {
-        if (x != y)
-            changes.push_back({column, x, y});
-    };
-    compare("product", a.productName, b.productName);
-    compare("file", a.path, b.path);
-    compare("version", a.fileVersion, b.fileVersion);
-    compare("size", a.fileSize, b.fileSize);
-    compare("date", a.fileDate, b.fileDate);
-    compare("time", a.fileTime, b.fileTime);
-    compare("check", a.check, b.check);
+    for (const ResultColumnFacts& column : ResultColumns)
+        if (!column.changeWord.empty() && a[column.column] != b[column.column])
+            changes.push_back({std::string(column.changeWord), a[column.column], b[column.column]});
     return changes;
 }
 
@@ -69,7 +63,8 @@ std::vector<ComparedModule> CompareResults(const SavedResult& before, const Save
         std::vector<bool> taken(group.after.size(), false);
         for (std::size_t i = 0; i < group.before.size(); ++i)
             for (std::size_t j = 0; j < group.after.size(); ++j)
-                if (!taken[j] && before.modules[group.before[i]].path == after.modules[group.after[j]].path) {
+                if (!taken[j] && before.modules[group.before[i]][ResultColumn::Path] ==
+                                     after.modules[group.after[j]][ResultColumn::Path]) {
                     partner[i] = j;
                     taken[j] = true;
                     break;
@@ -91,12 +86,12 @@ std::vector<ComparedModule> CompareResults(const SavedResult& before, const Save
             ComparedModule compared;
             if (partner[i] == SIZE_MAX) {
                 compared.kind = ComparedModule::Kind::OnlyInOld;
-                compared.name = old.name;
-                compared.path = old.path;
+                compared.name = old[ResultColumn::Name];
+                compared.path = old[ResultColumn::Path];
             } else {
                 const SavedModule& now = after.modules[group.after[partner[i]]];
-                compared.name = now.name;
-                compared.path = now.path;
+                compared.name = now[ResultColumn::Name];
+                compared.path = now[ResultColumn::Path];
                 compared.changes = changesBetween(comparable(old, before.wholeTexts, after.wholeTexts),
                                                   comparable(now, after.wholeTexts, before.wholeTexts));
                 compared.kind =
@@ -107,7 +102,8 @@ std::vector<ComparedModule> CompareResults(const SavedResult& before, const Save
         for (std::size_t j = 0; j < group.after.size(); ++j)
             if (!taken[j]) {
                 const SavedModule& now = after.modules[group.after[j]];
-                out.push_back({ComparedModule::Kind::OnlyInNew, now.name, now.path, {}});
+                out.push_back(
+                    {ComparedModule::Kind::OnlyInNew, now[ResultColumn::Name], now[ResultColumn::Path], {}});
             }
     }
     return out;

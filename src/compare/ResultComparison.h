@@ -9,7 +9,9 @@ namespace tambrix {
 
 // One column that differs between the two sides of a matched module.
 struct ColumnChange {
-    std::string column; // "product", "file", "version", "size", "date", "time" or "check"
+    // The column's change word in ResultColumns: "product", "file", "version", "size", "date", "time" or
+    // "check".
+    std::string column;
     std::string before;
     std::string after;
 };

@@ -13,12 +13,8 @@ namespace tambrix {
 
 namespace {
 
-constexpr int kColumns = ResultGrid::ColumnCount;
+constexpr int kColumns = ResultColumnCount;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-SavedModule moduleOfCells(const std::array<std::string, kColumns>& cells) {
-    return {cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], cells[6], cells[7]};
-}
 
 bool isHeaderRow(const std::vector<std::string>& fields) {
     if (fields.size() != static_cast<std::size_t>(kColumns))
@@ -80,14 +76,14 @@ SavedResult parseTabSeparated(std::string_view text, const std::string& name) {
             throw SavedResultError(name + ":" + std::to_string(lineNumber) + ": a row of " +
                                    std::to_string(fields.size()) + " fields, not " +
                                    std::to_string(kColumns));
-        std::array<std::string, kColumns> cells;
+        SavedModule module;
         bool empty = true;
-        for (int column = 0; column < kColumns; ++column) {
-            cells[column] = fields[static_cast<std::size_t>(column)];
-            empty = empty && cells[column].empty();
+        for (std::size_t column = 0; column < module.cells.size(); ++column) {
+            module.cells[column] = fields[column];
+            empty = empty && fields[column].empty();
         }
         if (!empty)
-            result.modules.push_back(moduleOfCells(cells));
+            result.modules.push_back(std::move(module));
     }
     if (!header)
         throw SavedResultError(name + ": not a saved result (the file is empty)");
@@ -118,15 +114,15 @@ SavedResult parseJson(std::string_view text, const std::string& name) {
         for (std::size_t i = 0; i < modules.size(); ++i) {
             const nlohmann::json& module = modules[i];
             SavedModule saved;
-            saved.name = module.at("name").get<std::string>();
-            saved.productName = module.at("productName").get<std::string>();
-            saved.path = module.at("path").get<std::string>();
-            saved.fileVersion = module.at("fileVersion").get<std::string>();
-            saved.fileSize =
-                fileSizeText(module.at("fileSize"), "modules[" + std::to_string(i) + "].fileSize", name);
-            saved.fileDate = module.at("fileDate").get<std::string>();
-            saved.fileTime = module.at("fileTime").get<std::string>();
-            saved.check = module.at("check").get<std::string>();
+            for (const ResultColumnFacts& column : ResultColumns) {
+                const nlohmann::json& value = module.at(column.jsonKey);
+                saved[column.column] =
+                    column.column == ResultColumn::FileSize
+                        ? fileSizeText(value,
+                                       "modules[" + std::to_string(i) + "]." + std::string(column.jsonKey),
+                                       name)
+                        : value.get<std::string>();
+            }
             result.modules.push_back(std::move(saved));
         }
     } catch (const nlohmann::json::exception& error) {
@@ -159,10 +155,10 @@ SavedResult ReadSavedResult(const std::string& file) {
 SavedResult ResultOfGrid(const ResultGrid& grid, TextEncoding encoding) {
     SavedResult result;
     for (int row = 1; row < grid.rowCount(); ++row) {
-        std::array<std::string, kColumns> cells;
+        SavedModule module;
         for (int column = 0; column < kColumns; ++column)
-            cells[column] = ToUtf8(grid.cell(column, row), encoding);
-        result.modules.push_back(moduleOfCells(cells));
+            module.cells[static_cast<std::size_t>(column)] = ToUtf8(grid.cell(column, row), encoding);
+        result.modules.push_back(std::move(module));
     }
     return result;
 }

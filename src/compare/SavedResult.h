@@ -5,22 +5,23 @@
 
 #include "base/TextError.h"
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tambrix {
 
-// One module of a saved result: the texts of its grid row, in UTF-8.
+// One module of a saved result: the texts of its grid row, in UTF-8, a cell for each result column.
 struct SavedModule {
-    std::string name;
-    std::string productName;
-    std::string path;
-    std::string fileVersion;
-    std::string fileSize;
-    std::string fileDate;
-    std::string fileTime;
-    std::string check;
+    std::array<std::string, ResultColumnCount> cells;
+
+    const std::string& operator[](ResultColumn column) const { return cells[index(column)]; }
+    std::string& operator[](ResultColumn column) { return cells[index(column)]; }
+
+private:
+    static std::size_t index(ResultColumn column) { return static_cast<std::size_t>(ColumnIndex(column)); }
 };
 
 // A result read back from a file (or taken from a grid), modules in the order they were written.

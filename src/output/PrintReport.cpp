@@ -98,7 +98,7 @@ ReportFont ReportRowFont() {
 }
 
 const char* ReportHeadingText(int column, Language language) {
-    return TextsFor(language).reportHeadings.at(static_cast<std::size_t>(column));
+    return TextsFor(language).reportHeadings.*ResultColumns.at(static_cast<std::size_t>(column)).heading;
 }
 
 void PrintReport(Language language, const ResultGrid& grid, const std::string& path,

@@ -77,10 +77,10 @@ ResultDocument MakeResultDocument(ModuleSurvey& survey, const ResultGrid& grid, 
         module.productVersion = utf8(versions.ReadVersionValue(record.Path, "ProductVersion"));
         module.path = utf8(record.Path);
         module.fileSize = record.FileSize;
-        module.fileDate = utf8(grid.cell(5, row));
-        module.fileTime = utf8(grid.cell(6, row));
+        module.fileDate = utf8(grid.cell(ResultColumn::FileDate, row));
+        module.fileTime = utf8(grid.cell(ResultColumn::FileTime, row));
         module.modified = modifiedOf(survey.services(), record.Path);
-        module.check = grid.cell(7, row);
+        module.check = grid.cell(ResultColumn::Check, row);
         if (packages)
             module.package = packages(record.Path);
         module.replaced = survey.services().isReplacedFile(record.Path);
@@ -119,19 +119,21 @@ std::string ResultJson(const ResultDocument& document) {
     }
     root["checkedAt"] = document.checkedAt;
     root["language"] = TextsFor(document.language).code;
+    // The columns' keys are those a saved result is read back by.
+    const auto key = [](ResultColumn column) { return FactsOf(column).jsonKey; };
     ordered_json modules = ordered_json::array();
     for (const ModuleDocument& module : document.modules) {
         ordered_json entry;
-        entry["name"] = module.name;
-        entry["productName"] = module.productName;
-        entry["path"] = module.path;
-        entry["fileVersion"] = module.fileVersion;
+        entry[key(ResultColumn::Name)] = module.name;
+        entry[key(ResultColumn::ProductName)] = module.productName;
+        entry[key(ResultColumn::Path)] = module.path;
+        entry[key(ResultColumn::FileVersion)] = module.fileVersion;
         entry["productVersion"] = module.productVersion;
-        entry["fileSize"] = module.fileSize;
-        entry["fileDate"] = module.fileDate;
-        entry["fileTime"] = module.fileTime;
+        entry[key(ResultColumn::FileSize)] = module.fileSize;
+        entry[key(ResultColumn::FileDate)] = module.fileDate;
+        entry[key(ResultColumn::FileTime)] = module.fileTime;
         entry["modified"] = module.modified ? ordered_json(*module.modified) : ordered_json(nullptr);
-        entry["check"] = module.check;
+        entry[key(ResultColumn::Check)] = module.check;
         entry["usage"] = module.usage;
         entry["handle"] = module.handle;
         if (module.replaced)

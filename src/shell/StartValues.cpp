@@ -18,7 +18,8 @@ StartValues DesignedStartValues() {
     values.top = 214;
     values.width = 649;
     values.height = 539;
-    values.columnWidths = {78, 120, 87, 81, 64, 60, 48, 52};
+    for (const ResultColumnFacts& column : ResultColumns)
+        values.columnWidths[static_cast<std::size_t>(ColumnIndex(column.column))] = column.designedWidth;
     values.rowHeight = 15;
     return values;
 }

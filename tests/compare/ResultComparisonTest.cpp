@@ -173,7 +173,7 @@ TEST(CompareResults, JsonSizesAreReadWholeToTheLargestFileSize) {
         SCOPED_TRACE(size);
         const SavedResult result = ParseSavedResult(savedJsonOfSize(size), "new.json");
         ASSERT_EQ(result.modules.size(), 1u);
-        EXPECT_EQ(result.modules[0].fileSize, size);
+        EXPECT_EQ(result.modules[0][ResultColumn::FileSize], size);
     }
 }
 
@@ -227,7 +227,7 @@ TEST(CompareResults, AClipboardTextInWindows1252IsReadToo) {
         "K\xc4SE\t\tC:\\K.DLL\t\t1\t???\t???\t0000\r\n",
         "paste.txt");
     ASSERT_EQ(result.modules.size(), 1u);
-    EXPECT_EQ(result.modules[0].name, "K\xc3\x84SE");
+    EXPECT_EQ(result.modules[0][ResultColumn::Name], "K\xc3\x84SE");
 }
 
 TEST(CompareWith, ACheckComparedWithASavedResultExitsAsDiffDoes) {
