@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <array>
 #include <cstdint>
 #include <iostream>
 #include <limits>
@@ -116,12 +115,10 @@ SavedResult parseJson(std::string_view text, const std::string& name) {
             SavedModule saved;
             for (const ResultColumnFacts& column : ResultColumns) {
                 const nlohmann::json& value = module.at(column.jsonKey);
-                saved[column.column] =
-                    column.column == ResultColumn::FileSize
-                        ? fileSizeText(value,
-                                       "modules[" + std::to_string(i) + "]." + std::string(column.jsonKey),
-                                       name)
-                        : value.get<std::string>();
+                const std::string field = "modules[" + std::to_string(i) + "]." + std::string(column.jsonKey);
+                saved[column.column] = column.column == ResultColumn::FileSize
+                                           ? fileSizeText(value, field, name)
+                                           : value.get<std::string>();
             }
             result.modules.push_back(std::move(saved));
         }

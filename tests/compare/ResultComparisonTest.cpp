@@ -259,5 +259,31 @@ TEST(CompareWith, ACheckComparedWithASavedResultExitsAsDiffDoes) {
     EXPECT_EQ(check("C:\\NO\\SUCH.EXE", file, out), 2); // the check did not finish
 }
 
+TEST(CompareWith, TheJsonAndTheTabSeparatedFormOfOneCheckReadBackAsTheSameCells) {
+    testing::TempDirectory directory;
+    testing::ScopedEnvironment config{"XDG_CONFIG_HOME", (directory.path() / "config").string()};
+    auto result = [](const std::string& program, cli::OutputFormat format) {
+        cli::CommandLine line;
+        line.action = cli::CommandLine::Action::Check;
+        line.worldFile = std::string(TAMBRIX_SOURCE_DIR) + "/examples/win31.json";
+        line.programPath = program;
+        line.format = format;
+        std::ostringstream out, err;
+        std::istringstream in;
+        EXPECT_EQ(cli::RunHeadlessCheck(line, out, err, in), 0) << err.str();
+        return ParseSavedResult(out.str(), program);
+    };
+    // CALC's result holds a missing file (size 0, date and time "???"), EDIT's a file without version data.
+    for (const char* program : {"C:\\APPS\\CALC.EXE", "C:\\APPS\\EDIT.EXE"}) {
+        SCOPED_TRACE(program);
+        const SavedResult json = result(program, cli::OutputFormat::Json);
+        const SavedResult tsv = result(program, cli::OutputFormat::Tsv);
+        ASSERT_EQ(json.modules.size(), tsv.modules.size());
+        EXPECT_GT(json.modules.size(), 1u);
+        for (std::size_t i = 0; i < json.modules.size(); ++i)
+            EXPECT_EQ(json.modules[i].cells, tsv.modules[i].cells) << "module " << i;
+    }
+}
+
 } // namespace
 } // namespace tambrix
