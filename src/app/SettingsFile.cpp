@@ -4,10 +4,19 @@
 
 namespace tambrix::app {
 
+namespace {
+
+// TAMBRIX.INI in `directory`, joined with the store's separator unless the directory ends with one.
+std::string settingsPath(const platform::ProfileStore& store, const std::string& directory) {
+    const bool separated = directory.ends_with('/') || directory.ends_with(store.separator());
+    return directory + (separated ? "" : std::string(1, store.separator())) + std::string(SettingsFileName);
+}
+
+} // namespace
+
 SettingsFile::SettingsFile(platform::ProfileStore& store, const std::string& profileDirectory)
-    : m_store(store),
-      m_path(profileDirectory + (profileDirectory.ends_with('/') ? "" : "/") + std::string(SettingsFileName)),
-      m_document(store.read(m_path).value_or(std::string())) {}
+    : m_store(store), m_path(settingsPath(store, profileDirectory)),
+      m_document(store.read(m_path).value_or(std::string()), newLineEnd()) {}
 
 std::string SettingsFile::text(const SettingKey& key) const {
     return m_document.readString(key.section, key.name, key.defaultValue);
@@ -32,11 +41,15 @@ void SettingsFile::write(const SettingKey& key, int number) {
     write(key, std::to_string(number));
 }
 
+NewLineEnd SettingsFile::newLineEnd() const {
+    return m_store.carriageReturnLineEnds() ? NewLineEnd::CarriageReturnLineFeed : NewLineEnd::LineFeed;
+}
+
 void SettingsFile::save() {
     if (m_pending.empty())
         return;
     m_store.update(m_path, [this](const std::string& current) -> std::optional<std::string> {
-        ProfileDocument document(current);
+        ProfileDocument document(current, newLineEnd());
         bool changed = false;
         for (const auto& [key, value] : m_pending)
             changed = document.setValue(key.section, key.name, value) || changed;

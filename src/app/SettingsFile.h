@@ -12,7 +12,8 @@
 
 namespace tambrix::app {
 
-// TAMBRIX.INI in a profile directory, read once when the object is made and written by save().
+// TAMBRIX.INI in a profile directory (joined to it with the store's separator), read once when the object
+// is made and written by save(); a file that a save makes new has the line ends of the store's machine.
 // Reading follows the keys of SettingsTable.h; a file that cannot be read gives the defaults.
 class SettingsFile {
 public:
@@ -39,6 +40,9 @@ public:
     const std::string& path() const noexcept { return m_path; }
 
 private:
+    // The line end of a file that a save makes new, as the store's machine writes one.
+    NewLineEnd newLineEnd() const;
+
     platform::ProfileStore& m_store;
     std::string m_path;
     ProfileDocument m_document;

@@ -95,7 +95,9 @@ std::optional<ProfileDocument::SectionSpan> ProfileDocument::findSection(std::st
 
 std::string_view ProfileDocument::lineEnd() const {
     const auto feed = m_content.find('\n');
-    return feed != std::string::npos && feed > 0 && m_content[feed - 1] == '\r' ? "\r\n" : "\n";
+    if (feed == std::string::npos)
+        return m_newLines == NewLineEnd::CarriageReturnLineFeed ? "\r\n" : "\n";
+    return feed > 0 && m_content[feed - 1] == '\r' ? "\r\n" : "\n";
 }
 
 std::optional<std::string> ProfileDocument::value(std::string_view section, std::string_view key) const {

@@ -9,6 +9,9 @@
 
 namespace tambrix {
 
+// The line end of the lines that a change adds to a text that has no line end of its own yet.
+enum class NewLineEnd { LineFeed, CarriageReturnLineFeed };
+
 // The text of a Windows-style profile file (INI), read and changed the way the Windows profile services
 // read and change it: "[Section]" lines, each followed by "key=value" lines.
 //
@@ -25,7 +28,8 @@ namespace tambrix {
 class ProfileDocument {
 public:
     ProfileDocument() = default;
-    explicit ProfileDocument(std::string content) : m_content(std::move(content)) {}
+    explicit ProfileDocument(std::string content, NewLineEnd newLines = NewLineEnd::LineFeed)
+        : m_content(std::move(content)), m_newLines(newLines) {}
 
     // The whole text, with every change made so far.
     const std::string& content() const noexcept { return m_content; }
@@ -49,10 +53,9 @@ public:
     // - a missing key becomes "key=text" after the last entry of the section (right after the header
     //   when the section has none);
     // - a missing section becomes "[section]" and "key=text" at the end of the text, after a blank line.
-    // New lines take the line end of the text's first line (a line feed when it has none). A value ends
-    // at its first line break or zero byte, so that it can never make lines of its own. Section and key
-    // names must not hold line breaks, '[', ']' or '='.
-    // True when the text changed.
+    // New lines take the line end of the text's first line (the document's NewLineEnd when it has none). A
+    // value ends at its first line break or zero byte, so that it can never make lines of its own. Section
+    // and key names must not hold line breaks, '[', ']' or '='. True when the text changed.
     bool setValue(std::string_view section, std::string_view key, std::string_view text);
 
 private:
@@ -72,6 +75,7 @@ private:
     std::string_view lineEnd() const;
 
     std::string m_content;
+    NewLineEnd m_newLines = NewLineEnd::LineFeed;
 };
 
 } // namespace tambrix

@@ -19,6 +19,12 @@ public:
     // file, no permission, larger than the store takes).
     virtual std::optional<std::string> read(const std::string& path) = 0;
 
+    // How the store's machine writes its settings files: the separator that joins a file's name to its
+    // folder, and whether a file made new ends its lines with carriage return and line feed rather than a
+    // line feed alone. A slash and line feeds unless the store says otherwise (Windows: a backslash, CR LF).
+    virtual char separator() const { return '/'; }
+    virtual bool carriageReturnLineEnds() const { return false; }
+
     // Reads the file at `path` as it is now (a missing file reads as empty), hands it to `change`, and puts
     // what `change` returns in its place in one step: at every moment, also across a crash or a full disk,
     // the file holds the old content or the new one, never a part. `change` returns nullopt when there is

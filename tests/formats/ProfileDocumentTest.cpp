@@ -98,6 +98,26 @@ TEST(ProfileDocument, WritesOnlyTheBytesItMust) {
     }
 }
 
+// A new file, or one of a single line, gets the line ends of the machine's own files; a file with line
+// ends keeps its own.
+TEST(ProfileDocument, ATextWithoutLineEndsTakesTheDocumentsNewLineEnd) {
+    const struct {
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"", "[Window]\r\nTop=0\r\n"},
+        {"; x", "; x\r\n\r\n[Window]\r\nTop=0\r\n"},
+        {"[Window]", "[Window]\r\nTop=0\r\n"},
+        {"[Init]\nA=1\n", "[Init]\nA=1\n\n[Window]\nTop=0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        ProfileDocument document(c.before, NewLineEnd::CarriageReturnLineFeed);
+        document.setValue("Window", "Top", "0");
+        EXPECT_EQ(document.content(), c.after);
+    }
+}
+
 TEST(ProfileDocument, WritingTheValueItHoldsChangesNothing) {
     ProfileDocument document("[A]\nk = 1  \n");
     EXPECT_FALSE(document.setValue("a", "K", "1"));

@@ -25,6 +25,9 @@ public:
     static constexpr std::size_t MaxFileBytes = std::size_t{64} << 20;
 
     std::optional<std::string> read(const std::string& path) override;
+    // A backslash, and CR LF line ends, as Windows' own programs write a settings file.
+    char separator() const override { return '\\'; }
+    bool carriageReturnLineEnds() const override { return true; }
     bool update(const std::string& path,
                 const std::function<std::optional<std::string>(const std::string& current)>& change) override;
 };
