@@ -65,6 +65,14 @@ PrinterError PrinterError::printingInProgress() {
     return PrinterError("Druckvorgang läuft bereits");
 }
 
+ClipboardError ClipboardError::cannotOpen() {
+    return ClipboardError("Zwischenablage kann nicht geöffnet werden");
+}
+
+ClipboardError ClipboardError::cannotWrite() {
+    return ClipboardError("Zwischenablage kann nicht beschrieben werden");
+}
+
 std::string StandardErrorText(const RunTimeError& error) {
     return error.text() + ".";
 }

@@ -74,6 +74,17 @@ private:
     using RunTimeError::RunTimeError;
 };
 
+// A clipboard that cannot be had: held open by another program (open), or refusing the text once it was
+// emptied (write).
+class ClipboardError : public RunTimeError {
+public:
+    static ClipboardError cannotOpen();
+    static ClipboardError cannotWrite();
+
+private:
+    using RunTimeError::RunTimeError;
+};
+
 // The text of the application's standard error message for an error: its text and a full stop.
 std::string StandardErrorText(const RunTimeError& error);
 

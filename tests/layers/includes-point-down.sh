@@ -27,11 +27,12 @@ declare -A may=(
     [app]="$core"
     [output]="$core"
     [output/qt]="$core output"
+    [output/win32]="$core output"
     [compare]="$core"
     [shell/startup]="$core app"
     [shell]="$core app output output/qt compare shell/startup"
     [cli]="$core app output output/qt compare"
-    [.]="$core $backends app output output/qt compare shell shell/startup cli"
+    [.]="$core $backends app output output/qt output/win32 compare shell shell/startup cli"
 )
 # The composition root: the one file above the back ends that names them.
 compositionRoot="app/ServicesFactory.cpp"
