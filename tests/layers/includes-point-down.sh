@@ -30,7 +30,7 @@ declare -A may=(
     [output/win32]="$core output"
     [compare]="$core"
     [shell/startup]="$core app"
-    [shell]="$core app output output/qt compare shell/startup"
+    [shell]="$core app output output/qt output/win32 compare shell/startup"
     [cli]="$core app output output/qt compare"
     [.]="$core $backends app output output/qt output/win32 compare shell shell/startup cli"
 )
