@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 namespace tambrix::cli {
 
@@ -35,6 +36,8 @@ void checkCombinations(const CLI::App& app, const CommandLine& line) {
         throw CommandLineError{"--compare-with needs --check or --pid"};
     if (given("--format") && !check && !pid)
         throw CommandLineError{"--format needs --check or --pid"};
+    if (line.changesOnly && !compare && !given("--compare-with"))
+        throw CommandLineError{"--changes-only needs --compare or --compare-with"};
     if (given("--format") && given("--compare-with"))
         throw CommandLineError{"--format and --compare-with cannot be used together"};
     if (line.extendedSearch && line.compareWith == "-")
@@ -80,7 +83,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     app.add_flag("--extended", line.extendedSearch);
     app.add_flag("--end", line.endProgram);
     app.add_option("--format", format)->check(CLI::IsMember({"tsv", "table", "json"}));
-    app.add_option("--compare", compare)->expected(2);
+    app.add_option("--compare", compare)->expected(2, std::numeric_limits<int>::max());
+    app.add_flag("--changes-only", line.changesOnly);
     app.add_option("--compare-with", line.compareWith);
     app.add_option("--pid", line.processes)
         ->expected(1)
@@ -121,8 +125,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (app.count("--compare")) {
         line.compareOld = compare.at(0);
         line.compareNew = compare.at(1);
-        if (line.compareOld == "-" && line.compareNew == "-")
-            throw CommandLineError{"--compare reads standard input (-) for one of OLD and NEW only"};
+        line.compareMore.assign(compare.begin() + 2, compare.end());
+        if (std::count(compare.begin(), compare.end(), "-") > 1)
+            throw CommandLineError{compare.size() == 2
+                                       ? "--compare reads standard input (-) for one of OLD and NEW only"
+                                       : "--compare reads standard input (-) for one of its results only"};
         line.action = CommandLine::Action::Compare;
     } else if (app.count("--pid")) {
         line.action = CommandLine::Action::Processes;
@@ -146,7 +153,8 @@ std::string UsageText() {
            "\n"
            "       tambrix [--world FILE] --check PROGRAM [OPTION...] -- ARG...\n"
            "       tambrix --pid PID|NAME [--pid ...] [--format FORMAT | --compare-with OLD]\n"
-           "       tambrix --compare OLD NEW\n" +
+           "       tambrix --compare OLD NEW [--changes-only]\n"
+           "       tambrix --compare BASE RESULT...\n" +
            (report ? "       tambrix [--world FILE]\n" : "") +
            "\n"
            "Lists the libraries that PROGRAM brings into memory or maps once more, with product name, file\n"
@@ -164,7 +172,10 @@ std::string UsageText() {
            "  --format FORMAT     tsv (the clipboard text, the default), table (aligned) or json\n"
            "  --compare OLD NEW   compare two saved results (tsv in either language, or json; - reads "
            "stdin)\n"
-           "  --compare-with OLD  compare the result of --check or --pid with the saved result OLD\n" +
+           "  --compare BASE R... compare each result R with BASE: only the differences, each named by its "
+           "R\n"
+           "  --compare-with OLD  compare the result of --check or --pid with the saved result OLD\n"
+           "  --changes-only      only the differences of --compare OLD NEW or --compare-with, each named\n" +
            (report ? "  --report FILE.pdf   also write the printed report of the check as a PDF file (no "
                      "display "
                      "needed)\n"

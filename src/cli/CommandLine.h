@@ -20,7 +20,9 @@ struct CommandLine {
     bool endProgram = false;                   // --end: end the program's processes after the check
     bool extendedSearch = false;               // --extended
     OutputFormat format = OutputFormat::Tsv;   // --format
-    std::string compareOld, compareNew;        // --compare OLD NEW
+    std::string compareOld, compareNew;        // --compare OLD NEW (BASE R1)
+    std::vector<std::string> compareMore;      // --compare BASE R1 R2...: R2 on
+    bool changesOnly = false;                  // --changes-only: the lines of modules that differ, named
     std::optional<std::string> compareWith;    // --compare-with OLD, after --check or --pid
     std::vector<std::string> processes;        // --pid PID|NAME, each as given
     std::optional<std::string> reportFile;     // --report FILE: also write the printed report as PDF
