@@ -12,7 +12,7 @@ enum class OutputFormat { Tsv, Table, Json };
 
 // What the command line asks for.
 struct CommandLine {
-    enum class Action { Window, Check, Help, EndAtOnce, Version, Compare, Processes };
+    enum class Action { Window, Check, Help, EndAtOnce, Version, Compare, Processes, Replaced };
     Action action = Action::Window;
     std::optional<std::string> worldFile;      // --world FILE: the simulated machine; this machine without it
     std::string programPath;                   // --check PATH

@@ -139,7 +139,7 @@ TEST(UsageText, NamesEveryOptionOnceWithTheExitStatusesAndTwoExamples) {
          {"--check", "-- ARG", "--extended", "--end", "--world", "--pid", "--format", "--compare OLD",
           "--compare BASE", "--compare-with", "--changes-only", "--report", "--help", "--version"})
         EXPECT_NE(usage.find("\n  " + std::string(option)), std::string::npos) << option;
-    // One line each: fourteen option lines and no continuation lines indented under them.
+    // One line each: fifteen option lines and no continuation lines indented under them.
     std::istringstream lines(usage);
     int optionLines = 0;
     for (std::string line; std::getline(lines, line);) {
@@ -147,7 +147,7 @@ TEST(UsageText, NamesEveryOptionOnceWithTheExitStatusesAndTwoExamples) {
         EXPECT_FALSE(line.starts_with("        ")) << line;
         EXPECT_LE(line.size(), 110u) << line;
     }
-    EXPECT_EQ(optionLines, 14);
+    EXPECT_EQ(optionLines, 15);
     EXPECT_NE(usage.find("left\nrunning after the check"), std::string::npos);
     EXPECT_NE(usage.find("argv[0]'s base name"), std::string::npos) << "what --pid NAME matches";
     EXPECT_NE(usage.find("Exit status:"), std::string::npos);
