@@ -18,9 +18,9 @@ TEST(ReplacedText, AlignedTabSeparatedAndJson) {
         {4031, "/usr/bin/pyth\x1b[2Jon3", "/opt/lib\xc3\xa9.so", std::nullopt}};
     EXPECT_EQ(
         ReplacedText(uses, OutputFormat::Table),
-        "PID   Program                   File                                   Gone since\n"
-        "812   /usr/sbin/sshd            /usr/lib/x86_64-linux-gnu/libssl.so.3  2026-04-27T20:00:00+00:00\n"
-        "4031  /usr/bin/pyth\\x1b[2Jon3  /opt/lib\xc3\xa9.so                         ?\n");
+        "PID   Program                  File                                   Gone since\n"
+        "812   /usr/sbin/sshd           /usr/lib/x86_64-linux-gnu/libssl.so.3  2026-04-27T20:00:00+00:00\n"
+        "4031  /usr/bin/pyth\\x1b[2Jon3  /opt/lib\xc3\xa9.so                           ?\n");
     EXPECT_EQ(ReplacedText(uses, OutputFormat::Tsv),
               "PID\tProgram\tFile\tGone since\n"
               "812\t/usr/sbin/sshd\t/usr/lib/x86_64-linux-gnu/libssl.so.3\t2026-04-27T20:00:00+00:00\n"
