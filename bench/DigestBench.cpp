@@ -46,7 +46,7 @@ void endProgram(platform::SystemServices& services) {
 // check_ms: the test for a running copy, both snapshots and the grid fill; digest_ms: the digests and the
 // package comparison of every module of the result, as --format json adds them; ratio: the check with its
 // digests over the check without them (medians of the rounds' figures).
-void BM_XclockCheckWithAndWithoutDigests(benchmark::State& state) {
+void BM_ContentDigestsOfACheck(benchmark::State& state) {
     const std::string program = "/usr/bin/xclock";
     if (!std::getenv("DISPLAY") || !std::filesystem::exists(program)) {
         state.SkipWithError("needs DISPLAY and /usr/bin/xclock");
@@ -100,6 +100,6 @@ void BM_XclockCheckWithAndWithoutDigests(benchmark::State& state) {
     state.counters["modules"] = modules;
     state.counters["MiB"] = bytes / (1 << 20);
 }
-BENCHMARK(BM_XclockCheckWithAndWithoutDigests)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContentDigestsOfACheck)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
