@@ -1,9 +1,11 @@
 // The cost of content digests: a check of xclock on this machine with and without the SHA-256 of every
 // module and the comparison with what its package shipped (MD5, in the same read), in the same rounds.
-// Every round has a back end of its own, as every `tambrix --check` has, so every file is read again (from
-// the page cache: the files were mapped a moment before). The launch and settle of xclock are left out of
-// the timing, as in HeadlessCheckBench. Needs a display (DISPLAY) and xclock (x11-apps).
+// Every round has a back end of its own, as every `tambrix --check` has: cold, the digest cache is removed
+// before each round, so that every file is read (from the page cache: the files were mapped a moment
+// before); warm, the cache that the earlier rounds wrote answers. The launch and settle of xclock are left
+// out of the timing, as in HeadlessCheckBench. Needs a display (DISPLAY) and xclock (x11-apps).
 #include "check/FillResultGrid.h"
+#include "platform/linux/DigestCache.h"
 #include "platform/linux/LinuxServices.h"
 
 #include <benchmark/benchmark.h>
@@ -46,7 +48,7 @@ void endProgram(platform::SystemServices& services) {
 // check_ms: the test for a running copy, both snapshots and the grid fill; digest_ms: the digests and the
 // package comparison of every module of the result, as --format json adds them; ratio: the check with its
 // digests over the check without them (medians of the rounds' figures).
-void BM_ContentDigestsOfACheck(benchmark::State& state) {
+void ContentDigestRounds(benchmark::State& state, bool cold) {
     const std::string program = "/usr/bin/xclock";
     if (!std::getenv("DISPLAY") || !std::filesystem::exists(program)) {
         state.SkipWithError("needs DISPLAY and /usr/bin/xclock");
@@ -56,6 +58,9 @@ void BM_ContentDigestsOfACheck(benchmark::State& state) {
     double modules = 0, bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        if (cold)
+            ::unlink((platform::linuxos::CacheDirectory({}) + '/' + platform::linuxos::DigestCacheFileName)
+                         .c_str());
         auto services = std::make_unique<platform::linuxos::LinuxServices>();
         ModuleSurvey survey(*services, DateTimeFormats(services->intlSection()));
         services->versionData("/usr/lib/x86_64-linux-gnu/libc.so.6"); // loads the package index
@@ -92,6 +97,7 @@ void BM_ContentDigestsOfACheck(benchmark::State& state) {
         for (const ModuleRecord& record : survey.resultList().records())
             bytes += static_cast<double>(record.FileSize);
         endProgram(*services);
+        services.reset(); // writes the digest cache, as the command does when it ends
         state.ResumeTiming();
     }
     state.counters["check_ms"] = median(checks);
@@ -100,6 +106,14 @@ void BM_ContentDigestsOfACheck(benchmark::State& state) {
     state.counters["modules"] = modules;
     state.counters["MiB"] = bytes / (1 << 20);
 }
-BENCHMARK(BM_ContentDigestsOfACheck)->Iterations(20)->Unit(benchmark::kMillisecond);
+void BM_ContentDigestsOfACheckCold(benchmark::State& state) {
+    ContentDigestRounds(state, true);
+}
+BENCHMARK(BM_ContentDigestsOfACheckCold)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_ContentDigestsOfACheckWarm(benchmark::State& state) {
+    ContentDigestRounds(state, false);
+}
+BENCHMARK(BM_ContentDigestsOfACheckWarm)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <memory>
 #include <vector>
@@ -27,19 +29,29 @@ DigestContext newContext(const EVP_MD* kind) {
     return context;
 }
 
-std::optional<std::string> finish(EVP_MD_CTX* context) {
+// The digest into `out`, which has the digest's length; false when it cannot be had.
+template <std::size_t N> bool finish(EVP_MD_CTX* context, std::array<std::uint8_t, N>& out) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context, digest, &length) != 1)
-        return std::nullopt;
+    if (EVP_DigestFinal_ex(context, digest, &length) != 1 || length != N)
+        return false;
+    std::copy(digest, digest + N, out.begin());
+    return true;
+}
+
+template <std::size_t N> std::string hexOf(const std::array<std::uint8_t, N>& bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string hex;
-    hex.reserve(2 * length);
-    for (unsigned int i = 0; i < length; ++i) {
-        hex.push_back(kDigits[digest[i] >> 4]);
-        hex.push_back(kDigits[digest[i] & 0xF]);
+    hex.reserve(2 * N);
+    for (const std::uint8_t byte : bytes) {
+        hex.push_back(kDigits[byte >> 4]);
+        hex.push_back(kDigits[byte & 0xF]);
     }
     return hex;
+}
+
+ContentDigests textOf(const RawDigests& digests) {
+    return {hexOf(digests.sha256), hexOf(digests.md5)};
 }
 
 std::int64_t nanoseconds(const struct timespec& time) {
@@ -55,20 +67,20 @@ std::optional<ContentDigests> FileDigests::of(const std::string& path) {
     } while (!descriptor.valid() && errno == EINTR);
     if (!descriptor.valid())
         return std::nullopt;
-    auto versionNow = [&descriptor]() -> std::optional<Version> {
+    auto versionNow = [&descriptor]() -> std::optional<ContentVersion> {
         struct stat info {};
         if (::fstat(descriptor.get(), &info) != 0 || !S_ISREG(info.st_mode))
             return std::nullopt;
-        return Version{{info.st_dev, info.st_ino},
-                       static_cast<std::int64_t>(info.st_size),
-                       nanoseconds(info.st_mtim),
-                       nanoseconds(info.st_ctim)};
+        return ContentVersion{{info.st_dev, info.st_ino},
+                              static_cast<std::uint64_t>(info.st_size),
+                              nanoseconds(info.st_mtim),
+                              nanoseconds(info.st_ctim)};
     };
-    const std::optional<Version> before = versionNow();
+    const std::optional<ContentVersion> before = versionNow();
     if (!before)
         return std::nullopt;
-    if (const auto known = m_known.find(*before); known != m_known.end())
-        return known->second;
+    if (const auto known = m_cache.find(*before))
+        return textOf(*known);
 
     ++m_reads;
     const DigestContext sha256 = newContext(EVP_sha256());
@@ -92,13 +104,11 @@ std::optional<ContentDigests> FileDigests::of(const std::string& path) {
     // A file written to while it was read has no one content to name.
     if (versionNow() != before)
         return std::nullopt;
-    auto sha256Text = finish(sha256.get());
-    auto md5Text = finish(md5.get());
-    if (!sha256Text || !md5Text)
+    RawDigests digests;
+    if (!finish(sha256.get(), digests.sha256) || !finish(md5.get(), digests.md5))
         return std::nullopt;
-    ContentDigests digests{std::move(*sha256Text), std::move(*md5Text)};
-    m_known.emplace(*before, digests);
-    return digests;
+    m_cache.add(*before, digests);
+    return textOf(digests);
 }
 
 } // namespace tambrix::platform::linuxos

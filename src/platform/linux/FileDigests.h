@@ -1,12 +1,10 @@
 #pragma once
 
-#include "platform/linux/FileIdentity.h"
+#include "platform/linux/DigestCache.h"
 
-#include <cstdint>
-#include <map>
+#include <cstddef>
 #include <optional>
 #include <string>
-#include <tuple>
 
 namespace tambrix::platform::linuxos {
 
@@ -17,12 +15,16 @@ struct ContentDigests {
     std::string md5;
 };
 
-// The digests of files, both made in one read of each file and kept for the life of the object by the
-// file's version: device, inode, size and the modification and status-change times in nanoseconds (a
-// content change whose modification time is put back still moves the status-change time, which no one
-// can set). Not safe for concurrent use from several threads.
+// The digests of files, both made in one read of each file and kept by the file's version (device, inode,
+// size and the modification and status-change times in nanoseconds: a content change whose modification
+// time is put back still moves the status-change time, which no one can set) in a DigestCache, so that
+// later processes need not read the file again. Not safe for concurrent use from several threads.
 class FileDigests {
 public:
+    // The cache file `fileName` in `directory`; an empty name keeps the digests for this object only.
+    FileDigests(std::string directory, std::string fileName)
+        : m_cache(std::move(directory), std::move(fileName)) {}
+
     // The digests of the regular file at `path` (links followed); nullopt when it cannot be opened or read,
     // is no regular file, or changed while it was read. Never throws but std::bad_alloc.
     std::optional<ContentDigests> of(const std::string& path);
@@ -30,21 +32,11 @@ public:
     // How many files were read so far (a file met again in the same version is not read again).
     std::size_t filesRead() const { return m_reads; }
 
-private:
-    struct Version {
-        FileIdentity identity;
-        std::int64_t size = 0;
-        std::int64_t modified = 0;
-        std::int64_t changed = 0;
-        bool operator<(const Version& other) const {
-            return std::tie(identity.device, identity.inode, size, modified, changed) <
-                   std::tie(other.identity.device, other.identity.inode, other.size, other.modified,
-                            other.changed);
-        }
-        bool operator==(const Version&) const = default;
-    };
+    // Writes what the cache gained (DigestCache::save). Never throws.
+    bool save() noexcept { return m_cache.save(); }
 
-    std::map<Version, ContentDigests> m_known;
+private:
+    DigestCache m_cache;
     std::size_t m_reads = 0;
 };
 

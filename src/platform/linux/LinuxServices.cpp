@@ -66,10 +66,12 @@ LinuxServices::LinuxServices(LinuxOptions options)
                   CacheDirectory(m_options.cacheDirectory) + '/' + KindCacheFileName),
       m_profileDirectory(m_options.profileDirectory.empty() ? kit::DefaultProfileDirectory()
                                                             : m_options.profileDirectory),
-      m_intl(ReadIntlSettings(m_profileDirectory)), m_userLanguage(userLanguage()) {}
+      m_intl(ReadIntlSettings(m_profileDirectory)), m_userLanguage(userLanguage()),
+      m_digests(CacheDirectory(m_options.cacheDirectory), DigestCacheFileName) {}
 
 LinuxServices::~LinuxServices() {
     m_kindCache.save();
+    m_digests.save();
 }
 
 void LinuxServices::scan(bool live) {

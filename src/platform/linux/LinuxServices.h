@@ -36,7 +36,7 @@ std::string CacheDirectory(const std::string& configured);
 class LinuxServices final : public SystemServices {
 public:
     explicit LinuxServices(LinuxOptions options = {});
-    // Writes what the kind cache gained.
+    // Writes what the kind cache and the digest cache gained.
     ~LinuxServices() override;
 
     TextEncoding textEncoding() const override { return TextEncoding::Utf8; }

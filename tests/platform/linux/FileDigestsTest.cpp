@@ -27,7 +27,7 @@ struct timespec modifiedOf(const std::string& path) {
 TEST(FileDigests, AFileIsReadOncePerVersionAndAChangeBehindAnOldTimeIsSeen) {
     testing::TempDirectory directory;
     const std::string file = directory.write("libabc.so.1", "abc");
-    FileDigests digests;
+    FileDigests digests({}, {});
     auto first = digests.of(file);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->sha256, Abc.sha256);
@@ -50,6 +50,43 @@ TEST(FileDigests, AFileIsReadOncePerVersionAndAChangeBehindAnOldTimeIsSeen) {
     EXPECT_EQ(digests.of(file + ".missing"), std::nullopt);
     EXPECT_EQ(digests.of(directory.write("empty", ""))->sha256,
               "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+TEST(FileDigests, ALaterProcessTakesTheDigestsFromTheCacheFileWhileTheFileIsTheSame) {
+    testing::TempDirectory directory;
+    const std::string file = directory.write("libabc.so.1", "abc");
+    const std::string cache = (directory.path() / "cache").string();
+    {
+        FileDigests first(cache, DigestCacheFileName);
+        ASSERT_TRUE(first.of(file));
+        EXPECT_TRUE(first.save());
+    }
+    FileDigests second(cache, DigestCacheFileName);
+    EXPECT_EQ(second.of(file)->md5, Abc.md5);
+    EXPECT_EQ(second.filesRead(), 0u);
+
+    // Another version of the file is read, whatever the cache holds.
+    std::fstream(file, std::ios::in | std::ios::out | std::ios::binary).put('x');
+    FileDigests third(cache, DigestCacheFileName);
+    EXPECT_NE(third.of(file)->md5, Abc.md5);
+    EXPECT_EQ(third.filesRead(), 1u);
+}
+
+TEST(DigestCache, AFileThatIsNotExactlyACacheIsIgnoredWhole) {
+    const DigestCache::Entry entry{{{8, 42}, 3, 1000000001, 1000000002}, RawDigests{{1, 2, 3}, {4, 5}}};
+    const std::string bytes = DigestCache::serialize({entry, entry});
+    const auto back = DigestCache::parse(bytes);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->size(), 2u);
+    EXPECT_EQ((*back)[1].version, entry.version);
+    EXPECT_EQ((*back)[1].digests, entry.digests);
+    for (std::size_t at : {std::size_t{0}, std::size_t{9}, std::size_t{30}, bytes.size() - 1}) {
+        std::string damaged = bytes;
+        damaged[at] = static_cast<char>(damaged[at] ^ 0x10);
+        EXPECT_EQ(DigestCache::parse(damaged), std::nullopt) << "a byte changed at " << at;
+    }
+    EXPECT_EQ(DigestCache::parse(bytes.substr(0, bytes.size() - 1)), std::nullopt);
+    EXPECT_EQ(DigestCache::parse(""), std::nullopt);
 }
 
 TEST(OsRelease, PrettyNameInItsQuotingAndTheFileThatHasIt) {
