@@ -188,7 +188,7 @@ std::string UsageText() {
            "  --compare BASE R... compare each result R with BASE: only the differences, each named by its "
            "R\n"
            "  --compare-with OLD  compare the result of --check or --pid with the saved result OLD\n"
-           "  --changes-only      only the differences of --compare OLD NEW (each named by NEW) or --compare-with\n"
+           "  --changes-only      only the differences, of --compare OLD NEW (named) or --compare-with\n"
            "  --replaced          list every process that maps a deleted or replaced file (table by "
            "default)\n" +
            (report ? "  --report FILE.pdf   also write the printed report of the check as a PDF file (no "
