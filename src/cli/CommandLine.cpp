@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 namespace tambrix::cli {
 
@@ -27,14 +28,20 @@ void checkCombinations(const CLI::App& app, const CommandLine& line) {
     const bool compare = given("--compare");
     if (check && pid)
         throw CommandLineError{"--check and --pid cannot be used together"};
+    if (given("--replaced") &&
+        (check || pid || compare || given("--world") || given("--compare-with") || line.changesOnly ||
+         line.extendedSearch || line.endProgram || given("--report")))
+        throw CommandLineError{"--replaced looks at this machine's processes; it takes only --format"};
     if (compare && (check || pid || given("--world")))
         throw CommandLineError{"--compare reads two saved results; it takes no --check, --pid or --world"};
     if (line.extendedSearch && !check)
         throw CommandLineError{"--extended needs --check"};
     if (given("--compare-with") && !check && !pid)
         throw CommandLineError{"--compare-with needs --check or --pid"};
-    if (given("--format") && !check && !pid)
-        throw CommandLineError{"--format needs --check or --pid"};
+    if (given("--format") && !check && !pid && !given("--replaced"))
+        throw CommandLineError{"--format needs --check, --pid or --replaced"};
+    if (line.changesOnly && !compare && !given("--compare-with"))
+        throw CommandLineError{"--changes-only needs --compare or --compare-with"};
     if (given("--format") && given("--compare-with"))
         throw CommandLineError{"--format and --compare-with cannot be used together"};
     if (line.extendedSearch && line.compareWith == "-")
@@ -80,7 +87,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     app.add_flag("--extended", line.extendedSearch);
     app.add_flag("--end", line.endProgram);
     app.add_option("--format", format)->check(CLI::IsMember({"tsv", "table", "json"}));
-    app.add_option("--compare", compare)->expected(2);
+    app.add_option("--compare", compare)->expected(2, std::numeric_limits<int>::max());
+    app.add_flag("--changes-only", line.changesOnly);
+    bool replaced = false;
+    app.add_flag("--replaced", replaced);
     app.add_option("--compare-with", line.compareWith);
     app.add_option("--pid", line.processes)
         ->expected(1)
@@ -112,7 +122,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     checkCombinations(app, line);
     if (hasProgramArguments && !app.count("--check"))
         throw CommandLineError{"-- ARG... needs --check"};
-    if (!extras.empty() && (app.count("--check") || app.count("--pid") || app.count("--compare")))
+    if (!extras.empty() &&
+        (app.count("--check") || app.count("--pid") || app.count("--compare") || app.count("--replaced")))
         throw CommandLineError{"unknown argument: " + extras.front()};
 
     line.format = format == "json"    ? OutputFormat::Json
@@ -121,9 +132,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (app.count("--compare")) {
         line.compareOld = compare.at(0);
         line.compareNew = compare.at(1);
-        if (line.compareOld == "-" && line.compareNew == "-")
-            throw CommandLineError{"--compare reads standard input (-) for one of OLD and NEW only"};
+        line.compareMore.assign(compare.begin() + 2, compare.end());
+        if (std::count(compare.begin(), compare.end(), "-") > 1)
+            throw CommandLineError{compare.size() == 2
+                                       ? "--compare reads standard input (-) for one of OLD and NEW only"
+                                       : "--compare reads standard input (-) for one of its results only"};
         line.action = CommandLine::Action::Compare;
+    } else if (replaced) {
+        line.action = CommandLine::Action::Replaced;
+        // A list read by eye first; scripts ask for tsv or json.
+        if (!app.count("--format"))
+            line.format = OutputFormat::Table;
     } else if (app.count("--pid")) {
         line.action = CommandLine::Action::Processes;
     } else if (app.count("--check")) {
@@ -146,7 +165,9 @@ std::string UsageText() {
            "\n"
            "       tambrix [--world FILE] --check PROGRAM [OPTION...] -- ARG...\n"
            "       tambrix --pid PID|NAME [--pid ...] [--format FORMAT | --compare-with OLD]\n"
-           "       tambrix --compare OLD NEW\n" +
+           "       tambrix --compare OLD NEW [--changes-only]\n"
+           "       tambrix --compare BASE RESULT...\n"
+           "       tambrix --replaced [--format FORMAT]\n" +
            (report ? "       tambrix [--world FILE]\n" : "") +
            "\n"
            "Lists the libraries that PROGRAM brings into memory or maps once more, with product name, file\n"
@@ -164,7 +185,12 @@ std::string UsageText() {
            "  --format FORMAT     tsv (the clipboard text, the default), table (aligned) or json\n"
            "  --compare OLD NEW   compare two saved results (tsv in either language, or json; - reads "
            "stdin)\n"
-           "  --compare-with OLD  compare the result of --check or --pid with the saved result OLD\n" +
+           "  --compare BASE R... compare each result R with BASE: only the differences, each named by its "
+           "R\n"
+           "  --compare-with OLD  compare the result of --check or --pid with the saved result OLD\n"
+           "  --changes-only      only the differences, of --compare OLD NEW (named) or --compare-with\n"
+           "  --replaced          list every process that maps a deleted or replaced file (table by "
+           "default)\n" +
            (report ? "  --report FILE.pdf   also write the printed report of the check as a PDF file (no "
                      "display "
                      "needed)\n"

@@ -12,7 +12,7 @@ enum class OutputFormat { Tsv, Table, Json };
 
 // What the command line asks for.
 struct CommandLine {
-    enum class Action { Window, Check, Help, EndAtOnce, Version, Compare, Processes };
+    enum class Action { Window, Check, Help, EndAtOnce, Version, Compare, Processes, Replaced };
     Action action = Action::Window;
     std::optional<std::string> worldFile;      // --world FILE: the simulated machine; this machine without it
     std::string programPath;                   // --check PATH
@@ -20,7 +20,9 @@ struct CommandLine {
     bool endProgram = false;                   // --end: end the program's processes after the check
     bool extendedSearch = false;               // --extended
     OutputFormat format = OutputFormat::Tsv;   // --format
-    std::string compareOld, compareNew;        // --compare OLD NEW
+    std::string compareOld, compareNew;        // --compare OLD NEW (BASE R1)
+    std::vector<std::string> compareMore;      // --compare BASE R1 R2...: R2 on
+    bool changesOnly = false;                  // --changes-only: the lines of modules that differ, named
     std::optional<std::string> compareWith;    // --compare-with OLD, after --check or --pid
     std::vector<std::string> processes;        // --pid PID|NAME, each as given
     std::optional<std::string> reportFile;     // --report FILE: also write the printed report as PDF

@@ -4,6 +4,7 @@
 #include "cli/CompareCommand.h"
 #include "cli/HeadlessCheck.h"
 #include "cli/ProcessListing.h"
+#include "cli/ReplacedListing.h"
 #include "cli/UnexpectedFailure.h"
 #include "platform/SettingsFileError.h"
 
@@ -35,6 +36,8 @@ std::optional<int> runCommand(const std::vector<std::string>& arguments, Command
         return RunCompare(line, out, err);
     case CommandLine::Action::Processes:
         return RunProcessListing(line, out, err);
+    case CommandLine::Action::Replaced:
+        return RunReplacedListing(line, out, err);
     case CommandLine::Action::Check:
         return RunHeadlessCheck(line, out, err, in);
     case CommandLine::Action::Window:

@@ -5,11 +5,43 @@
 #include "output/TableText.h"
 #include "output/TsvText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ostream>
 
 namespace tambrix::cli {
+
+namespace {
+
+// The result as a saved JSON result of it reads back: whole texts and the facts.
+SavedResult savedResultOf(const ResultDocument& document) {
+    SavedResult result;
+    result.wholeTexts = true;
+    result.host = document.host;
+    for (const ModuleDocument& module : document.modules) {
+        SavedModule saved;
+        saved[ResultColumn::Name] = module.name;
+        saved[ResultColumn::ProductName] = module.productName;
+        saved[ResultColumn::Path] = module.path;
+        saved[ResultColumn::FileVersion] = module.fileVersion;
+        saved[ResultColumn::FileSize] = std::to_string(module.fileSize);
+        saved[ResultColumn::FileDate] = module.fileDate;
+        saved[ResultColumn::FileTime] = module.fileTime;
+        saved[ResultColumn::Check] = module.check;
+        saved.facts = SavedModule::Facts{module.productVersion, module.modified, module.sha256,
+                                         module.differsFromPackage};
+        result.modules.push_back(std::move(saved));
+    }
+    return result;
+}
+
+bool hasFacts(const SavedResult& result) {
+    return std::all_of(result.modules.begin(), result.modules.end(),
+                       [](const SavedModule& module) { return module.facts.has_value(); });
+}
+
+} // namespace
 
 ResultPrinter::ResultPrinter(const CommandLine& line, std::ostream& err) : m_line(line), m_err(err) {
     if (!line.compareWith)
@@ -40,12 +72,47 @@ Expected<int, ResultPrinter::NotWritten> ResultPrinter::print(const FinishedResu
     return status;
 }
 
+ResultDocument ResultPrinter::documentOf(const FinishedResult& result) const {
+    ResultDocument document =
+        MakeResultDocument(result.survey, result.grid, result.language, PackagesOf(result.survey.services()));
+    document.program = result.program;
+    document.arguments = result.arguments;
+    document.processes = result.processes;
+    document.settledBy = result.settledBy;
+    document.caveats = result.caveats;
+    return document;
+}
+
+std::vector<std::string> ResultPrinter::noteChangedFiles(const FinishedResult& result) {
+    std::vector<std::string> notes;
+    platform::SystemServices& services = result.survey.services();
+    const TextEncoding encoding = services.textEncoding();
+    for (const ModuleRecord& record : result.survey.resultList().records())
+        if (services.differsFromPackage(record.Path)) {
+            const auto owner = services.packageOf(record.Path);
+            notes.push_back(TerminalText(ToUtf8(record.Path, encoding)) + " differs from what package " +
+                            (owner ? TerminalText(owner->name) : std::string("?")) + " installed");
+            m_err << "tambrix: " << notes.back() << '\n';
+        }
+    return notes;
+}
+
 int ResultPrinter::printResult(const FinishedResult& result, std::ostream& out) {
     const TextEncoding encoding = result.survey.services().textEncoding();
+    const std::vector<std::string> changedFiles = noteChangedFiles(result);
     if (m_saved) {
-        const auto comparison = CompareResults(*m_saved, ResultOfGrid(result.grid, encoding));
-        out << ComparisonText(comparison) << std::flush;
-        return ResultsAreSame(comparison) ? 0 : 1;
+        // A saved JSON result has facts, and so is compared with the facts of this one.
+        const SavedResult now =
+            hasFacts(*m_saved) ? savedResultOf(documentOf(result)) : ResultOfGrid(result.grid, encoding);
+        const Comparison comparison = CompareSavedResults(*m_saved, now);
+        if (const std::string leftOut =
+                LeftOutText(comparison, *m_saved, now, *m_line.compareWith, "this result");
+            !leftOut.empty())
+            m_err << "tambrix: " << leftOut << '\n';
+        ComparisonLines lines;
+        lines.changesOnly = m_line.changesOnly;
+        out << ComparisonText(comparison.modules, lines) << std::flush;
+        return ResultsAreSame(comparison.modules) ? 0 : 1;
     }
     switch (m_line.format) {
     case OutputFormat::Tsv: {
@@ -57,19 +124,18 @@ int ResultPrinter::printResult(const FinishedResult& result, std::ostream& out) 
         break;
     }
     case OutputFormat::Table:
-        out << TableText(result.grid, encoding) << std::flush;
+        out << TableText(result.grid, encoding);
+        // Below the table, as standard error says it: a table is read by eye.
+        if (!changedFiles.empty()) {
+            out << '\n';
+            for (const std::string& note : changedFiles)
+                out << "Modified: " << note << '\n';
+        }
+        out << std::flush;
         break;
-    case OutputFormat::Json: {
-        ResultDocument document = MakeResultDocument(result.survey, result.grid, result.language,
-                                                     PackagesOf(result.survey.services()));
-        document.program = result.program;
-        document.arguments = result.arguments;
-        document.processes = result.processes;
-        document.settledBy = result.settledBy;
-        document.caveats = result.caveats;
-        out << ResultJson(document) << std::flush;
+    case OutputFormat::Json:
+        out << ResultJson(documentOf(result)) << std::flush;
         break;
-    }
     }
     return 0;
 }

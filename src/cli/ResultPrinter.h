@@ -24,7 +24,9 @@ struct FinishedResult {
 };
 
 // Prints a result the way the command line asks: in its --format, or as its comparison with the saved
-// result of --compare-with, which is read when the printer is made, before anything runs.
+// result of --compare-with, which is read when the printer is made, before anything runs (with the facts
+// of this result when the saved one has facts). A module whose file is not what its package shipped is
+// said on the error stream in every form, and below the table in --format table.
 class ResultPrinter {
 public:
     // Reads the --compare-with file; a file that holds no result is reported on `err` (see ready()).
@@ -46,6 +48,11 @@ public:
 
 private:
     int printResult(const FinishedResult& result, std::ostream& out);
+    // The JSON document of the result.
+    ResultDocument documentOf(const FinishedResult& result) const;
+    // Says on the error stream each module whose file is not what its package shipped, and returns those
+    // lines (without "tambrix: ") for the table.
+    std::vector<std::string> noteChangedFiles(const FinishedResult& result);
 
     const CommandLine& m_line;
     std::ostream& m_err;

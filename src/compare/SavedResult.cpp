@@ -102,11 +102,37 @@ std::string fileSizeText(const nlohmann::json& value, const std::string& field, 
     return std::to_string(value.get<std::uint64_t>());
 }
 
+// A text that may be null: nullopt for null, the text for a string; anything else is no saved result.
+std::optional<std::string> textOrNull(const nlohmann::json& value) {
+    if (value.is_null())
+        return std::nullopt;
+    return value.get<std::string>();
+}
+
+// The facts of a module of a JSON result: there when it has a modification time (a string, or null for a
+// missing file), as every JSON result has had; the rest is read where it is there.
+std::optional<SavedModule::Facts> factsOf(const nlohmann::json& module) {
+    const auto modified = module.find("modified");
+    if (modified == module.end())
+        return std::nullopt;
+    SavedModule::Facts facts;
+    facts.modified = textOrNull(*modified);
+    if (const auto version = module.find("productVersion"); version != module.end())
+        facts.productVersion = version->get<std::string>();
+    if (const auto sha256 = module.find("sha256"); sha256 != module.end())
+        facts.sha256 = textOrNull(*sha256);
+    if (const auto differs = module.find("differsFromPackage"); differs != module.end())
+        facts.differsFromPackage = differs->get<bool>();
+    return facts;
+}
+
 SavedResult parseJson(std::string_view text, const std::string& name) {
     SavedResult result;
     result.wholeTexts = true;
     try {
         const nlohmann::json root = nlohmann::json::parse(text);
+        if (const auto host = root.find("host"); host != root.end() && host->is_string())
+            result.host = host->get<std::string>();
         const nlohmann::json& modules = root.at("modules");
         if (!modules.is_array())
             throw SavedResultError(name + ": not a saved result (modules: expected an array)");
@@ -120,6 +146,7 @@ SavedResult parseJson(std::string_view text, const std::string& name) {
                                            ? fileSizeText(value, field, name)
                                            : value.get<std::string>();
             }
+            saved.facts = factsOf(module);
             result.modules.push_back(std::move(saved));
         }
     } catch (const nlohmann::json::exception& error) {

@@ -1,5 +1,6 @@
 #include "output/ResultDocument.h"
 
+#include "base/Config.h"
 #include "base/DosStamp.h"
 #include "base/RunTimeError.h"
 #include "base/TextEncoding.h"
@@ -61,6 +62,13 @@ ResultDocument MakeResultDocument(ModuleSurvey& survey, const ResultGrid& grid, 
     document.checkedAt = IsoLocalTime(std::time(nullptr));
     document.language = language;
     document.hasPackages = static_cast<bool>(packages);
+    platform::SystemServices& services = survey.services();
+    document.hasDigests = services.hasFileDigests();
+    if (const auto machine = services.machineName()) {
+        document.host = machine->host;
+        document.system = machine->system;
+    }
+    document.tambrixVersion = TAMBRIX_VERSION;
     const TextEncoding encoding = survey.services().textEncoding();
     const auto& records = survey.resultList().records();
     for (std::size_t i = 0; i < records.size() && static_cast<int>(i) + 1 < grid.rowCount(); ++i) {
@@ -83,7 +91,10 @@ ResultDocument MakeResultDocument(ModuleSurvey& survey, const ResultGrid& grid, 
         module.check = grid.cell(ResultColumn::Check, row);
         if (packages)
             module.package = packages(record.Path);
-        module.replaced = survey.services().isReplacedFile(record.Path);
+        module.replaced = services.isReplacedFile(record.Path);
+        if (document.hasDigests)
+            module.sha256 = services.fileDigest(record.Path);
+        module.differsFromPackage = services.differsFromPackage(record.Path);
         document.modules.push_back(std::move(module));
     }
     return document;
@@ -118,6 +129,11 @@ std::string ResultJson(const ResultDocument& document) {
         root["caveats"] = caveats;
     }
     root["checkedAt"] = document.checkedAt;
+    if (document.host)
+        root["host"] = *document.host;
+    if (document.system)
+        root["os"] = *document.system;
+    root["tambrixVersion"] = document.tambrixVersion;
     root["language"] = TextsFor(document.language).code;
     // The columns' keys are those a saved result is read back by.
     const auto key = [](ResultColumn column) { return FactsOf(column).jsonKey; };
@@ -138,11 +154,15 @@ std::string ResultJson(const ResultDocument& document) {
         entry["handle"] = module.handle;
         if (module.replaced)
             entry["replaced"] = true;
+        if (document.hasDigests)
+            entry["sha256"] = module.sha256 ? ordered_json(*module.sha256) : ordered_json(nullptr);
         if (document.hasPackages) {
             entry["package"] = module.package ? ordered_json(module.package->name) : ordered_json(nullptr);
             entry["architecture"] =
                 module.package ? ordered_json(module.package->architecture) : ordered_json(nullptr);
         }
+        if (module.differsFromPackage)
+            entry["differsFromPackage"] = true;
         modules.push_back(std::move(entry));
     }
     root["modules"] = std::move(modules);

@@ -105,6 +105,14 @@ public:
     virtual std::uint32_t dosStamp() = 0;
 };
 
+// The machine a result was made on, as a reader of results from many machines tells them apart: its host
+// name and the name of its operating system as the system gives it ("Debian GNU/Linux 12 (bookworm)");
+// either is empty where it cannot be read.
+struct MachineName {
+    std::string host;
+    std::string system;
+};
+
 // Something that handles the window messages waiting in the queue and returns without waiting:
 // the Qt window's event loop, or nothing for the console.
 class MessagePump {
@@ -187,6 +195,21 @@ public:
         (void)path;
         return false;
     }
+
+    // True where fileDigest() reads the content of files; false by default (the files of a simulated machine
+    // have none), and then a result names no digests at all.
+    virtual bool hasFileDigests() const { return false; }
+    // The SHA-256 of the content of the file at `path`, as 64 lowercase hexadecimal digits; for a module
+    // whose file was replaced since it was mapped (isReplacedFile), of the mapped copy. nullopt when the file
+    // cannot be read, and by default.
+    virtual std::optional<std::string> fileDigest(const std::string& /*path*/) { return std::nullopt; }
+    // True when an installed package owns the file at `path` and the file's content is not what the package
+    // shipped (by the package's own record of it): a file changed by hand, or another one put in its place
+    // (a bind mount). False when it is the same, when the package recorded nothing for the file, for a
+    // replaced file, and by default.
+    virtual bool differsFromPackage(const std::string& /*path*/) { return false; }
+    // The host and system names of the machine; nullopt by default (a simulated machine is no host).
+    virtual std::optional<MachineName> machineName() { return std::nullopt; }
 
     // The version resource of the file in the 16-bit Windows 3.x layout; empty when it has none
     // (or does not exist, or cannot be read).

@@ -31,6 +31,20 @@ struct ProcessSurvey {
 ProcessSurvey SurveyRunningProcesses(const std::vector<std::string>& wanted,
                                      const std::string& cacheDirectory);
 
+// A running process that still maps a file that has been deleted or replaced since it was mapped (a
+// library upgraded under it): the process, its program's path (empty where it cannot be read), the file's
+// path, and when the file went, in seconds since 1970 (UTC), where that can be known.
+struct ReplacedFileUse {
+    int pid = 0;
+    std::string program;
+    std::string file;
+    std::optional<std::int64_t> goneSince;
+};
+
+// Every running process that maps a deleted or replaced file as code, one entry per process and file, by
+// ascending pid; none where the machine cannot tell (or its loaded files cannot be replaced).
+std::vector<ReplacedFileUse> ProcessesOnReplacedFiles();
+
 // The program that this machine's shell would run for `name`. On Linux a bare name (no slash) is looked up
 // in the folders of PATH only, never in the current folder, and nullopt is given when none has it; Windows
 // keeps its own search order and gives the name unchanged when none is found, so that the check reports it

@@ -47,6 +47,13 @@ TEST(ParseCommandLine, ReadsTheOptionsOfFormatsComparisonsAndProcesses) {
     EXPECT_EQ(line.action, CommandLine::Action::Compare);
     EXPECT_EQ(line.compareOld, "old.tsv");
     EXPECT_EQ(line.compareNew, "new.json");
+    EXPECT_TRUE(line.compareMore.empty());
+    EXPECT_FALSE(line.changesOnly);
+    line = ParseCommandLine({"--compare", "base.json", "a.json", "-", "c.json", "--changes-only"});
+    EXPECT_EQ(line.compareOld, "base.json");
+    EXPECT_EQ(line.compareNew, "a.json");
+    EXPECT_EQ(line.compareMore, (std::vector<std::string>{"-", "c.json"}));
+    EXPECT_TRUE(line.changesOnly);
 
     line = ParseCommandLine({"--pid", "12", "--pid", "xclock", "--compare-with", "old.tsv"});
     EXPECT_EQ(line.action, CommandLine::Action::Processes);
@@ -116,6 +123,10 @@ TEST(ParseCommandLine, RefusesOptionsThatDoNotGoTogether) {
         {"--pid", "1", "--end"},
         // Standard input can be read only once.
         {"--compare", "-", "-"},
+        {"--compare", "a", "-", "b", "-"},
+        // Only the differences of a comparison.
+        {"--check", "a", "--changes-only"},
+        {"--changes-only"},
         {"--check", "a", "--extended", "--compare-with", "-"},
     };
     for (const auto& arguments : refused)
@@ -124,10 +135,11 @@ TEST(ParseCommandLine, RefusesOptionsThatDoNotGoTogether) {
 
 TEST(UsageText, NamesEveryOptionOnceWithTheExitStatusesAndTwoExamples) {
     const std::string usage = UsageText();
-    for (const char* option : {"--check", "-- ARG", "--extended", "--end", "--world", "--pid", "--format",
-                               "--compare ", "--compare-with", "--report", "--help", "--version"})
+    for (const char* option :
+         {"--check", "-- ARG", "--extended", "--end", "--world", "--pid", "--format", "--compare OLD",
+          "--compare BASE", "--compare-with", "--changes-only", "--report", "--help", "--version"})
         EXPECT_NE(usage.find("\n  " + std::string(option)), std::string::npos) << option;
-    // One line each: twelve option lines and no continuation lines indented under them.
+    // One line each: fifteen option lines and no continuation lines indented under them.
     std::istringstream lines(usage);
     int optionLines = 0;
     for (std::string line; std::getline(lines, line);) {
@@ -135,7 +147,7 @@ TEST(UsageText, NamesEveryOptionOnceWithTheExitStatusesAndTwoExamples) {
         EXPECT_FALSE(line.starts_with("        ")) << line;
         EXPECT_LE(line.size(), 110u) << line;
     }
-    EXPECT_EQ(optionLines, 12);
+    EXPECT_EQ(optionLines, 15);
     EXPECT_NE(usage.find("left\nrunning after the check"), std::string::npos);
     EXPECT_NE(usage.find("argv[0]'s base name"), std::string::npos) << "what --pid NAME matches";
     EXPECT_NE(usage.find("Exit status:"), std::string::npos);

@@ -285,5 +285,37 @@ TEST(CompareWith, TheJsonAndTheTabSeparatedFormOfOneCheckReadBackAsTheSameCells)
     }
 }
 
+TEST(CompareWith, ASavedJsonResultIsComparedByTheFactsOfTheCheck) {
+    testing::TempDirectory directory;
+    testing::ScopedEnvironment config{"XDG_CONFIG_HOME", (directory.path() / "config").string()};
+    auto check = [&](std::optional<std::string> compareWith, bool changesOnly, std::string& out) {
+        cli::CommandLine line;
+        line.action = cli::CommandLine::Action::Check;
+        line.worldFile = std::string(TAMBRIX_SOURCE_DIR) + "/examples/win31.json";
+        line.programPath = "C:\\WINDOWS\\WRITE.EXE";
+        line.format = cli::OutputFormat::Json;
+        line.compareWith = std::move(compareWith);
+        line.changesOnly = changesOnly;
+        std::ostringstream outStream, err;
+        std::istringstream in;
+        const int status = cli::RunHeadlessCheck(line, outStream, err, in);
+        out = outStream.str();
+        return status;
+    };
+    std::string saved, out;
+    ASSERT_EQ(check(std::nullopt, false, saved), 0);
+    // The date and time texts of the saved result written as another locale writes them: the facts agree.
+    const std::string file = directory.write("write.json", [&] {
+        std::string text = saved;
+        for (std::size_t at; (at = text.find("\"10.03.92\"")) != std::string::npos;)
+            text.replace(at, 10, "\"3/10/92\"");
+        return text;
+    }());
+    EXPECT_EQ(check(file, false, out), 0) << out;
+    EXPECT_NE(out.find("same         WRITE (C:\\WINDOWS\\WRITE.EXE)\n"), std::string::npos) << out;
+    EXPECT_EQ(check(file, true, out), 0);
+    EXPECT_EQ(out, "") << "only the differences, and there are none";
+}
+
 } // namespace
 } // namespace tambrix

@@ -5,6 +5,7 @@
 #include "base/FileContent.h"
 #include "output/ResultDocument.h"
 #include "output/TsvText.h"
+#include "platform/linux/DigestCache.h"
 #include "platform/linux/packages/PackageDatabase.h"
 #include "platform/linux/proc/KindCache.h"
 #include "support/LittleEndianBytes.h"
@@ -130,6 +131,15 @@ int main(int argc, char** argv) {
                 {{{0x801, 1835034, 43416, 1700000000123456789, 1700000000123456789}, ExecutableKind::Elf},
                  {{0xfd00, 917631, 1922136, 1690000000, 1695000000}, ExecutableKind::Pe},
                  {{0x1f, 33, 7, 0, 0}, ExecutableKind::Other}}));
+    }
+
+    {
+        using tambrix::platform::linuxos::DigestCache;
+        writeFile(
+            out / "digest_cache" / "two-files",
+            DigestCache::serialize({{{{0x801, 1835034}, 43416, 1700000000123456789, 1700000000123456790},
+                                     {{0xba, 0x78, 0x16, 0xbf}, {0x90, 0x01, 0x50, 0x98}}},
+                                    {{{0xfd00, 917631}, 0, 1690000000, 1695000000}, {}}}));
     }
 
     writeFile(out / "maps_line" / "maps",

@@ -1,4 +1,5 @@
 // The command line's forms of a result: aligned columns, tab-separated text that keeps its rows, and JSON.
+#include "base/Config.h"
 #include "cli/HeadlessCheck.h"
 #include "compare/ResultComparison.h"
 #include "compare/SavedResult.h"
@@ -141,6 +142,11 @@ TEST_F(HeadlessFormats, JsonHoldsEveryFactOfTheCheck) {
     EXPECT_EQ(result["program"], "C:\\APPS\\EDIT.EXE");
     EXPECT_EQ(result["language"], "en");
     EXPECT_EQ(result["checkedAt"].get<std::string>().substr(19), "+01:00");
+    EXPECT_EQ(result["tambrixVersion"], TAMBRIX_VERSION);
+    EXPECT_LT(out.find("\"checkedAt\""), out.find("\"tambrixVersion\""));
+    EXPECT_LT(out.find("\"tambrixVersion\""), out.find("\"language\""));
+    EXPECT_FALSE(result.contains("host")) << "a simulated machine is no host";
+    EXPECT_FALSE(result.contains("os"));
     ASSERT_EQ(result["modules"].size(), 3u);
 
     const nlohmann::json& kernel = result["modules"][1];
@@ -157,6 +163,8 @@ TEST_F(HeadlessFormats, JsonHoldsEveryFactOfTheCheck) {
     EXPECT_EQ(kernel["handle"], 279);
     EXPECT_EQ(kernel["check"].get<std::string>().size(), 4u);
     EXPECT_FALSE(kernel.contains("package")); // a simulated machine has no package database
+    EXPECT_FALSE(kernel.contains("sha256")) << "nor contents of its files";
+    EXPECT_FALSE(kernel.contains("differsFromPackage"));
 
     const nlohmann::json& library = result["modules"][2];
     EXPECT_EQ(library["name"], "TABLIB");

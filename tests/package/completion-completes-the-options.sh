@@ -22,6 +22,8 @@ expect() {
 expect "tsv table" tambrix --format t
 expect "--compare --compare-with" tambrix --co
 expect "--version" tambrix --vers
+expect "--check --changes-only" tambrix --ch
+expect "--replaced --report" tambrix --re
 expect "--extended --end" tambrix --e
 expect "" tambrix --check bash -- --form
 dir=$(mktemp -d)
@@ -30,4 +32,7 @@ touch "$dir/script.py"
 expect "$dir/script.py" tambrix --check python3 -- -c "$dir/scr"
 expect "$dir/script.py" tambrix --format json --check python3 -- "$dir/scr"
 expect "bashbug" tambrix --check bashb
+expect "$dir/script.py" tambrix --compare "$dir/scr"
+expect "$dir/script.py" tambrix --compare a.json b.json "$dir/scr"
+expect "--changes-only" tambrix --compare a.json b.json --changes
 echo "the completion completes"

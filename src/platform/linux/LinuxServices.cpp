@@ -7,8 +7,10 @@
 #include "platform/kit/SnapshotWalk.h"
 #include "platform/linux/LinuxFile.h"
 #include "platform/linux/LocaleIntl.h"
+#include "platform/linux/OsRelease.h"
 #include "platform/linux/launch/ProgramEnd.h"
 #include "platform/linux/packages/PackageVersionData.h"
+#include "platform/linux/packages/ShippedDigest.h"
 #include "platform/linux/proc/ExecutableKind.h"
 #include "platform/linux/proc/RunningProcesses.h"
 #include "platform/linux/resources/ImageFile.h"
@@ -64,10 +66,12 @@ LinuxServices::LinuxServices(LinuxOptions options)
                   CacheDirectory(m_options.cacheDirectory) + '/' + KindCacheFileName),
       m_profileDirectory(m_options.profileDirectory.empty() ? kit::DefaultProfileDirectory()
                                                             : m_options.profileDirectory),
-      m_intl(ReadIntlSettings(m_profileDirectory)), m_userLanguage(userLanguage()) {}
+      m_intl(ReadIntlSettings(m_profileDirectory)), m_userLanguage(userLanguage()),
+      m_digests(CacheDirectory(m_options.cacheDirectory), DigestCacheFileName) {}
 
 LinuxServices::~LinuxServices() {
     m_kindCache.save();
+    m_digests.save();
 }
 
 void LinuxServices::scan(bool live) {
@@ -324,6 +328,39 @@ std::vector<std::uint8_t> LinuxServices::readVersionData(const std::string& path
         return {};
     }
     return {};
+}
+
+std::optional<std::string> LinuxServices::fileDigest(const std::string& path) {
+    std::string file = path;
+    if (const auto replaced = m_replaced.find(path); replaced != m_replaced.end()) {
+        if (replaced->second.empty())
+            return std::nullopt;
+        file = replaced->second;
+    }
+    if (auto digests = m_digests.of(file))
+        return std::move(digests->sha256);
+    return std::nullopt;
+}
+
+bool LinuxServices::differsFromPackage(const std::string& path) {
+    // The package now owns a newer file at a replaced file's path: the mapped copy is not what it shipped.
+    if (m_replaced.contains(path))
+        return false;
+    const auto owner = m_packages.ownerOf(path);
+    if (!owner)
+        return false;
+    const auto shipped = detail::ShippedDigest(m_options.dpkgRoot, m_options.fileSystemRoot, *owner, path);
+    if (!shipped)
+        return false;
+    const auto digests = m_digests.of(path);
+    return digests && digests->md5 != *shipped;
+}
+
+std::optional<MachineName> LinuxServices::machineName() {
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0)
+        host[0] = '\0';
+    return MachineName{host, SystemPrettyName(m_options.fileSystemRoot)};
 }
 
 CalendarDate LinuxServices::today() {

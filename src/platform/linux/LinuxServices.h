@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/SystemServices.h"
+#include "platform/linux/FileDigests.h"
 #include "platform/linux/launch/ProgramLauncher.h"
 #include "platform/linux/packages/PackageDatabase.h"
 #include "platform/linux/proc/KindCache.h"
@@ -35,7 +36,7 @@ std::string CacheDirectory(const std::string& configured);
 class LinuxServices final : public SystemServices {
 public:
     explicit LinuxServices(LinuxOptions options = {});
-    // Writes what the kind cache gained.
+    // Writes what the kind cache and the digest cache gained.
     ~LinuxServices() override;
 
     TextEncoding textEncoding() const override { return TextEncoding::Utf8; }
@@ -66,6 +67,13 @@ public:
     NoFile whyNoFile(const std::string& path) override;
     std::unique_ptr<OpenedFile> openForReading(const std::string& path) override;
     std::vector<std::uint8_t> versionData(const std::string& path) override;
+    // SHA-256 (and, in the same read, MD5) of each file read once per version of the file (FileDigests).
+    bool hasFileDigests() const override { return true; }
+    std::optional<std::string> fileDigest(const std::string& path) override;
+    // The MD5 of the file against the package's info/*.md5sums line for it (ShippedDigest).
+    bool differsFromPackage(const std::string& path) override;
+    // gethostname, and PRETTY_NAME of os-release under the file system root (etc/, else usr/lib/).
+    std::optional<MachineName> machineName() override;
 
     IntlSection intlSection() override { return m_intl; }
     CalendarDate today() override;
@@ -142,6 +150,8 @@ private:
         ExecutableKind kind = ExecutableKind::Other;
     };
     std::map<std::string, JudgedKind> m_kinds;
+
+    FileDigests m_digests;
 };
 
 } // namespace tambrix::platform::linuxos

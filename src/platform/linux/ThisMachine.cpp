@@ -5,6 +5,7 @@
 #include "platform/linux/AtomicProfileStore.h"
 #include "platform/linux/LinuxServices.h"
 #include "platform/linux/launch/ProgramOnPath.h"
+#include "platform/linux/proc/ReplacedFiles.h"
 #include "platform/linux/proc/RunningProcesses.h"
 
 #include <cstdlib>
@@ -27,6 +28,10 @@ ProcessSurvey SurveyRunningProcesses(const std::vector<std::string>& wanted,
         options.processes.push_back(process.pid);
     survey.services = std::make_unique<linuxos::LinuxServices>(options);
     return survey;
+}
+
+std::vector<ReplacedFileUse> ProcessesOnReplacedFiles() {
+    return linuxos::FindReplacedFileUses("/proc");
 }
 
 std::optional<std::string> ProgramOnPath(const std::string& name) {

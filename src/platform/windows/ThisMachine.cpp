@@ -23,6 +23,12 @@ ProcessSurvey SurveyRunningProcesses(const std::vector<std::string>& wanted, con
     return survey;
 }
 
+// Windows does not let a file that a process has loaded be deleted, and the module list does not tell a
+// loaded file that was renamed away from the one now at its path, so none is reported.
+std::vector<ReplacedFileUse> ProcessesOnReplacedFiles() {
+    return {};
+}
+
 std::optional<std::string> ProgramOnPath(const std::string& name) {
     return windows::ProgramOnPath(name);
 }

@@ -170,4 +170,26 @@ void WindowsServices::changeDirectory(const std::string& path) {
         m_drive = static_cast<char>(m_startDirectory[0] & ~0x20);
 }
 
+std::optional<MachineName> WindowsServices::machineName() {
+    MachineName name;
+    wchar_t host[256] = {};
+    DWORD length = 256;
+    if (::GetComputerNameExW(ComputerNameDnsHostname, host, &length))
+        name.host = Narrow(std::wstring_view(host, length));
+    // RtlGetVersion tells the version that the system is; GetVersionEx tells what a program's manifest asks.
+    using GetVersion = LONG(WINAPI*)(OSVERSIONINFOW*);
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    const auto getVersion =
+        ntdll
+            ? reinterpret_cast<GetVersion>(reinterpret_cast<void*>(::GetProcAddress(ntdll, "RtlGetVersion")))
+            : nullptr;
+    OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    if (getVersion && getVersion(&version) == 0)
+        name.system = "Windows " + std::to_string(version.dwMajorVersion) + '.' +
+                      std::to_string(version.dwMinorVersion) + " (build " +
+                      std::to_string(version.dwBuildNumber) + ')';
+    return name;
+}
+
 } // namespace tambrix::platform::windows

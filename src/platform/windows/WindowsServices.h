@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/SystemServices.h"
+#include "platform/windows/FileDigests.h"
 #include "platform/windows/ModuleTable.h"
 #include "platform/windows/ProcessModules.h"
 #include "platform/windows/launch/ProgramRun.h"
@@ -65,6 +66,13 @@ public:
     // ReadVersionData, kept per path while the file's size and last write time stay the same, so that the
     // values of one module read their file once.
     std::vector<std::uint8_t> versionData(const std::string& path) override;
+    // SHA-256 through BCrypt, each file read once per version (FileDigests).
+    bool hasFileDigests() const override { return true; }
+    std::optional<std::string> fileDigest(const std::string& path) override {
+        return m_digests.sha256Of(path);
+    }
+    // The computer's DNS host name, and "Windows" with the version that the system reports of itself.
+    std::optional<MachineName> machineName() override;
 
     IntlSection intlSection() override { return m_intl; }
     CalendarDate today() override;
@@ -108,6 +116,7 @@ private:
         std::vector<std::uint8_t> data;
     };
     std::map<std::string, CachedVersion> m_versions;
+    FileDigests m_digests;
 };
 
 } // namespace tambrix::platform::windows

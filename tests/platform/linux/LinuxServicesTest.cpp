@@ -42,6 +42,12 @@ protected:
         return options;
     }
 
+    // Replaces the database's file list of libui2 (and writes its md5sums).
+    void writeDpkgFiles(const std::string& list, const std::string& md5sums) const {
+        m_files.write("dpkg/info/libui2:amd64.list", owned.path + "\n" + list);
+        m_files.write("dpkg/info/libui2:amd64.md5sums", md5sums);
+    }
+
     FakeProcTree proc;
     const FakeProcTree::File editor = proc.addFile("editor.bin");
     const FakeProcTree::File libc = proc.addFile("libc.so.6");
@@ -177,6 +183,36 @@ TEST_F(LinuxServicesTest, VersionDataAndExistenceFollowTheFile) {
     EXPECT_FALSE(services.fileExists(fs::path(owned.path).parent_path().string()));
 }
 
+TEST_F(LinuxServicesTest, AFileThatIsNotWhatItsPackageShippedIsFoundByItsDigest) {
+    // libui2 shipped libabc.so.1 with the content "abc", and lists it through a link to its folder (the
+    // /usr-merged spelling); libabc2.so.1 it shipped as "abc" too, but it holds "abd" now.
+    const FakeProcTree::File shipped = proc.addFile("libabc.so.1", "abc");
+    const FakeProcTree::File changed = proc.addFile("libabc2.so.1", "abd");
+    const fs::path folder = fs::path(shipped.path).parent_path();
+    const fs::path link = folder.parent_path() / "merged";
+    fs::create_directory_symlink(folder, link);
+    writeDpkgFiles(shipped.path + "\n" + changed.path + "\n",
+                   "900150983cd24fb0d6963f7d28e17f72  " + (link / "libabc.so.1").string().substr(1) + "\n" +
+                       "900150983cd24fb0d6963f7d28e17f72  " + changed.path.substr(1) + "\n");
+    proc.setProcess(100,
+                    FakeProcTree::line(editor) + FakeProcTree::line(shipped) + FakeProcTree::line(changed),
+                    editor.path);
+    LinuxServices services(options());
+    modulesOf(services);
+
+    EXPECT_TRUE(services.hasFileDigests());
+    EXPECT_EQ(services.fileDigest(shipped.path),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_FALSE(services.differsFromPackage(shipped.path));
+    EXPECT_TRUE(services.differsFromPackage(changed.path));
+    EXPECT_FALSE(services.differsFromPackage(editor.path)) << "no package owns it";
+    EXPECT_FALSE(services.differsFromPackage(owned.path)) << "the package recorded no digest for it";
+    EXPECT_EQ(services.fileDigest(editor.path + ".missing"), std::nullopt);
+    const auto machine = services.machineName();
+    ASSERT_TRUE(machine);
+    EXPECT_FALSE(machine->host.empty());
+}
+
 TEST_F(LinuxServicesTest, ADeletedFileIsItsOwnModuleWithTheFactsOfTheMappedFile) {
     // Two processes map a deleted copy of libui (one that can still be read through map_files, one that
     // cannot), a third the file of the package that now lies at its path.
@@ -207,6 +243,9 @@ TEST_F(LinuxServicesTest, ADeletedFileIsItsOwnModuleWithTheFactsOfTheMappedFile)
     EXPECT_EQ(services.openForReading(replaced)->length(),
               static_cast<std::int64_t>(fs::file_size(oldCopy.path)));
     EXPECT_TRUE(services.versionData(replaced).empty());
+    EXPECT_EQ(services.fileDigest(replaced), services.fileDigest(oldCopy.path)) << "of the mapped copy";
+    EXPECT_NE(services.fileDigest(replaced), services.fileDigest(owned.path));
+    EXPECT_FALSE(services.differsFromPackage(replaced));
     EXPECT_FALSE(services.fileExists(libc.path + " (deleted)")) << "its mapping cannot be opened";
     // The new file answers as before.
     EXPECT_FALSE(services.isReplacedFile(owned.path));
