@@ -1,5 +1,7 @@
 // The headless command run as a user runs it: as its own process, with pipes for its streams.
 #include "support/CommandOutput.h"
+#include "support/CompiledLocales.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDirectory.h"
 #include "support/WaitFor.h"
 
@@ -7,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -218,6 +221,70 @@ TEST_F(HeadlessCommandTest, AProgramThatCannotBeStartedEndsWithStatusOne) {
     EXPECT_EQ(command.wait(5s), 1);
     EXPECT_EQ(command.err, "Program '" + text + "' could not be started: Permission denied\n");
     EXPECT_EQ(command.out, "");
+}
+
+// A check under locales whose own times do not fit the time field whole (Japanese, Chinese and Korean
+// write the minutes' word after them), whose own 12-hour clock fits it (Egyptian Arabic) and whose
+// formats fit as they are (German): each file date and time of the result is whole, the locale's own or
+// its numbers. The locales are compiled for the test; the command finds them through LOCPATH.
+TEST_F(HeadlessCommandTest, FileDatesAndTimesAreWholeUnderTheUsersLocale) {
+    if (!testing::LocalesCanBeCompiled())
+        GTEST_SKIP() << "the locale sources (Debian package locales) or localedef are missing";
+    // Shapes of the texts: 9 stands for a digit, every other character for itself.
+    using Shapes = std::vector<std::string>;
+    const struct {
+        testing::LocaleSource locale;
+        Shapes dates;
+        Shapes times;
+    } cases[] = {
+        {{"ja_JP", "UTF-8"}, {"9999/99/99"}, {"99:99"}},
+        {{"zh_CN", "UTF-8"}, {"9999/99/99"}, {"99:99"}},
+        {{"ko_KR", "UTF-8"}, {"9999/99/99"}, {"99:99"}},
+        {{"ar_EG", "UTF-8"}, {"99/99/9999"}, {"99:99 ص", "99:99 م"}},
+        {{"de_DE", "UTF-8"}, {"99.99.9999"}, {"99:99"}},
+    };
+    const auto shaped = [](const std::string& text, const Shapes& shapes) {
+        return std::any_of(shapes.begin(), shapes.end(), [&](const std::string& shape) {
+            return shape.size() == text.size() &&
+                   std::equal(shape.begin(), shape.end(), text.begin(), [](char want, char got) {
+                       return want == '9' ? got >= '0' && got <= '9' : want == got;
+                   });
+        });
+    };
+    std::vector<testing::LocaleSource> locales;
+    for (const auto& c : cases)
+        locales.push_back(c.locale);
+    const testing::CompiledLocales compiled(locales);
+    // The C library's newlocale() never frees its list of LOCPATH's folders; a sanitized command is told so.
+    const std::string suppressions = directory.write("lsan.supp", "leak:__argz_add_sep\n");
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    const testing::ScopedEnvironment leaks("LSAN_OPTIONS", (lsan ? std::string(lsan) + ":" : "") +
+                                                               "suppressions=" + suppressions);
+    const testing::ScopedEnvironment localePath("LOCPATH", compiled.path().string());
+    const testing::ScopedEnvironment config("XDG_CONFIG_HOME", (directory.path() / "config").string());
+    const testing::ScopedEnvironment cache("XDG_CACHE_HOME", (directory.path() / "cache").string());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name());
+        ASSERT_TRUE(compiled.has(c.locale)) << "localedef failed";
+        const testing::ScopedEnvironment locale("LC_ALL", c.locale.name());
+        Command command({"--check", "/bin/true"});
+        ASSERT_TRUE(command.readToEnd(60s));
+        ASSERT_EQ(command.wait(5s), 0) << command.err;
+        std::istringstream lines(command.out);
+        std::string line;
+        std::getline(lines, line); // the header row
+        int rows = 0;
+        for (; std::getline(lines, line); ++rows) {
+            std::vector<std::string> fields;
+            std::istringstream row(line.substr(0, line.find('\r')));
+            for (std::string field; std::getline(row, field, '\t');)
+                fields.push_back(field);
+            ASSERT_EQ(fields.size(), 8u) << line;
+            EXPECT_TRUE(shaped(fields[5], c.dates)) << fields[5];
+            EXPECT_TRUE(shaped(fields[6], c.times)) << fields[6];
+        }
+        EXPECT_GE(rows, 2) << "the program and the C library";
+    }
 }
 
 TEST_F(HeadlessCommandTest, WhatIsNoFileToStartIsNamedForWhatItIs) {

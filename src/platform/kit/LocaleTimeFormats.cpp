@@ -129,15 +129,16 @@ void setUsTime(IntlSection& intl) {
 constexpr CalendarDate kProbeDates[] = {{1980, 1, 1}, {2001, 2, 3}, {2026, 12, 27}, {2107, 10, 31}};
 constexpr TimeOfDay kProbeTimes[] = {{0, 0, 0}, {9, 5, 0}, {11, 59, 0}, {12, 0, 0}, {13, 7, 0}, {23, 59, 0}};
 
-// True when every probe date, written with the settings' short date and cut to the file date field,
-// reads back as that date (a two-digit year as the same last two digits).
+// True when every probe date, written with the settings' short date, fits the file date field whole and
+// reads back as that date (a two-digit year as the same last two digits). A text cut mid-way may still read
+// back ("2026年12月27" without its 日), but it is not the locale's date any more.
 bool datesReadBack(const IntlSection& intl) {
     const DateTimeFormats formats(intl);
     return std::all_of(std::begin(kProbeDates), std::end(kProbeDates), [&](const CalendarDate& date) {
         const std::string text = formats.fileDateText(date, TextEncoding::Utf8);
         const std::optional<CalendarDate> read = formats.readDate(text, 0); // 0: two numbers never pass
-        return read && read->month == date.month && read->day == date.day &&
-               read->year % 100 == date.year % 100;
+        return text == formats.shortDateText(date) && read && read->month == date.month &&
+               read->day == date.day && read->year % 100 == date.year % 100;
     });
 }
 
@@ -145,7 +146,8 @@ bool datesReadBack(const IntlSection& intl) {
 bool timesReadBack(const IntlSection& intl) {
     const DateTimeFormats formats(intl);
     return std::all_of(std::begin(kProbeTimes), std::end(kProbeTimes), [&](const TimeOfDay& time) {
-        return formats.readTime(formats.fileTimeText(time, TextEncoding::Utf8)) == time;
+        const std::string text = formats.fileTimeText(time, TextEncoding::Utf8);
+        return text == formats.shortTimeText(time) && formats.readTime(text) == time;
     });
 }
 
@@ -299,8 +301,22 @@ void setDate(IntlSection& intl, const LocaleTimeFormats& formats) {
     intl["sDate"] = numericSeparator(layout.firstSeparator());
 }
 
-// sTime, iTime and iTLZero from a T_FMT format.
-void setTime(IntlSection& intl, const LocaleTimeFormats& formats) {
+// True when the text that a time format writes right after the minutes belongs to no word of the minutes'
+// own: nothing, blanks, or the separator again before the seconds. "%H時%M分%S秒" writes 分 there, which
+// the short time (hour, separator, minutes) cannot write: its "20時14" would be the locale's time cut
+// short (D201).
+bool minutesEndWhole(const std::vector<Piece>& pieces, std::size_t minutes, const std::string& separator) {
+    const std::size_t next = minutes + 1;
+    if (next == pieces.size() || pieces[next].conversion != 0)
+        return true;
+    const std::string& text = pieces[next].text;
+    const bool seconds = next + 1 < pieces.size() && pieces[next + 1].conversion == 'S';
+    return text.find_first_not_of(' ') == std::string::npos || (seconds && text == separator);
+}
+
+// sTime, iTime and iTLZero from a T_FMT format. False when the short time so made would cut the locale's
+// hours and minutes short (see minutesEndWhole).
+bool setTime(IntlSection& intl, const LocaleTimeFormats& formats) {
     const std::vector<Piece> pieces = splitFormat(formats.timeFormat, formats.timeFormatAmPm);
     auto isHour = [](char c) { return c == 'H' || c == 'k' || c == 'I' || c == 'l'; };
     std::size_t hour = 0;
@@ -308,7 +324,7 @@ void setTime(IntlSection& intl, const LocaleTimeFormats& formats) {
         ++hour;
     if (hour == pieces.size()) {
         setUsTime(intl);
-        return;
+        return true;
     }
     const Piece& piece = pieces[hour];
     const bool zeroByDefault = piece.conversion == 'H' || piece.conversion == 'I';
@@ -321,17 +337,24 @@ void setTime(IntlSection& intl, const LocaleTimeFormats& formats) {
     std::size_t i = hour + 1;
     for (; i < pieces.size() && pieces[i].conversion != 'M'; ++i)
         separator += pieces[i].text;
-    intl["sTime"] = i < pieces.size() ? separator : std::string(":");
+    if (i == pieces.size()) {
+        intl["sTime"] = ":";
+        return true;
+    }
+    intl["sTime"] = separator;
+    return minutesEndWhole(pieces, i, separator);
 }
 
-// When the short time does not fit the file time field or cannot be read back (a designator that is
+// When the short time does not fit the file time field whole or cannot be read back (a designator that is
 // cut or empty, a long separator), the colon replaces the separator, then the 24-hour clock the 12-hour
-// one, then both.
-void fitTime(IntlSection& intl) {
-    if (timesReadBack(intl))
-        return;
+// one, then both. A separator that cuts the locale's hours and minutes short (`whole` false) is replaced
+// from the start.
+void fitTime(IntlSection& intl, bool whole) {
     const IntlSection asIs = intl;
-    for (const auto& [separator, clock] : {std::pair<bool, bool>{true, false}, {false, true}, {true, true}}) {
+    for (const auto& [separator, clock] :
+         {std::pair<bool, bool>{false, false}, {true, false}, {false, true}, {true, true}}) {
+        if (!separator && !whole)
+            continue;
         intl = asIs;
         if (separator)
             intl["sTime"] = ":";
@@ -356,10 +379,10 @@ IntlSection UsIntlDefaults() {
 IntlSection IntlFromTimeFormats(const LocaleTimeFormats& formats) {
     IntlSection intl;
     setDate(intl, formats);
-    setTime(intl, formats);
+    const bool whole = setTime(intl, formats);
     intl["s1159"] = formats.am;
     intl["s2359"] = formats.pm;
-    fitTime(intl);
+    fitTime(intl, whole);
     return intl;
 }
 

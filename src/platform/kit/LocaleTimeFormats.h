@@ -25,13 +25,14 @@ struct LocaleTimeFormats {
 // %l and the flags "-" and "_" give hours without a leading zero. sTime is the text between the hour and
 // the minutes. A date without day, month or year, or a time without an hour, keeps the US defaults for its
 // keys.
-// The result is then tried: sample dates and times, written with it and cut to the file date and time
-// fields (FileDateFieldLength and FileTimeFieldLength), must read back as they were (a two-digit year
+// The result is then tried: sample dates and times written with it must fit the file date and time
+// fields (FileDateFieldLength and FileTimeFieldLength) whole and read back as they were (a two-digit year
 // as its two digits). A date that does not becomes its fields alone, in the order that the first of them
 // gives to the reading (d: day, month, year; M: month, day, year; y: year, month, day), with the first
 // separator as sDate when that is one ASCII punctuation mark between blanks, otherwise "/"
-// ("%Y年%m月%d日" gives "yyyy/MM/dd" and "/", "%d. %b %Y" "dd/MM/yyyy" and "."). A time that does not takes
-// ":" as sTime, then the 24-hour clock, then both, until it does.
+// ("%Y年%m月%d日" gives "yyyy/MM/dd" and "/", "%d. %b %Y" "dd/MM/yyyy" and "."). A time that does not, or
+// whose format writes a word of the minutes' own after them that the short time cannot ("%H時%M分%S秒"),
+// takes ":" as sTime, then the 24-hour clock, then both, until it does.
 IntlSection IntlFromTimeFormats(const LocaleTimeFormats& formats);
 
 // The US defaults of those keys: sShortDate "M/d/yy", sDate "/", sTime ":", iTime "0", iTLZero "0",

@@ -3,18 +3,17 @@
 #include "base/TextEncoding.h"
 #include "formats/DateTimeFormats.h"
 #include "platform/kit/ProfileFile.h"
+#include "support/CompiledLocales.h"
 #include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include <locale.h>
@@ -115,23 +114,33 @@ TEST(IntlFromTimeFormats, TranslatesLocaleFormatsToIntlKeys) {
 }
 
 // Formats of the C library's locales whose own pattern does not fit the file date or time field (15 and 8
-// bytes) or cannot be read back from it: the read back failed and ended every check, or (a designator cut
-// away whole) lost the afternoon's twelve hours.
+// bytes) whole or cannot be read back from it: the read back failed and ended every check, or (a designator
+// cut away whole) lost the afternoon's twelve hours, or the field showed the locale's text cut short.
 TEST(IntlFromTimeFormats, FormatsThatDoNotReadBackFallBackToNumbers) {
     const FormatCase cases[] = {
+        // The short time would end these at the minutes' number, without their word (分, 분): "20時14".
         {"ja_JP: texts between the fields, too long",
          {"%Y年%m月%d日", "%H時%M分%S秒", "%p%I時%M分%S秒", "午前", "午後"},
-         "yyyy/MM/dd|/|時|1|1|午前|午後"},
+         "yyyy/MM/dd|/|:|1|1|午前|午後"},
         {"ko_KR",
          {"%Y년 %m월 %d일", "%H시 %M분 %S초", "%p %I시 %M분 %S초", "오전", "오후"},
-         "yyyy/MM/dd|/|시 |1|1|오전|오후"},
+         "yyyy/MM/dd|/|:|1|1|오전|오후"},
         {"zh_HK: a designator that does not fit",
          {"%Y年%m月%d日 %A", "%p %I時%M分%S秒 %Z", "%p %I:%M:%S", "上午", "下午"},
-         "yyyy/MM/dd|/|時|1|1|上午|下午"},
+         "yyyy/MM/dd|/|:|1|1|上午|下午"},
+        {"a word of the minutes that would fit", {"%d.%m.%Y", "%Hh%Mm", "", "", ""}, "dd/MM/yyyy|.|:|1|1||"},
+        {"a word of the minutes on the 12-hour clock",
+         {"%d.%m.%Y", "%I時%M分 %p", "", "a", "p"},
+         "dd/MM/yyyy|.|:|0|1|a|p"},
+        {"a date cut in its field that would read back",
+         {"%Y-%m-%d   日", "%H:%M", "", "", ""},
+         "yyyy/MM/dd|-|:|1|1||"},
         {"ar_SA: weekday before, blanks between",
          {"%A %e %B %Y", "%k:%M:%S", "%k:%M:%S", "", ""},
          "d/MM/yyyy|/|:|1|0||"},
-        {"ar_EG", {"%d %b, %Y", "%Z %I:%M:%S %p", "%Z %I:%M:%S %p", "ص", "م"}, "dd/MM/yyyy|/|:|0|1|ص|م"},
+        {"ar_EG: the month's name becomes its number; the 12-hour clock stays (\"08:14 م\" fits whole)",
+         {"%d %b, %Y", "%Z %I:%M:%S %p", "%Z %I:%M:%S %p", "ص", "م"},
+         "dd/MM/yyyy|/|:|0|1|ص|م"},
         {"my_MM: century and year, a weekday after",
          {"%OC%Oy %b %Od %A", "%OI:%OM:%OS %p", "%OI:%OM:%OS %p", "နံနက်", "ညနေ"},
          "yyyy/MM/dd|/|:|1|1|နံနက်|ညနေ"},
@@ -204,47 +213,9 @@ TEST(IntlFromLocale, UsEnglishLocale) {
     EXPECT_EQ(summary(IntlFromLocale()), "MM/dd/yyyy|/|:|0|1|AM|PM");
 }
 
-// One locale of the C library's sources, compiled for a test: `source` names the file in the source
-// directory (with its modifier, "sr_RS@latin"), `charmap` the character set.
-struct LocaleSource {
-    std::string source;
-    std::string charmap;
-    // The name the locale is compiled under and asked for: "sr_RS.UTF-8@latin".
-    std::string name() const {
-        const std::size_t at = source.find('@');
-        return source.substr(0, at) + "." + charmap + (at == std::string::npos ? "" : source.substr(at));
-    }
-};
-
-const fs::path LocaleSources = "/usr/share/i18n/locales";
-
-// Compiles locales with localedef into a temporary directory to be named by LOCPATH, several at a time.
-// Those that do not compile are absent from it.
-class CompiledLocales {
-public:
-    explicit CompiledLocales(const std::vector<LocaleSource>& locales) {
-        std::atomic<std::size_t> next = 0;
-        auto work = [&] {
-            for (std::size_t i = next++; i < locales.size(); i = next++) {
-                const LocaleSource& locale = locales[i];
-                const std::string command = "localedef --no-archive -c -i '" + locale.source + "' -f '" +
-                                            locale.charmap + "' '" + (path() / locale.name()).string() +
-                                            "' >'" + (path() / (locale.name() + ".log")).string() + "' 2>&1";
-                // A locale that does not compile is looked for in vain, so the status does not matter.
-                [[maybe_unused]] const int status = std::system(command.c_str());
-            }
-        };
-        std::vector<std::thread> workers;
-        for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
-            workers.emplace_back(work);
-        for (std::thread& worker : workers)
-            worker.join();
-    }
-    const fs::path& path() const { return m_directory.path(); }
-
-private:
-    const testing::TempDirectory m_directory;
-};
+using testing::CompiledLocales;
+using testing::LocaleSource;
+using testing::LocaleSources;
 
 // Sets an environment variable for the test and puts the former value back afterwards.
 class ScopedVariable {
@@ -304,7 +275,7 @@ std::optional<std::string> firstThatDoesNotReadBack(const IntlSection& intl) {
 // and the settings are those expected (the locales whose dates and times read back before keep theirs).
 // With TAMBRIX_EVERY_LOCALE set, every locale of the sources' list of supported ones is tried as well.
 TEST(IntlFromLocale, DatesAndTimesOfEveryLocaleReadBack) {
-    if (!fs::exists(LocaleSources / "de_DE") || std::system("command -v localedef >/dev/null 2>&1") != 0)
+    if (!testing::LocalesCanBeCompiled())
         GTEST_SKIP() << "the locale sources (Debian package locales) or localedef are missing";
     struct Row {
         LocaleSource locale;
@@ -324,12 +295,12 @@ TEST(IntlFromLocale, DatesAndTimesOfEveryLocaleReadBack) {
         {{"th_TH", "UTF-8"}, "dd/MM/yy|/|:|1|1|AM|PM"},
         {{"fa_IR", "UTF-8"}, "yy/MM/dd|/|:|1|1||"},
         // Locales whose own patterns do not fit the fields or do not read back.
-        {{"ja_JP", "UTF-8"}, "yyyy/MM/dd|/|時|1|1|午前|午後"},
-        {{"ja_JP", "EUC-JP"}, "yyyy/MM/dd|/|時|1|1|午前|午後"},
-        {{"zh_CN", "UTF-8"}, "yyyy/MM/dd|/|时|1|1|上午|下午"},
-        {{"zh_TW", "BIG5"}, "yyyy/MM/dd|/|時|1|1|上午|下午"},
-        {{"zh_HK", "UTF-8"}, "yyyy/MM/dd|/|時|1|1|上午|下午"},
-        {{"ko_KR", "UTF-8"}, "yyyy/MM/dd|/|시 |1|1|오전|오후"},
+        {{"ja_JP", "UTF-8"}, "yyyy/MM/dd|/|:|1|1|午前|午後"},
+        {{"ja_JP", "EUC-JP"}, "yyyy/MM/dd|/|:|1|1|午前|午後"},
+        {{"zh_CN", "UTF-8"}, "yyyy/MM/dd|/|:|1|1|上午|下午"},
+        {{"zh_TW", "BIG5"}, "yyyy/MM/dd|/|:|1|1|上午|下午"},
+        {{"zh_HK", "UTF-8"}, "yyyy/MM/dd|/|:|1|1|上午|下午"},
+        {{"ko_KR", "UTF-8"}, "yyyy/MM/dd|/|:|1|1|오전|오후"},
         {{"ar_SA", "UTF-8"}, "d/MM/yyyy|/|:|1|0||"},
         {{"ar_EG", "UTF-8"}, "dd/MM/yyyy|/|:|0|1|ص|م"},
         {{"my_MM", "UTF-8"}, "yyyy/MM/dd|/|:|1|1|နံနက်|ညနေ"},
@@ -361,7 +332,7 @@ TEST(IntlFromLocale, DatesAndTimesOfEveryLocaleReadBack) {
 
     for (const Row& row : rows) {
         SCOPED_TRACE(row.locale.name());
-        ASSERT_TRUE(fs::exists(compiled.path() / row.locale.name())) << "localedef failed";
+        ASSERT_TRUE(compiled.has(row.locale)) << "localedef failed";
         const LocaleEnvironment environment(row.locale.name().c_str());
         const IntlSection intl = IntlFromLocale();
         if (!row.expected.empty()) {
