@@ -3,6 +3,7 @@
 #include "app/SecondInstanceArgument.h"
 #include "base/Config.h"
 #include "base/FileContent.h"
+#include "cli/QtWindowOptions.h"
 #include "cli/ReportFile.h"
 #include "platform/ThisMachine.h"
 
@@ -100,8 +101,32 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     else if (std::find(arguments.begin(), dashes, "--report") != dashes)
         throw CommandLineError{"--report: this build writes no PDF report (it has no Qt)"};
 
+    // Qt's options are set aside with their values; the values of our own options are never taken for one.
+    // An option of ours takes the words it needs whatever they look like, and further ones up to the first
+    // that looks like an option, as CLI11 reads them (--compare BASE RESULT... -style fusion).
+    const std::vector<std::string> words(arguments.begin(), dashes);
+    std::vector<std::string> ours;
+    for (std::size_t i = 0; i < words.size();) {
+        const CLI::Option* option = app.get_option_no_throw(words[i]);
+        if (std::optional<QtWindowOption> qt = option ? std::nullopt : QtWindowOptionAt(words, i)) {
+            i += qt->words.size();
+            line.qtOptions.push_back(std::move(*qt));
+            continue;
+        }
+        ours.push_back(words[i++]);
+        if (option == nullptr)
+            continue;
+        const int least = option->get_items_expected_min();
+        const int most = option->get_items_expected_max();
+        for (int taken = 0; taken < most && i < words.size(); ++taken, ++i) {
+            if (taken >= least && words[i].size() > 1 && words[i].starts_with('-'))
+                break;
+            ours.push_back(words[i]);
+        }
+    }
+
     // CLI11 takes the arguments last first.
-    std::vector<std::string> reversed(std::make_reverse_iterator(dashes), arguments.rend());
+    std::vector<std::string> reversed(ours.rbegin(), ours.rend());
     try {
         app.parse(reversed);
     } catch (const CLI::CallForHelp&) {
@@ -149,6 +174,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         line.action = CommandLine::Action::Check;
     } else {
         line.action = CommandLine::Action::Window;
+    }
+    if (!line.qtOptions.empty() && line.action != CommandLine::Action::Window) {
+        const char* action = line.action == CommandLine::Action::Compare     ? "--compare"
+                             : line.action == CommandLine::Action::Processes ? "--pid"
+                             : line.action == CommandLine::Action::Replaced  ? "--replaced"
+                                                                             : "--check";
+        throw CommandLineError{line.qtOptions.front().words.front() +
+                               " is an option of Qt's for the window; " + action + " opens none"};
     }
     return line;
 }
@@ -198,6 +231,11 @@ std::string UsageText() {
            "  --help              show this text\n"
            "  --version           show the version\n"
            "\n" +
+           (report ? "The window also takes Qt's standard options, as every Qt program does: -style NAME,\n"
+                     "-stylesheet FILE, -platform NAME, -display DISPLAY, -geometry WxH+X+Y, -reverse and "
+                     "others.\n"
+                     "\n"
+                   : "") +
            "World files and saved results are read from regular files only (a saved result also from\n"
            "standard input, as -), and from none larger than " +
            std::to_string(kLargestInputFile >> 20) +

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/QtWindowOptions.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@ struct CommandLine {
     std::optional<std::string> compareWith;    // --compare-with OLD, after --check or --pid
     std::vector<std::string> processes;        // --pid PID|NAME, each as given
     std::optional<std::string> reportFile;     // --report FILE: also write the printed report as PDF
+    std::vector<QtWindowOption> qtOptions;     // Qt's options for the window (-style fusion), in order
 };
 
 // A command line that cannot be understood; the text says why.
@@ -34,10 +37,13 @@ struct CommandLineError {
 };
 
 // Reads the arguments (without the program name). A first argument "SHELL" (exact letter case) ends the
-// instance at once, whatever follows; --help and --version win over everything else that can be parsed.
-// Words that are no options are ignored by a window start ("shell" opens the window, as any other word
-// does) and refused beside --check. The first "--" ends the options: every word after it is an argument of
-// the program, even one that looks like an option (this needs --check). Throws CommandLineError.
+// instance at once, whatever follows; --help and --version win over everything else that can be parsed. Words
+// that are no options are ignored by a window start ("shell" opens the window, as any other word does) and
+// refused beside --check. Qt's standard options with their values (QtWindowOptionAt) go to qtOptions: the
+// window takes them, as Qt takes them out of the program's arguments when it starts; beside --check, --pid,
+// --compare or --replaced, which open no window, they are refused. The first "--" ends the options: every
+// word after it is an argument of the program, even one that looks like an option (this needs --check).
+// Throws CommandLineError.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The text that --help prints.

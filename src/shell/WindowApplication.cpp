@@ -42,12 +42,12 @@ void fatalOnStartUp(QtMsgType type, const QMessageLogContext&, const QString& me
 
 } // namespace
 
-bool DisplayAvailable() {
-    return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || isSet("QT_QPA_PLATFORM");
+bool DisplayAvailable(bool displayChosen) {
+    return displayChosen || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || isSet("QT_QPA_PLATFORM");
 }
 
-int RunWindow(int& argc, char** argv, const std::optional<std::string>& worldFile) {
-    if (!DisplayAvailable()) {
+int RunWindow(int& argc, char** argv, const std::optional<std::string>& worldFile, bool displayChosen) {
+    if (!DisplayAvailable(displayChosen)) {
         std::cerr << kNoDisplayText;
         return kExitNoWindow;
     }

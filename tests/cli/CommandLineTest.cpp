@@ -6,11 +6,15 @@
 
 #include "support/ProcessGuard.h"
 #include "support/TempDirectory.h"
+#include "support/WaitFor.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -133,6 +137,77 @@ TEST(ParseCommandLine, RefusesOptionsThatDoNotGoTogether) {
         EXPECT_THROW(ParseCommandLine(arguments), CommandLineError) << ::testing::PrintToString(arguments);
 }
 
+// Qt's standard options are the window's: set aside with their values, as Qt takes them out of the
+// arguments when the window starts, and never mistaken for ours or ours for them.
+TEST(ParseCommandLine, QtsOptionsGoToTheWindowWithTheirValues) {
+    using Words = std::vector<std::string>;
+    const struct {
+        const char* name;
+        Words arguments;
+        Words qtWords;
+        std::optional<std::string> worldFile;
+    } cases[] = {
+        {"a style", {"-style", "fusion"}, {"-style", "fusion"}, std::nullopt},
+        {"two dashes, and a value after =",
+         {"--style=fusion", "--platform", "xcb"},
+         {"--style=fusion", "--platform", "xcb"},
+         std::nullopt},
+        {"beside a world, and words the window ignores",
+         {"shell", "-stylesheet", "dark.qss", "--world", "w.json", "-reverse", "x"},
+         {"-stylesheet", "dark.qss", "-reverse"},
+         "w.json"},
+        {"the display and geometry of X11, a session to restore",
+         {"-display", ":1", "-geometry", "640x480+0+0", "-session", "1a2b", "-widgetcount"},
+         {"-display", ":1", "-geometry", "640x480+0+0", "-session", "1a2b", "-widgetcount"},
+         std::nullopt},
+        {"a value that looks like an option of ours is Qt's",
+         {"-qwindowtitle", "--check", "-platform", "offscreen"},
+         {"-qwindowtitle", "--check", "-platform", "offscreen"},
+         std::nullopt},
+        {"a value of ours that looks like Qt's is ours", {"--world", "-display"}, {}, "-display"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandLine line = ParseCommandLine(c.arguments);
+        EXPECT_EQ(line.action, CommandLine::Action::Window);
+        Words qtWords;
+        for (const QtWindowOption& option : line.qtOptions)
+            qtWords.insert(qtWords.end(), option.words.begin(), option.words.end());
+        EXPECT_EQ(qtWords, c.qtWords);
+        EXPECT_EQ(line.worldFile, c.worldFile);
+    }
+    EXPECT_TRUE(ChoosesTheDisplay(ParseCommandLine({"-platform", "offscreen"}).qtOptions));
+    EXPECT_TRUE(ChoosesTheDisplay(ParseCommandLine({"--display", ":1"}).qtOptions));
+    EXPECT_FALSE(ChoosesTheDisplay(ParseCommandLine({"-style", "fusion", "-geometry", "9x9"}).qtOptions));
+    EXPECT_EQ(ParseCommandLine({"-style", "fusion", "--help"}).action, CommandLine::Action::Help);
+    EXPECT_EQ(ParseCommandLine({"SHELL", "-style"}).action, CommandLine::Action::EndAtOnce);
+    EXPECT_EQ(ParseCommandLine({"--check", "-style"}).programPath, "-style");
+
+    // Beside the commands that open no window, without a value, or in a form Qt does not take: refused.
+    const std::pair<Words, std::string> refused[] = {
+        {{"--check", "a", "-style", "fusion"},
+         "-style is an option of Qt's for the window; --check opens none"},
+        {{"--pid", "1", "-platform", "offscreen"},
+         "-platform is an option of Qt's for the window; --pid opens none"},
+        {{"--compare", "a", "b", "-reverse"},
+         "-reverse is an option of Qt's for the window; --compare opens none"},
+        {{"--replaced", "-geometry", "9x9"},
+         "-geometry is an option of Qt's for the window; --replaced opens none"},
+        {{"-style"}, "-style needs a value (it is an option of Qt's for the window)"},
+        {{"-platform=offscreen"}, "unknown argument: -platform=offscreen"},
+        {{"-stile", "fusion"}, "unknown argument: -stile"},
+    };
+    for (const auto& [arguments, text] : refused) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        try {
+            ParseCommandLine(arguments);
+            ADD_FAILURE() << "taken";
+        } catch (const CommandLineError& error) {
+            EXPECT_EQ(error.text, text);
+        }
+    }
+}
+
 TEST(UsageText, NamesEveryOptionOnceWithTheExitStatusesAndTwoExamples) {
     const std::string usage = UsageText();
     for (const char* option :
@@ -150,6 +225,7 @@ TEST(UsageText, NamesEveryOptionOnceWithTheExitStatusesAndTwoExamples) {
     EXPECT_EQ(optionLines, 15);
     EXPECT_NE(usage.find("left\nrunning after the check"), std::string::npos);
     EXPECT_NE(usage.find("argv[0]'s base name"), std::string::npos) << "what --pid NAME matches";
+    EXPECT_NE(usage.find("Qt's standard options"), std::string::npos) << "what the window also takes";
     EXPECT_NE(usage.find("Exit status:"), std::string::npos);
     EXPECT_NE(usage.find("Examples:\n  tambrix "), std::string::npos);
     EXPECT_EQ(VersionText(), "tambrix " TAMBRIX_VERSION "\n");
@@ -230,6 +306,41 @@ TEST(TambrixCommand, ShellEndsBeforeItTouchesTheSettingsAndShellInLowerCaseOpens
     }
     EXPECT_TRUE(written);
     EXPECT_EQ(::waitpid(window.pid(), &status, WNOHANG), 0) << "the window ended";
+}
+
+// Qt's options reach Qt: -platform opens the window where no display is set, and Qt itself names the
+// style that -style asks for and that it does not have.
+TEST(TambrixCommand, QtsOptionsReachTheWindowsApplication) {
+    testing::TempDirectory directory;
+    const std::string errors = (directory.path() / "errors").string();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("QT_QPA_PLATFORM");
+        ::setenv("XDG_CONFIG_HOME", directory.path().c_str(), 1);
+        const int quiet = ::open("/dev/null", O_RDWR);
+        const int error = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(quiet, 0), ::dup2(quiet, 1), ::dup2(error, 2);
+        ::execl(TAMBRIX_BINARY, TAMBRIX_BINARY, "-platform", "offscreen", "-style", "no-such-style",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    testing::ProcessGuard window(child);
+    const auto said = [&] {
+        std::ifstream file(errors);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        return text.find("'no-such-style'") != std::string::npos;
+    };
+    EXPECT_TRUE(testing::WaitFor(said, std::chrono::seconds(20)));
+    EXPECT_TRUE(testing::WaitFor(
+        [&] { return std::filesystem::exists(directory.path() / "tambrix" / "TAMBRIX.INI"); },
+        std::chrono::seconds(20)))
+        << "the window did not open";
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the window ended";
+    window.signal(SIGKILL);
+    ::waitpid(child, &status, 0);
 }
 
 TEST(TambrixCommand, ErrorLinesBeginWithTheProgramsName) {
