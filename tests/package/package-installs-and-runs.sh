@@ -20,11 +20,17 @@ echo "Depends: $depends"
 for library in libc6 libstdc++6 libcups2; do
     grep -q "$library" <<<"$depends" || { echo "the package does not depend on $library" >&2; exit 1; }
 done
+# Qt's German dialogs need Qt's translations; names in Chinese, Japanese or Korean a font that has them.
+[ "$(dpkg-deb -f "$deb" Recommends)" = "qt6-translations-l10n" ] ||
+    { echo "Recommends: $(dpkg-deb -f "$deb" Recommends)" >&2; exit 1; }
+grep -qw "fonts-noto-cjk" <<<"$(dpkg-deb -f "$deb" Suggests)" ||
+    { echo "Suggests: $(dpkg-deb -f "$deb" Suggests)" >&2; exit 1; }
 
 root=$work/root
 dpkg -x "$deb" "$root"
 for file in usr/bin/tambrix usr/share/applications/tambrix.desktop usr/share/man/man1/tambrix.1.gz \
     usr/share/bash-completion/completions/tambrix usr/share/doc/tambrix/README.md \
+    usr/share/doc/tambrix/window.png usr/share/doc/tambrix/world-files.md \
     usr/share/doc/tambrix/copyright usr/share/doc/tambrix/changelog.gz usr/share/lintian/overrides/tambrix \
     usr/share/doc/tambrix/examples/win31.json usr/share/icons/hicolor/scalable/apps/tambrix.svg; do
     [ -f "$root/$file" ] || { echo "missing from the package: $file" >&2; exit 1; }
@@ -47,7 +53,23 @@ page=$(MANWIDTH=1000 man --warnings -l "$root/usr/share/man/man1/tambrix.1.gz" 2
 [ ! -s "$work/man-warnings" ] || { echo "man warns:" >&2; cat "$work/man-warnings" >&2; exit 1; }
 grep -qF 'escaped as \t, \n and \r.' <<<"$page" ||
     { echo "the man page lost its backslashes: $(grep -o 'escaped as .\{0,20\}' <<<"$page")" >&2; exit 1; }
+for cache in file-kinds file-digests; do
+    grep -qF "~/.cache/tambrix/$cache" <<<"$page" || { echo "the man page does not name $cache" >&2; exit 1; }
+done
 bash -n "$root/usr/share/bash-completion/completions/tambrix"
+
+# The installed README is the user's: it tells no one to build, and each picture and page it links to is in
+# the package beside it.
+readme=$root/usr/share/doc/tambrix/README.md
+if grep -nE 'scripts/|cmake|ctest|apt-get|git clone' "$readme"; then
+    echo "the installed README has build instructions" >&2; exit 1
+fi
+links=$(grep -oE '\]\([^) ]+\)' "$readme" | sed -E 's/^\]\((.*)\)$/\1/' | grep -vE '^(https?:|#)' || true)
+[ -n "$links" ] || { echo "the installed README shows no picture of the window" >&2; exit 1; }
+for link in $links; do
+    [ -e "$root/usr/share/doc/tambrix/$link" ] ||
+        { echo "the installed README links to $link, which the package lacks" >&2; exit 1; }
+done
 
 output=$("$root/usr/bin/tambrix" --version)
 [ "$output" = "tambrix $version" ] || { echo "--version printed: $output" >&2; exit 1; }
