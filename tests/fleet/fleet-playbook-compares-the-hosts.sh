@@ -25,6 +25,10 @@ END
 # Ansible's and Tambrix's own files in the test's folder; nothing of the user's is read or written.
 export ANSIBLE_HOME="$dir/ansible" ANSIBLE_LOCAL_TEMP="$dir/ansible/tmp" ANSIBLE_REMOTE_TEMP="$dir/ansible/tmp"
 : >"$dir/ansible.cfg"
+# The three hosts are this one machine: checked at the same time, gamma's copy of the library would be a
+# namesake of the others' and get a numbered name in their results. One host at a time, as separate machines
+# would be.
+export ANSIBLE_FORKS=1
 export ANSIBLE_CONFIG="$dir/ansible.cfg" ANSIBLE_NOCOLOR=1 ANSIBLE_RETRY_FILES_ENABLED=0 ANSIBLE_HOST_KEY_CHECKING=0
 export XDG_CACHE_HOME="$dir/cache" XDG_CONFIG_HOME="$dir/config"
 out=$(ansible-playbook -i "$dir/inventory.yml" "$playbook" \
