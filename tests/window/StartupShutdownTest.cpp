@@ -1,15 +1,15 @@
-#include "shell/startup/StartupShutdown.h"
+#include "window/StartupShutdown.h"
 
 #include "base/FileContent.h"
-#include "platform/linux/AtomicProfileStore.h"
-#include "shell/startup/FakeStartupWindow.h"
+#include "platform/ThisMachine.h"
 #include "support/TempDirectory.h"
+#include "window/FakeStartupWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-namespace tambrix::shell {
+namespace tambrix::window {
 namespace {
 
 using testing::FakeStartupWindow;
@@ -22,7 +22,8 @@ std::string contentOf(const std::filesystem::path& path) {
 // A profile directory of its own for each test, with TAMBRIX.INI when given.
 struct Profile {
     testing::TempDirectory directory;
-    platform::linuxos::AtomicProfileStore store;
+    std::unique_ptr<platform::ProfileStore> storage = platform::MakeProfileStore();
+    platform::ProfileStore& store = *storage;
 
     explicit Profile(const char* content = nullptr) {
         if (content)
@@ -182,4 +183,4 @@ TEST(WriteCloseSettings, AfterAFailedStartTheLanguageIsWrittenAsItStands) {
 }
 
 } // namespace
-} // namespace tambrix::shell
+} // namespace tambrix::window
