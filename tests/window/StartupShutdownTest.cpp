@@ -16,7 +16,7 @@ using testing::FakeStartupWindow;
 using Log = std::vector<std::string>;
 
 std::string contentOf(const std::filesystem::path& path) {
-    return ReadFileContent(path).value_or(std::string());
+    return ReadFileContent(path.string()).value_or(std::string());
 }
 
 // A profile directory of its own for each test, with TAMBRIX.INI when given.
