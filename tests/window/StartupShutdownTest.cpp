@@ -30,6 +30,15 @@ struct Profile {
             directory.write("TAMBRIX.INI", content);
     }
     std::string file() const { return contentOf(directory.path() / "TAMBRIX.INI"); }
+    // `text` with its line ends as the store's machine writes them in a file that a save makes new.
+    std::string newFile(const std::string& text) const {
+        if (!store.carriageReturnLineEnds())
+            return text;
+        std::string written;
+        for (const char c : text)
+            written += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return written;
+    }
     FakeStartupWindow start() {
         FakeStartupWindow window;
         app::SettingsFile settings(store, directory.path().string());
@@ -65,7 +74,7 @@ TEST(ReadStartSettings, AFirstStartWithoutAFileOpensAnEnglishWindowAndWritesTheL
                                   {"row height 16", "language 2", "apply language"}}));
     EXPECT_EQ(window.frame, (WindowFrame{0, 0, 643, 448}));
     EXPECT_FALSE(window.extended);
-    EXPECT_EQ(profile.file(), "[Init]\nLanguage=2\n");
+    EXPECT_EQ(profile.file(), profile.newFile("[Init]\nLanguage=2\n"));
 }
 
 TEST(ReadStartSettings, AppliesEachSettingInItsOrder) {
@@ -148,11 +157,12 @@ TEST(WriteCloseSettings, WritesTheNormalFrameColumnsSwitchAndLanguageInOrder) {
     window.frame = {-8, 30, 700, 500};
     window.widths = {1, 2, 3, 4, 5, 6, 7, 8};
     profile.close(window);
-    EXPECT_EQ(profile.file(),
-              "[Init]\nProgramm=/usr/bin/env\nWaitForAnswer=1\nLanguage=1\n\n"
-              "[Window]\nHeight=500\nWidth=700\nTop=30\nLeft=-8\n\n"
-              "[Table]\nName=1\nProductname=2\nFilename=3\nFileversion=4\nFilesize=5\nFiledate=6\n"
-              "Filetime=7\nChecksum=8\n");
+    EXPECT_EQ(
+        profile.file(),
+        profile.newFile("[Init]\nProgramm=/usr/bin/env\nWaitForAnswer=1\nLanguage=1\n\n"
+                        "[Window]\nHeight=500\nWidth=700\nTop=30\nLeft=-8\n\n"
+                        "[Table]\nName=1\nProductname=2\nFilename=3\nFileversion=4\nFilesize=5\nFiledate=6\n"
+                        "Filetime=7\nChecksum=8\n"));
 }
 
 TEST(WriteCloseSettings, WhatClosingSavedComesBackAtTheNextStart) {
