@@ -3,9 +3,9 @@
 // "unchanged": the window closes as it opened, so nothing needs writing; "moved": the window was moved,
 // so closing replaces the file (written, flushed to the disk, renamed).
 #include "platform/linux/AtomicProfileStore.h"
-#include "shell/startup/FakeStartupWindow.h"
-#include "shell/startup/StartupShutdown.h"
 #include "support/TempDirectory.h"
+#include "window/FakeStartupWindow.h"
+#include "window/StartupShutdown.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,12 +28,12 @@ void startAndClose(benchmark::State& state, bool moved) {
         testing::FakeStartupWindow window;
         {
             app::SettingsFile settings(store, profile.path().string());
-            shell::ReadStartSettings(window, settings);
+            window::ReadStartSettings(window, settings);
         }
         if (moved)
             window.frame.left = ++round % 2;
         app::SettingsFile settings(store, profile.path().string());
-        shell::WriteCloseSettings(window, settings);
+        window::WriteCloseSettings(window, settings);
     }
 }
 

@@ -1,7 +1,6 @@
 #include "shell/AboutDialog.h"
 
 #include "base/Texts.h"
-#include "shell/Hourglass.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -97,7 +96,6 @@ void AboutDialog::load(Language language) {
     // The label breaks its lines at each CR LF.
     m_label->setText(QString::fromStdString(m_text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     m_label->adjustSize();
-    SetHourglass(false);
 }
 
 } // namespace tambrix::shell

@@ -23,7 +23,8 @@ protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
-    // The designed dialog's Form_Load: the caption and the label in the language.
+    // The designed dialog's Form_Load: the caption and the label in the language (the normal cursor that it
+    // also sets is the main window model's, before it asks for the dialog).
     void load(Language language);
     // Places the dialog's frame, title bar and borders included, in the middle of its screen.
     void centreOnScreen();

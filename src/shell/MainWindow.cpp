@@ -1,10 +1,5 @@
 #include "shell/MainWindow.h"
 
-#include "base/RunTimeError.h"
-#include "base/Texts.h"
-#include "check/FillResultGrid.h"
-#include "formats/DateTimeFormats.h"
-#include "output/ClipboardText.h"
 #include "shell/AboutDialog.h"
 #include "shell/BrowseForProgram.h"
 #include "shell/FormResize.h"
@@ -13,7 +8,6 @@
 #include "shell/MessageBoxes.h"
 #include "shell/PrintCommand.h"
 #include "shell/ResultGridModel.h"
-#include "shell/SecondInstance.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -36,19 +30,31 @@ namespace tambrix::shell {
 
 namespace {
 
+using window::Control;
+using window::DesignOf;
+
 // Dispatches that follow one another this closely, with nothing to handle, come from a loop that only
 // polls; after this many in a row, each one waits briefly for an event.
 constexpr auto kQuickDispatchGap = std::chrono::microseconds(100);
 constexpr int kPollingStreak = 200;
 
-QString fromUtf8(const char* text) {
-    return QString::fromUtf8(text);
+QString fromUtf8(const std::string& text) {
+    return QString::fromStdString(text);
 }
 
-QFont fontOf(const char* family, int pixelHeight) {
-    QFont font(QString::fromUtf8(family));
-    font.setPixelSize(pixelHeight);
+QFont fontOf(const window::FontDesign& design) {
+    QFont font(QString::fromUtf8(design.family));
+    font.setPixelSize(design.pixelHeight);
     return font;
+}
+
+QRect placeOf(Control control) {
+    const window::Place place = DesignOf(control).place;
+    return QRect(place.left, place.top, place.width, place.height);
+}
+
+window::WindowFrame frameOf(const QRect& rect) {
+    return {rect.left(), rect.top(), rect.width(), rect.height()};
 }
 
 // "MS Sans Serif" and "System" have no face of their own on Linux; the metric-compatible Arial face
@@ -62,45 +68,42 @@ void substituteWindowsFonts() {
 } // namespace
 
 MainWindow::MainWindow(platform::SystemServices& services, QWidget* parent)
-    : QMainWindow(parent), m_services(services), m_encoding(services.textEncoding()),
-      m_survey(services, DateTimeFormats(services.intlSection())), m_run(m_survey, m_grid, *this),
-      m_model(new ResultGridModel(m_grid, m_encoding, this)), m_keyboard(new KeyboardRules(this)) {
+    : QMainWindow(parent), m_services(services), m_model(services, *this),
+      m_gridModel(new ResultGridModel(m_model.grid(), m_model.encoding(), this)),
+      m_keyboard(new KeyboardRules(this)) {
     substituteWindowsFonts();
     buildForm();
     buildMenu();
-    applyStartValues(DesignedStartValues());
-    applyCaptions(DesignedWindowTexts());
+    m_model.showDesignedForm();
     m_wake.setSingleShot(true);
     m_wake.setInterval(1);
-    m_services.setMessagePump(this);
     setWindowIcon(ProgramIcon()); // last: the icon is read once the rest has been built
 }
 
 MainWindow::~MainWindow() {
     // The grid goes before the QWidget part of the window, which would still hide the view showing it.
     m_gridView->setModel(nullptr);
-    delete m_model;
-    m_services.setMessagePump(nullptr);
+    delete m_gridModel;
     SetHourglass(false);
 }
 
 // --- The form ----------------------------------------------------------------------------------------
 
 void MainWindow::buildForm() {
-    setObjectName("Form1");
-    setFont(fontOf("MS Sans Serif", 11));
+    setObjectName(window::kFormName);
+    setFont(fontOf(window::kFormFont));
     auto* client = new QWidget(this);
     setCentralWidget(client);
-    const QFont controls = fontOf("MS Sans Serif", 12);
+    const QFont controls = fontOf(window::kControlFont);
 
     m_gridView = new QTableView(client);
-    m_gridView->setObjectName("Tabelle");
-    m_gridView->setGeometry(8, 48, 617, 345);
-    m_gridView->setModel(m_model);
-    m_gridView->setFont(fontOf("Arial", 12));
-    QPalette yellow = m_gridView->palette();
-    yellow.setColor(QPalette::Base, Qt::yellow);
-    m_gridView->setPalette(yellow);
+    m_gridView->setObjectName(DesignOf(Control::Grid).name);
+    m_gridView->setGeometry(placeOf(Control::Grid));
+    m_gridView->setModel(m_gridModel);
+    m_gridView->setFont(fontOf(window::kGridFont));
+    QPalette background = m_gridView->palette();
+    background.setColor(QPalette::Base, QColor::fromRgb(window::kGridBackground));
+    m_gridView->setPalette(background);
     m_gridView->setShowGrid(true);
     m_gridView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_gridView->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -116,166 +119,191 @@ void MainWindow::buildForm() {
     m_gridView->horizontalHeader()->setStretchLastSection(false);
     m_gridView->horizontalHeader()->setHighlightSections(false);
     m_gridView->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    connect(m_model, &QAbstractItemModel::modelReset, this,
-            [this] { m_gridView->horizontalHeader()->setVisible(m_model->headerIsFixed()); });
+    connect(m_gridModel, &QAbstractItemModel::modelReset, this,
+            [this] { m_gridView->horizontalHeader()->setVisible(m_gridModel->headerIsFixed()); });
 
     m_pathEdit = new QLineEdit(client);
-    m_pathEdit->setObjectName("Text1");
-    m_pathEdit->setGeometry(8, 24, 251, 21);
+    m_pathEdit->setObjectName(DesignOf(Control::PathField).name);
+    m_pathEdit->setGeometry(placeOf(Control::PathField));
     m_pathEdit->setFont(controls);
 
-    const auto button = [&](const char* name, int left) {
-        auto* control = new QPushButton(client);
-        control->setObjectName(name);
-        control->setGeometry(left, 24, 85, 19);
-        control->setFont(controls);
-        control->setAutoDefault(false);
-        return control;
+    const auto button = [&](Control control) {
+        auto* made = new QPushButton(client);
+        made->setObjectName(DesignOf(control).name);
+        made->setGeometry(placeOf(control));
+        made->setFont(controls);
+        made->setAutoDefault(false);
+        connectButton(made, control);
+        return made;
     };
-    m_browseButton = button("SearchFileButton", 270);
-    m_startButton = button("StartButton", 360);
-    m_printButton = button("PrintButton", 450);
-    m_infoButton = button("InfoButton", 540);
-    m_infoButton->setText(fromUtf8(kInfoButtonCaption));
-    m_printButton->setEnabled(false);
+    m_browseButton = button(Control::SearchFileButton);
+    m_startButton = button(Control::StartButton);
+    m_printButton = button(Control::PrintButton);
+    m_infoButton = button(Control::InfoButton);
 
     m_pathLabel = new QLabel(client);
-    m_pathLabel->setObjectName("Label1");
-    m_pathLabel->setGeometry(8, 8, 50, 13);
+    m_pathLabel->setObjectName(DesignOf(Control::PathLabel).name);
+    m_pathLabel->setGeometry(placeOf(Control::PathLabel));
     m_pathLabel->setFont(controls);
     m_pathLabel->setBuddy(m_pathEdit);
 
-    connectButton(m_browseButton, &MainWindow::onBrowseClicked);
-    connectButton(m_startButton, &MainWindow::onStartClicked);
-    connectButton(m_printButton, &MainWindow::onPrintClicked);
-    connectButton(m_infoButton, &MainWindow::onInfoClicked);
-
-    QWidget::setTabOrder(m_gridView, m_pathEdit);
-    QWidget::setTabOrder(m_pathEdit, m_browseButton);
-    QWidget::setTabOrder(m_browseButton, m_startButton);
-    QWidget::setTabOrder(m_startButton, m_printButton);
-    QWidget::setTabOrder(m_printButton, m_infoButton);
+    // The tab order of the design: each control is followed by the next one that takes the focus.
+    const auto widgetOf = [this](Control control) -> QWidget* {
+        switch (control) {
+        case Control::Grid:
+            return m_gridView;
+        case Control::PathField:
+            return m_pathEdit;
+        case Control::SearchFileButton:
+            return m_browseButton;
+        case Control::StartButton:
+            return m_startButton;
+        case Control::PrintButton:
+            return m_printButton;
+        default:
+            return m_infoButton;
+        }
+    };
+    for (std::size_t i = 1; i < window::kTabOrder.size(); ++i)
+        QWidget::setTabOrder(widgetOf(window::kTabOrder[i - 1]), widgetOf(window::kTabOrder[i]));
 
     m_keyboard->guardTextField(m_pathEdit);
 }
 
 void MainWindow::buildMenu() {
     QMenuBar* bar = menuBar();
-    const auto item = [](QMenu* menu, const char* name) {
-        QAction* action = menu->addAction(QString());
-        action->setObjectName(name);
+    const auto menu = [bar](Control control) {
+        QMenu* made = bar->addMenu(QString());
+        made->setObjectName(DesignOf(control).name);
+        return made;
+    };
+    const auto item = [this](QMenu* into, Control control) {
+        QAction* action = into->addAction(QString());
+        action->setObjectName(DesignOf(control).name);
+        // A checkable item inverts its own check mark when triggered; the model's state sets it as well.
+        action->setCheckable(DesignOf(control).checkable);
+        connectAction(action, control);
         return action;
     };
-    m_fileMenu = bar->addMenu(QString());
-    m_fileMenu->setObjectName("Datei1");
-    m_browseItem = item(m_fileMenu, "Durchsuchen1");
-    m_printItem = item(m_fileMenu, "Drucken1");
-    m_copyItem = item(m_fileMenu, "CopyClip");
-    m_copyItem->setEnabled(false);
-    m_fileMenu->addSeparator()->setObjectName("N1");
-    m_checkItem = item(m_fileMenu, "Tambrix1");
-    m_exitItem = item(m_fileMenu, "Programmbeenden1");
+    m_fileMenu = menu(Control::FileMenu);
+    m_browseItem = item(m_fileMenu, Control::BrowseItem);
+    m_printItem = item(m_fileMenu, Control::PrintItem);
+    m_copyItem = item(m_fileMenu, Control::CopyItem);
+    m_fileMenu->addSeparator()->setObjectName(DesignOf(Control::Separator).name);
+    m_checkItem = item(m_fileMenu, Control::CheckItem);
+    m_exitItem = item(m_fileMenu, Control::ExitItem);
 
-    m_optionMenu = bar->addMenu(fromUtf8(kOptionMenuCaption));
-    m_optionMenu->setObjectName("Option1");
-    m_extendedSearchItem = item(m_optionMenu, "WaitForAnswer");
-    m_extendedSearchItem->setCheckable(true); // the action inverts its own check mark when triggered
-    m_languageItem = item(m_optionMenu, "Sprache");
+    m_optionMenu = menu(Control::OptionMenu);
+    m_extendedSearchItem = item(m_optionMenu, Control::ExtendedSearchItem);
+    m_languageItem = item(m_optionMenu, Control::LanguageItem);
 
-    m_infoItem = bar->addAction(fromUtf8(kInfoMenuCaption));
-    m_infoItem->setObjectName("Info1");
-
-    connectAction(m_browseItem, &MainWindow::onBrowseClicked);
-    connectAction(m_printItem, &MainWindow::onPrintClicked);
-    connectAction(m_copyItem, &MainWindow::onCopyClicked);
-    connectAction(m_checkItem, &MainWindow::onStartClicked);
-    connectAction(m_exitItem, &MainWindow::onExitClicked);
-    connectAction(m_languageItem, &MainWindow::onLanguageClicked);
-    connectAction(m_infoItem, &MainWindow::onInfoClicked);
+    m_infoItem = bar->addAction(QString());
+    m_infoItem->setObjectName(DesignOf(Control::InfoMenu).name);
+    connectAction(m_infoItem, Control::InfoMenu);
     m_keyboard->guardMenuBar(bar);
 }
 
-void MainWindow::applyCaptions(const WindowTexts& captions) {
-    setWindowTitle(fromUtf8(captions.windowTitle));
-    m_pathLabel->setText(fromUtf8(captions.pathLabel));
+void MainWindow::connectAction(QAction* action, Control control) {
+    const window::Command command = DesignOf(control).command;
+    connect(action, &QAction::triggered, this, [this, command] { m_model.command(command); });
+}
+
+void MainWindow::connectButton(QPushButton* button, Control control) {
+    const window::Command command = DesignOf(control).command;
+    connect(button, &QPushButton::clicked, this, [this, command] { m_model.command(command); });
+}
+
+// --- The state the model tells -----------------------------------------------------------------------
+
+void MainWindow::stateChanged(const window::WindowState& state) {
+    if (state.captionsLanguage)
+        m_qtTexts.follow(*state.captionsLanguage);
+    setWindowTitle(fromUtf8(state.title));
+    m_pathLabel->setText(fromUtf8(state[Control::PathLabel].caption));
     // The label keeps its designed place and grows where the face is wider than the designed one.
-    m_pathLabel->resize(std::max(50, m_pathLabel->sizeHint().width()), 13);
-    m_browseButton->setText(fromUtf8(captions.searchFileButton));
-    // The Start button says what a click on it does: cancel while a check offers it, check otherwise.
-    m_startButton->setText(m_offersCancel ? fromUtf8(TextsFor(m_language.language()).cancelCaption)
-                                          : fromUtf8(captions.startButton));
-    m_extendedSearchItem->setText(fromUtf8(captions.waitForAnswer));
-    m_printButton->setText(fromUtf8(captions.printButton));
-    m_fileMenu->setTitle(fromUtf8(captions.fileMenu));
-    m_browseItem->setText(fromUtf8(captions.browseItem));
-    m_checkItem->setText(fromUtf8(captions.startItem));
-    m_printItem->setText(fromUtf8(captions.printItem));
-    m_copyItem->setText(fromUtf8(captions.copyItem));
-    m_exitItem->setText(fromUtf8(captions.exitItem));
-    m_languageItem->setText(fromUtf8(captions.languageItem));
+    const window::Place label = DesignOf(Control::PathLabel).place;
+    m_pathLabel->resize(std::max(label.width, m_pathLabel->sizeHint().width()), label.height);
+    for (const auto& [control, button] : {std::pair{Control::SearchFileButton, m_browseButton},
+                                          {Control::StartButton, m_startButton},
+                                          {Control::PrintButton, m_printButton},
+                                          {Control::InfoButton, m_infoButton}}) {
+        button->setText(fromUtf8(state[control].caption));
+        button->setEnabled(state[control].enabled);
+    }
+    for (const auto& [control, menu] :
+         {std::pair{Control::FileMenu, m_fileMenu}, {Control::OptionMenu, m_optionMenu}}) {
+        menu->setTitle(fromUtf8(state[control].caption));
+        menu->menuAction()->setEnabled(state[control].enabled);
+    }
+    for (const auto& [control, action] : {std::pair{Control::BrowseItem, m_browseItem},
+                                          {Control::PrintItem, m_printItem},
+                                          {Control::CopyItem, m_copyItem},
+                                          {Control::CheckItem, m_checkItem},
+                                          {Control::ExitItem, m_exitItem},
+                                          {Control::ExtendedSearchItem, m_extendedSearchItem},
+                                          {Control::LanguageItem, m_languageItem},
+                                          {Control::InfoMenu, m_infoItem}}) {
+        action->setText(fromUtf8(state[control].caption));
+        action->setEnabled(state[control].enabled);
+    }
+    m_extendedSearchItem->setChecked(state.extendedSearch);
+    setEnabled(state.acceptsInput);
+    SetHourglass(state.busy);
+    noteRunState(state.run);
 }
 
-// --- Start-up and closing ----------------------------------------------------------------------------
-
-void MainWindow::startUp() {
-    m_secondInstance.emplace();
-    StartValues values = DesignedStartValues();
-    std::optional<std::string> failure;
-    try {
-        LoadStartValues(values, m_services,
-                        screen() ? static_cast<int>(screen()->logicalDotsPerInchY()) : 96);
-    } catch (const RunTimeError& error) {
-        failure = error.text();
-        values.applyLanguage = false;
-    }
-    KeepOnAScreen(values);
-    applyStartValues(values);
-    if (failure) {
-        ShowStandardError(this, m_applicationTitle, *failure);
-        return;
-    }
-    atHandlerEdge([&] {
-        if (values.applyLanguage)
-            applyLanguage();
-    });
+void MainWindow::gridChanged() {
+    m_gridModel->refresh();
 }
 
-void MainWindow::applyStartValues(const StartValues& values) {
-    m_applicationTitle = values.applicationTitle;
-    m_language = values.language;
-    m_pathEdit->setText(QString::fromStdString(values.programPath));
-    m_extendedSearchItem->setChecked(values.extendedSearch);
-    m_outerBounds = QRect(values.left, values.top, values.width, values.height);
+std::string MainWindow::pathText() {
+    return m_pathEdit->text().toStdString();
+}
+
+void MainWindow::setPathText(const std::string& text) {
+    m_pathEdit->setText(QString::fromStdString(text));
+}
+
+// --- Place and size ----------------------------------------------------------------------------------
+
+void MainWindow::placeWindow(const window::WindowPlacement& placement) {
+    const window::WindowFrame& frame = placement.frame;
+    m_outerBounds = QRect(frame.left, frame.top, frame.width, frame.height);
     m_boundsPending = true;
-    move(values.left, values.top);
-    resize(values.width, values.height);
+    move(frame.left, frame.top);
+    resize(frame.width, frame.height);
     for (int column = 0; column < ResultGrid::ColumnCount; ++column)
-        m_gridView->setColumnWidth(column, values.columnWidths[column]);
-    m_gridView->verticalHeader()->setDefaultSectionSize(values.rowHeight);
-    m_gridView->horizontalHeader()->setFixedHeight(values.rowHeight + 1);
-    m_model->refresh();
+        m_gridView->setColumnWidth(column, placement.columnWidths[column]);
+    m_gridView->verticalHeader()->setDefaultSectionSize(placement.rowHeight);
+    m_gridView->horizontalHeader()->setFixedHeight(placement.rowHeight + 1);
 }
 
-StartValues MainWindow::currentValues() const {
-    StartValues values;
-    values.applicationTitle = m_applicationTitle;
-    values.language = m_language;
-    values.programPath = m_pathEdit->text().toStdString();
-    values.extendedSearch = m_extendedSearchItem->isChecked();
+window::WindowPlacement MainWindow::placement() {
+    window::WindowPlacement placement;
     // The bounds of the normal window, also while it is minimised or maximised: its outer frame, with the
     // borders the normal window has (a maximised one has fewer or none).
     const bool restored = isMinimized() || isMaximized() || isFullScreen();
     const QRect inner = restored && normalGeometry().isValid() ? normalGeometry() : geometry();
     const QMargins frame = restored && !m_normalFrame.isNull() ? m_normalFrame : frameMargins();
-    const QRect outer = inner.marginsAdded(frame);
-    values.left = outer.left();
-    values.top = outer.top();
-    values.width = outer.width();
-    values.height = outer.height();
+    placement.frame = frameOf(inner.marginsAdded(frame));
     for (int column = 0; column < ResultGrid::ColumnCount; ++column)
-        values.columnWidths[column] = m_gridView->columnWidth(column);
-    values.rowHeight = m_gridView->verticalHeader()->defaultSectionSize();
-    return values;
+        placement.columnWidths[column] = m_gridView->columnWidth(column);
+    placement.rowHeight = m_gridView->verticalHeader()->defaultSectionSize();
+    return placement;
+}
+
+window::Desktop MainWindow::desktop() {
+    window::Desktop desktop;
+    if (screen())
+        desktop.logicalDpiY = static_cast<int>(screen()->logicalDotsPerInchY());
+    if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+        desktop.screens.push_back(frameOf(primary->geometry()));
+        for (const QScreen* other : QGuiApplication::screens()) {
+            if (other != primary)
+                desktop.screens.push_back(frameOf(other->geometry()));
+        }
+    }
+    return desktop;
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -300,139 +328,6 @@ void MainWindow::applyOuterBounds() {
     m_boundsPending = false;
     resize(m_outerBounds.size() - frame);
     move(m_outerBounds.topLeft());
-}
-
-bool MainWindow::mayClose() {
-    if (!m_offersCancel) {
-        if (!m_run.isRunning())
-            return true;
-        m_closePending = true; // a cancelled check is unwinding: close once it has returned
-        return false;
-    }
-    const Texts& texts = TextsFor(m_language.language());
-    ShowMessageText(this, texts.closeRefusedText, texts.closeRefusedCaption, MessageIcon::Information);
-    return false;
-}
-
-void MainWindow::saveOnClose() {
-    SaveEndValues(currentValues(), m_services);
-}
-
-void MainWindow::closeEvent(QCloseEvent* event) {
-    bool allowed = false;
-    atHandlerEdge([&] {
-        allowed = mayClose();
-        if (allowed)
-            saveOnClose();
-    });
-    if (allowed)
-        event->accept();
-    else
-        event->ignore();
-}
-
-// --- Handlers ----------------------------------------------------------------------------------------
-
-void MainWindow::atHandlerEdge(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const RunTimeError& error) {
-        ShowStandardError(this, m_applicationTitle, error.text());
-    } catch (const std::exception& error) {
-        ShowStandardError(this, m_applicationTitle, error.what());
-    }
-}
-
-void MainWindow::connectAction(QAction* action, void (MainWindow::*handler)()) {
-    connect(action, &QAction::triggered, this,
-            [this, handler] { atHandlerEdge([this, handler] { (this->*handler)(); }); });
-}
-
-void MainWindow::connectButton(QPushButton* button, void (MainWindow::*handler)()) {
-    connect(button, &QPushButton::clicked, this,
-            [this, handler] { atHandlerEdge([this, handler] { (this->*handler)(); }); });
-}
-
-void MainWindow::onStartClicked() {
-    // A click during a check is that check's cancel request and returns at once.
-    const bool outermost = !m_run.isRunning();
-    const auto afterRun = [this] {
-        m_model->refresh();
-        if (m_closePending) {
-            m_closePending = false;
-            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-        }
-    };
-    try {
-        m_run.click();
-    } catch (...) {
-        if (outermost) {
-            m_run.returnToIdle();
-            afterRun();
-        }
-        throw;
-    }
-    if (outermost)
-        afterRun();
-}
-
-void MainWindow::onBrowseClicked() {
-    if (const std::optional<QString> chosen = BrowseForProgram(m_services, m_pathEdit->text(), this))
-        m_pathEdit->setText(*chosen);
-}
-
-void MainWindow::onPrintClicked() {
-    SetHourglass(true);
-    if (!m_printer)
-        m_printer = std::make_unique<qtoutput::DefaultPrinterCanvas>(this);
-    PrintReport({m_language.language(), &m_grid, m_encoding, m_pathEdit->text().toStdString(), this,
-                 m_applicationTitle, &m_services, m_printer.get()});
-    SetHourglass(false);
-}
-
-void MainWindow::onInfoClicked() {
-    AboutDialog dialog(m_language.language(), this);
-    dialog.exec();
-}
-
-void MainWindow::onCopyClicked() {
-    QGuiApplication::clipboard()->setText(QString::fromStdString(ToUtf8(ClipboardText(m_grid), m_encoding)));
-}
-
-void MainWindow::onExitClicked() {
-    close();
-}
-
-void MainWindow::endOnSignal() {
-    // A handler waiting in a dialog (a message, the extended-search prompt, the file dialog) returns with
-    // Cancel once control is back in its loop.
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
-            dialog->reject();
-    }
-    if (m_run.isRunning()) {
-        atHandlerEdge([this] { onStartClicked(); }); // the running check's cancel request
-        m_closePending = true;
-        return;
-    }
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-}
-
-void MainWindow::onExtendedSearchClicked() {
-    m_extendedSearchItem->trigger();
-}
-
-void MainWindow::onLanguageClicked() {
-    m_language = app::LanguageSetting::of(m_language.language() == Language::German ? Language::English
-                                                                                    : Language::German);
-    applyLanguage();
-}
-
-void MainWindow::applyLanguage() {
-    m_qtTexts.follow(m_language.language());
-    applyCaptions(TextsFor(m_language.language()).window);
-    SetColumnHeaders(m_grid, m_language.language(), m_encoding);
-    m_model->refresh();
 }
 
 void MainWindow::fitGridToWindow() {
@@ -461,82 +356,97 @@ void MainWindow::noteNormalFrame() {
         m_normalFrame = frame;
 }
 
-void MainWindow::onDoubleClicked() {
-    // The designed form's box for its developers: "Test" and the grid font's height as the form gives it
-    // (negative: a height in pixels rather than in points).
-    ShowMessageText(this, "Test" + std::to_string(-m_gridView->font().pixelSize()), "Test",
-                    MessageIcon::Stop);
+// --- Dialogs -----------------------------------------------------------------------------------------
+
+void MainWindow::showMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
+    ShowMessageText(this, text, caption, icon);
 }
 
-void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
-    event->accept();
-    atHandlerEdge([this] { onDoubleClicked(); });
+bool MainWindow::askOkCancel(const std::string& caption, const std::string& text) {
+    return AskOkCancel(caption, text);
 }
 
-// --- The check run's view ----------------------------------------------------------------------------
-
-std::string MainWindow::programPath() {
-    return m_pathEdit->text().toStdString();
+std::optional<std::string> MainWindow::browseForProgram(const std::string& fieldPath) {
+    if (const std::optional<QString> chosen = BrowseForProgram(m_services, fromUtf8(fieldPath), this))
+        return chosen->toStdString();
+    return std::nullopt;
 }
 
-bool MainWindow::extendedSearch() {
-    return m_extendedSearchItem->isChecked();
+void MainWindow::showAbout(Language language) {
+    AboutDialog dialog(language, this);
+    dialog.exec();
 }
 
-void MainWindow::runStateChanged(RunState state, bool finishedOnce) {
-    if (state == RunState::Starting) {
-        m_pidBeforeStart = m_services.startedProcess().pid;
-        m_startNoticed = false;
-    }
-    // While the prompt shows, the window takes no input and its controls stay as they were.
-    if (state == RunState::Prompting) {
-        setEnabled(false);
-        return;
-    }
-    setEnabled(true);
-    m_offersCancel = OffersCancel(state);
-    const Texts& texts = TextsFor(m_language.language());
-    m_startButton->setText(fromUtf8(m_offersCancel ? texts.cancelCaption : texts.checkCaption));
-    m_fileMenu->menuAction()->setEnabled(!m_offersCancel);
-    // The path may be changed until the check has looked at it, and again once Cancel has been pressed.
-    m_browseButton->setEnabled(state == RunState::Idle || state == RunState::Starting ||
-                               state == RunState::Cancelling);
-    SetHourglass(state == RunState::WaitingForRunningCopy || state == RunState::Running ||
-                 state == RunState::Cancelling);
-    // Print and Copy are enabled by the first run that reaches its end, and stay so.
-    if (finishedOnce) {
-        m_printButton->setEnabled(true);
-        m_copyItem->setEnabled(true);
-    }
+void MainWindow::printReport(const window::ReportRequest& request) {
+    if (!m_printer)
+        m_printer = std::make_unique<qtoutput::DefaultPrinterCanvas>(this);
+    PrintReport({request.language, request.grid, request.encoding, request.programPath, this,
+                 request.applicationTitle, &m_services, m_printer.get()});
 }
 
-void MainWindow::focusMainWindow() {
+void MainWindow::setClipboardText(const std::string& text) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+// --- The window and the program ----------------------------------------------------------------------
+
+void MainWindow::bringToFront() {
     activateWindow();
     raise();
 }
 
-void MainWindow::showMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
-    // No hourglass over a message box: the box waits for the user, not for the check.
-    const bool busy = HourglassShown();
-    SetHourglass(false);
-    ShowMessageText(this, text, caption, icon);
-    SetHourglass(busy);
+void MainWindow::closeWindow() {
+    close();
 }
 
-bool MainWindow::askExtendedSearch(const std::string& caption, const std::string& text) {
-    return AskOkCancel(caption, text);
+void MainWindow::closeWindowSoon() {
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void MainWindow::startSecondInstance() {
+    m_secondInstance.emplace();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (m_model.closeRequested())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void MainWindow::endOnSignal() {
+    // A handler waiting in a dialog (a message, the extended-search prompt, the file dialog) returns with
+    // Cancel once control is back in its loop.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+            dialog->reject();
+    }
+    m_model.endRequested();
+}
+
+void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
+    m_model.atHandlerEdge([this] { m_model.onDoubleClicked(); });
+}
+
+void MainWindow::noteRunState(RunState state) {
+    if (state == RunState::Starting && m_shownRun != RunState::Starting) {
+        m_pidBeforeStart = m_services.startedProcess().pid;
+        m_startNoticed = false;
+    }
+    m_shownRun = state;
 }
 
 void MainWindow::noticeStartedProgram() {
     // The run starts the program minimised unless the extended search is on; on this desktop the window
     // manager is asked to do that once the start has returned the program's process id.
-    if (m_startNoticed || !m_run.isRunning())
+    if (m_startNoticed || !m_model.checkRunning())
         return;
     const int pid = m_services.startedProcess().pid;
     if (pid == 0 || pid == m_pidBeforeStart)
         return;
     m_startNoticed = true;
-    if (!extendedSearch())
+    if (!m_model.state().extendedSearch)
         m_minimiser.minimise(pid);
 }
 

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "check/CheckRun.h"
-#include "check/CheckRunView.h"
 #include "check/ResultGrid.h"
 #include "output/qt/DefaultPrinterCanvas.h"
 #include "shell/QtTranslations.h"
 #include "shell/SecondInstance.h"
-#include "shell/StartValues.h"
 #include "shell/StartedProgramMinimiser.h"
-#include "survey/ModuleSurvey.h"
+#include "window/MainWindowModel.h"
+#include "window/WindowView.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -26,70 +24,61 @@ class QMenu;
 class QPushButton;
 class QTableView;
 
-namespace tambrix {
-struct WindowTexts;
-}
-
 namespace tambrix::shell {
 
 class KeyboardRules;
 class ResultGridModel;
 
-// The main window: path field, browse, Start, Print and Info buttons, the result grid and the main menu.
-// It is the check run's view: the run tells it each change of its state, which the window shows with the
-// Start button's caption, the File menu, the browse button, the hourglass, Print and Copy; the run
-// dispatches the window's events.
-// Every handler runs through one edge that shows a run-time error as the standard error message, so no
-// exception reaches Qt's event loop.
-class MainWindow final : public QMainWindow, public CheckRunView {
+// The main window on Qt: path field, browse, Start, Print and Info buttons, the result grid and the main
+// menu, built from the form's design (window::FormDesign). It is a view of window::MainWindowModel, which
+// decides what the window does: each state the model tells it sets the captions, enabled states, check
+// mark, the window's input and the hourglass, and every click and menu item goes to the model as its
+// command. Left here is what only Qt knows: the widgets' places and frame, the file and About dialogs, the
+// clipboard, the printer, the dispatching of Qt's events, Alt keys where Qt's defaults differ
+// (KeyboardRules), and, on X11, the started program's minimising.
+class MainWindow final : public QMainWindow, public window::WindowView {
 public:
     explicit MainWindow(platform::SystemServices& services, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Start-up (the designed form's FormCreate): reads the start values (designed values first, then what
-    // LoadStartValues gives) and applies them; a run-time error on the way is shown as the standard error
-    // message, and the window keeps what was read before it and its designed captions.
-    void startUp();
-    // The values the window holds now, in the form of its start values (the normal window's bounds).
-    StartValues currentValues() const;
-
-    // The handlers, each as a user's action reaches it; the designed form's name of each follows it.
-    void onStartClicked();  // StartButtonClick: Start, or the File menu's check item
-    void onBrowseClicked(); // SearchFileButtonClick: the file dialog for the path field
-    void onPrintClicked();  // PrintButtonClick: the report on the default printer
-    void onInfoClicked();   // InfoButtonClick: the About dialog
-    void onCopyClicked();   // CopyToClipboard: the grid as text on the clipboard
-    void onExitClicked();   // ProgrammEnde: closes the window
+    // Start-up (the designed form's FormCreate), as the model does it.
+    void startUp() { m_model.startUp(); }
     // A request to end from outside (SIGTERM, SIGHUP): closes the window as File > Exit does, so that the
     // settings are saved. Open dialogs are answered Cancel and a running check is cancelled first; the
     // window then closes once the check has returned.
     void endOnSignal();
-    void onExtendedSearchClicked(); // WaitForAnswerClick: switches the extended library search
-    void onLanguageClicked();       // SpracheClick: German to English or back
-    void applyLanguage();           // ApplyLanguage: every caption and the grid's header row anew
-    void fitGridToWindow();         // FormResize
-    // FormCloseQuery: true when the window may close now. Refused with a message while a check runs;
-    // while a cancelled check unwinds, refused without one, and the window closes once the check has
-    // returned.
-    bool mayClose();
-    // FormDblClick: the designed form's test box, which names the grid's font height.
-    void onDoubleClicked();
+    void onExtendedSearchClicked() { m_model.onExtendedSearchClicked(); } // WaitForAnswerClick
+    void onLanguageClicked() { m_model.onLanguageClicked(); }             // SpracheClick
+    void onDoubleClicked() { m_model.onDoubleClicked(); }                 // FormDblClick
+    void fitGridToWindow();                                               // FormResize
 
-    const ResultGrid& grid() const { return m_grid; }
-    ResultGridModel& gridModel() const { return *m_model; }
-    const std::string& applicationTitle() const { return m_applicationTitle; }
-    bool checkRunning() const { return m_run.isRunning(); }
+    window::MainWindowModel& model() { return m_model; }
+    const ResultGrid& grid() const { return m_model.grid(); }
+    ResultGridModel& gridModel() const { return *m_gridModel; }
+    const std::string& applicationTitle() const { return m_model.applicationTitle(); }
+    bool checkRunning() const { return m_model.checkRunning(); }
+    Language language() const { return m_model.languageSetting().language(); }
     // Called at every dispatch of a check run, before the events are handled (for measurements).
     void setDispatchObserver(std::function<void()> observer) { m_dispatchObserver = std::move(observer); }
 
-    // CheckRunView
-    std::string programPath() override;
-    bool extendedSearch() override;
-    Language language() override { return m_language.language(); }
-    void runStateChanged(RunState state, bool finishedOnce) override;
-    void focusMainWindow() override;
+    // window::WindowView
+    void stateChanged(const window::WindowState& state) override;
+    void gridChanged() override;
+    std::string pathText() override;
+    void setPathText(const std::string& text) override;
+    void placeWindow(const window::WindowPlacement& placement) override;
+    window::WindowPlacement placement() override;
+    window::Desktop desktop() override;
     void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
-    bool askExtendedSearch(const std::string& caption, const std::string& text) override;
+    bool askOkCancel(const std::string& caption, const std::string& text) override;
+    std::optional<std::string> browseForProgram(const std::string& fieldPath) override;
+    void showAbout(Language language) override;
+    void printReport(const window::ReportRequest& request) override;
+    void setClipboardText(const std::string& text) override;
+    void bringToFront() override;
+    void closeWindow() override;
+    void closeWindowSoon() override;
+    void startSecondInstance() override;
     void dispatchPending() override;
 
 protected:
@@ -102,14 +91,11 @@ protected:
 private:
     void buildForm();
     void buildMenu();
-    void applyStartValues(const StartValues& values);
     void applyOuterBounds();
-    void applyCaptions(const WindowTexts& captions);
-    // Runs one handler and shows any error that leaves it: the one place where exceptions stop.
-    void atHandlerEdge(const std::function<void()>& handler);
-    void connectAction(QAction* action, void (MainWindow::*handler)());
-    void connectButton(QPushButton* button, void (MainWindow::*handler)());
-    void saveOnClose(); // FormClose
+    void connectAction(QAction* action, window::Control control);
+    void connectButton(QPushButton* button, window::Control control);
+    // Notes the process id the services give when a check begins, so that its started program is seen.
+    void noteRunState(RunState state);
     // Once a check's start has returned, shows the started program minimised unless the extended search
     // is on (called at each dispatch).
     void noticeStartedProgram();
@@ -117,28 +103,22 @@ private:
     void noteNormalFrame();
 
     platform::SystemServices& m_services;
-    TextEncoding m_encoding;
-    ModuleSurvey m_survey;
-    ResultGrid m_grid;
-    CheckRun m_run;
-    ResultGridModel* m_model;
+    // Made before the widgets, which it tells nothing until showDesignedForm(); gone before them.
+    window::MainWindowModel m_model;
+    ResultGridModel* m_gridModel;
     KeyboardRules* m_keyboard; // Alt keys in the path field and on the menu bar
     // The default printer, made at the first print (it asks the print system for its destination) and
     // kept from report to report; pending messages are dispatched through the window.
     std::unique_ptr<qtoutput::DefaultPrinterCanvas> m_printer;
-    std::optional<SecondInstanceStart> m_secondInstance; // from startUp() on
+    std::optional<SecondInstanceStart> m_secondInstance; // from start-up on
 
-    app::LanguageSetting m_language; // as the settings hold it, until start-up normalises it
-    QtTranslations m_qtTexts;        // Qt's own texts in the language applied last
-    std::string m_applicationTitle;
-    QRect m_outerBounds; // as the start values gave them, applied once the frame is known
+    QtTranslations m_qtTexts; // Qt's own texts in the language applied last
+    QRect m_outerBounds;      // as the start values gave them, applied once the frame is known
     // The frame's borders around the client area as last seen in the normal state: a maximised window
     // loses its borders, and the normal window's outer bounds are computed with these.
     QMargins m_normalFrame;
     bool m_boundsPending = false;
-    // The Start button offers Cancel (and the File menu is disabled): the check run's state says so.
-    bool m_offersCancel = false;
-    bool m_closePending = false;
+    RunState m_shownRun = RunState::Idle; // the run's state as the last state showed it
     // The program started by the check in progress: noticed once its process id differs from the one the
     // services gave when the check began.
     int m_pidBeforeStart = 0;

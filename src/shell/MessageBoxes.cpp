@@ -6,8 +6,6 @@ namespace tambrix::shell {
 
 namespace {
 
-constexpr qsizetype kTitleLimit = 63;
-
 QString fromUtf8(const std::string& text) {
     return QString::fromStdString(text);
 }
@@ -19,14 +17,6 @@ void ShowMessageText(QWidget* owner, const std::string& text, const std::string&
                     fromUtf8(caption), fromUtf8(text), QMessageBox::Ok, owner);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
-}
-
-std::string StandardErrorCaption(const std::string& applicationTitle) {
-    return QString::fromStdString(applicationTitle).left(kTitleLimit).toStdString();
-}
-
-void ShowStandardError(QWidget* owner, const std::string& applicationTitle, const std::string& errorText) {
-    ShowMessageText(owner, errorText + ".", StandardErrorCaption(applicationTitle), MessageIcon::Stop);
 }
 
 bool AskOkCancel(const std::string& caption, const std::string& text) {

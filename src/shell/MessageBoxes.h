@@ -6,20 +6,11 @@
 
 class QWidget;
 
-namespace tambrix {
-class RunTimeError;
-}
-
 namespace tambrix::shell {
 
 // The application's modal message: an OK button and the stop or information icon, owned by `owner`;
 // every window of the application is blocked while it shows. Texts are UTF-8.
 void ShowMessageText(QWidget* owner, const std::string& text, const std::string& caption, MessageIcon icon);
-
-// The standard error message: the error's text and a full stop, with the stop icon, under the
-// application title cut to 63 characters.
-void ShowStandardError(QWidget* owner, const std::string& applicationTitle, const std::string& errorText);
-std::string StandardErrorCaption(const std::string& applicationTitle);
 
 // A question with the information icon and the buttons OK (the default) and Cancel, with no owner
 // window; true for OK.

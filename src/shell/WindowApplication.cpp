@@ -7,7 +7,7 @@
 #include "shell/MainWindow.h"
 #include "shell/MessageBoxes.h"
 #include "shell/TerminationSignals.h"
-#include "shell/startup/StartupShutdown.h"
+#include "window/StartupShutdown.h"
 
 #include <QApplication>
 #include <QImageReader>
@@ -68,7 +68,7 @@ int RunWindow(int& argc, char** argv, const std::optional<std::string>& worldFil
         std::cerr << "tambrix: " << error.what() << '\n';
         imageFormats.join();
         QApplication::setWindowIcon(ProgramIcon());
-        ShowMessageText(nullptr, error.what(), std::string(TitleAfterSettings), MessageIcon::Stop);
+        ShowMessageText(nullptr, error.what(), std::string(window::TitleAfterSettings), MessageIcon::Stop);
         return kExitNoWindow;
     }
     fonts.wait(); // before the window measures its first text

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Every include of a project header in src/ points at the file's own folder or at a layer below it:
 # base, the machine contract (platform/, headers only), formats, survey, check, then app, output and
-# compare, then shell and cli, then the entry points in src/. The back ends' kit (platform/kit) serves the
-# back ends alone, as platform/images (the version readers of executable images) does. The back ends
-# (platform/simulated, platform/linux, platform/windows) are named only by the composition root,
-# app/ServicesFactory.cpp, and by the entry points; every other layer reaches them through the contract.
-# Layers of one rank never include each other. Prints each include that breaks the rule.
+# compare, then window (the main window without a toolkit), then shell and cli, then the entry points in
+# src/. The back ends' kit (platform/kit) serves the back ends alone, as platform/images (the version readers
+# of executable images) does. The back ends (platform/simulated, platform/linux, platform/windows) are named
+# only by the composition root, app/ServicesFactory.cpp, and by the entry points; every other layer reaches
+# them through the contract. Layers of one rank never include each other. Prints each include that breaks
+# the rule.
 set -euo pipefail
 src=${1:?usage: includes-point-down.sh SOURCE_DIR}/src
 
@@ -29,10 +30,10 @@ declare -A may=(
     [output/qt]="$core output"
     [output/win32]="$core output"
     [compare]="$core"
-    [shell/startup]="$core app"
-    [shell]="$core app output output/qt output/win32 compare shell/startup"
+    [window]="$core app output"
+    [shell]="$core app output output/qt output/win32 compare window"
     [cli]="$core app output output/qt compare"
-    [.]="$core $backends app output output/qt output/win32 compare shell shell/startup cli"
+    [.]="$core $backends app output output/qt output/win32 compare window shell cli"
 )
 # The composition root: the one file above the back ends that names them.
 compositionRoot="app/ServicesFactory.cpp"

@@ -1,11 +1,5 @@
-#include "base/RunTimeError.h"
 #include "base/Texts.h"
-#include "platform/simulated/SimulatedServices.h"
 #include "shell/FormResize.h"
-#include "shell/MessageBoxes.h"
-#include "shell/StartValues.h"
-#include "support/TempDirectory.h"
-#include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -28,35 +22,6 @@ TEST(FormResize, FixedLimitsOfTheOuterSizeAreNotScaled) {
         EXPECT_EQ(grid.width, c.grid.width) << c.outerWidth;
         EXPECT_EQ(grid.height, c.grid.height) << c.outerHeight;
     }
-}
-
-TEST(StartValues, DesignedValuesThenTheStartUpReading) {
-    StartValues values = DesignedStartValues();
-    EXPECT_EQ(values.applicationTitle, "Tambrix V2.2");
-    EXPECT_EQ(values.language.value(), 0);
-    EXPECT_EQ((std::array{values.left, values.top, values.width, values.height}),
-              (std::array{190, 214, 649, 539}));
-    EXPECT_EQ(values.columnWidths, (std::array{78, 120, 87, 81, 64, 60, 48, 52}));
-    EXPECT_EQ(values.rowHeight, 15);
-
-    testing::TempDirectory profile;
-    platform::simulated::SimulatedServices services(testing::smallWorld(), profile.path().string());
-    LoadStartValues(values, services, 120);
-    EXPECT_EQ(values.applicationTitle, "Tambrix V2.3");
-    EXPECT_EQ(values.language.value(), 2);
-    EXPECT_EQ(values.rowHeight, 20);
-
-    profile.write("TAMBRIX.INI", "[Init]\nLanguage=x\n");
-    LoadStartValues(values, services, 96);
-    EXPECT_EQ(values.language.value(), 1);
-    EXPECT_EQ(values.rowHeight, 16);
-
-    // A failing reading leaves what was read before it.
-    profile.write("TAMBRIX.INI", "[Init]\nLanguage=-40000\n");
-    StartValues failed = DesignedStartValues();
-    EXPECT_THROW(LoadStartValues(failed, services, 96), RangeError);
-    EXPECT_EQ(failed.applicationTitle, "Tambrix V2.2");
-    EXPECT_EQ(failed.rowHeight, 15);
 }
 
 TEST(ShellTexts, AboutTextHasTheProductLineAndFiveInformationLines) {
@@ -92,12 +57,6 @@ TEST(ShellTexts, TheDesignedCaptionsAreGermanWithTheFormsOwnTitle) {
     EXPECT_STREQ(TextsFor(Language::English).window.startButton, "Check &Version");
     EXPECT_STREQ(DesignedWindowTexts().windowTitle, "Tambrix - Programm V1.2");
     EXPECT_STREQ(DesignedWindowTexts().pathLabel, "&Programm:");
-}
-
-TEST(StandardErrorCaption, TheApplicationTitleIsCutTo63Characters) {
-    EXPECT_EQ(StandardErrorCaption("Tambrix V2.3"), "Tambrix V2.3");
-    const std::string longTitle = std::string(60, 'a') + "äöüß";
-    EXPECT_EQ(StandardErrorCaption(longTitle), std::string(60, 'a') + "äöü");
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace tambrix::shell {
+namespace tambrix::window {
 
 // The outer frame of a window: the top-left corner of its frame and its outer size, in pixels.
 struct WindowFrame {
@@ -59,4 +59,4 @@ public:
     virtual void applyLanguage() = 0;
 };
 
-} // namespace tambrix::shell
+} // namespace tambrix::window

@@ -1,11 +1,11 @@
-#include "shell/startup/StartupShutdown.h"
+#include "window/StartupShutdown.h"
 
 #include "app/LanguageSetting.h"
 
 #include <array>
 #include <utility>
 
-namespace tambrix::shell {
+namespace tambrix::window {
 
 namespace {
 
@@ -71,4 +71,4 @@ void WriteCloseSettings(const StartupWindow& window, app::SettingsFile& settings
     settings.save();
 }
 
-} // namespace tambrix::shell
+} // namespace tambrix::window

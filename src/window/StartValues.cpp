@@ -1,15 +1,14 @@
-#include "shell/StartValues.h"
+#include "window/StartValues.h"
 
 #include "app/SettingsFile.h"
 #include "platform/SystemServices.h"
 #include "platform/ThisMachine.h"
-#include "shell/startup/ScreenPlacement.h"
-#include "shell/startup/StartupShutdown.h"
+#include "window/ScreenPlacement.h"
+#include "window/StartupShutdown.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include <memory>
 
-namespace tambrix::shell {
+namespace tambrix::window {
 
 StartValues DesignedStartValues() {
     StartValues values;
@@ -78,16 +77,11 @@ void LoadStartValues(StartValues& values, platform::SystemServices& services, in
     ReadStartSettings(window, settings);
 }
 
-void KeepOnAScreen(StartValues& values) {
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    if (!primary)
+void KeepOnAScreen(StartValues& values, const std::vector<WindowFrame>& screens) {
+    if (screens.empty())
         return;
-    const auto frameOf = [](const QRect& r) { return WindowFrame{r.left(), r.top(), r.width(), r.height()}; };
-    std::vector<WindowFrame> screens;
-    for (const QScreen* screen : QGuiApplication::screens())
-        screens.push_back(frameOf(screen->geometry()));
-    const WindowFrame placed = PlacedOnAScreen({values.left, values.top, values.width, values.height},
-                                               screens, frameOf(primary->geometry()));
+    const WindowFrame placed =
+        PlacedOnAScreen({values.left, values.top, values.width, values.height}, screens, screens.front());
     values.left = placed.left;
     values.top = placed.top;
 }
@@ -99,4 +93,4 @@ void SaveEndValues(const StartValues& values, platform::SystemServices& services
     WriteCloseSettings(StartValuesWindow(held, 0), settings);
 }
 
-} // namespace tambrix::shell
+} // namespace tambrix::window

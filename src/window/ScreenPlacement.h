@@ -1,10 +1,10 @@
 #pragma once
 
-#include "shell/startup/StartupWindow.h"
+#include "window/StartupWindow.h"
 
 #include <vector>
 
-namespace tambrix::shell {
+namespace tambrix::window {
 
 // Where a window opens whose saved place may lie on a screen that is gone: its own frame when some screen
 // shows a piece of it of at least 32 x 32 pixels (or all of it, when it is smaller), else the same size at
@@ -12,4 +12,4 @@ namespace tambrix::shell {
 WindowFrame PlacedOnAScreen(const WindowFrame& frame, const std::vector<WindowFrame>& screens,
                             const WindowFrame& primary);
 
-} // namespace tambrix::shell
+} // namespace tambrix::window

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/RunTimeError.h"
-#include "shell/startup/StartupWindow.h"
+#include "window/StartupWindow.h"
 
 #include <array>
 #include <string>
@@ -11,14 +11,14 @@ namespace tambrix::testing {
 
 // A main window that starts with the designed values of its form and notes every call in `log`.
 // start() runs the settings part of its creation handler and notes an error as the window shows it.
-class FakeStartupWindow : public shell::StartupWindow {
+class FakeStartupWindow : public window::StartupWindow {
 public:
     std::vector<std::string> log;
     std::string path;
     int languageValue = 0;
     std::string title = "Tambrix V2.2";
     bool extended = false;
-    shell::WindowFrame frame{190, 214, 649, 539};
+    window::WindowFrame frame{190, 214, 649, 539};
     std::array<int, 8> widths{78, 120, 87, 81, 64, 60, 48, 52};
     int rowHeight = 15;
     int dpi = 96;
@@ -47,13 +47,13 @@ public:
         log.push_back(on ? "extended on" : "extended off");
     }
     bool extendedSearch() const override { return extended; }
-    void setFrameEdge(shell::FrameEdge edge, int value) override {
+    void setFrameEdge(window::FrameEdge edge, int value) override {
         static const char* const names[] = {"height", "width", "top", "left"};
         int* const edges[] = {&frame.height, &frame.width, &frame.top, &frame.left};
         *edges[static_cast<int>(edge)] = value;
         log.push_back(std::string(names[static_cast<int>(edge)]) + " " + std::to_string(value));
     }
-    shell::WindowFrame normalFrame() const override { return frame; }
+    window::WindowFrame normalFrame() const override { return frame; }
     void setColumnWidth(int column, int width) override {
         widths.at(column) = width;
         log.push_back("column " + std::to_string(column) + " " + std::to_string(width));

@@ -1,8 +1,8 @@
-#include "shell/startup/ScreenPlacement.h"
+#include "window/ScreenPlacement.h"
 
 #include <gtest/gtest.h>
 
-namespace tambrix::shell {
+namespace tambrix::window {
 namespace {
 
 TEST(ScreenPlacement, AWindowOnNoScreenMovesToThePrimaryScreen) {
@@ -34,4 +34,4 @@ TEST(ScreenPlacement, AWindowOnNoScreenMovesToThePrimaryScreen) {
 }
 
 } // namespace
-} // namespace tambrix::shell
+} // namespace tambrix::window

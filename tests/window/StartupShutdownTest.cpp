@@ -1,34 +1,44 @@
-#include "shell/startup/StartupShutdown.h"
+#include "window/StartupShutdown.h"
 
 #include "base/FileContent.h"
-#include "platform/linux/AtomicProfileStore.h"
-#include "shell/startup/FakeStartupWindow.h"
+#include "platform/ThisMachine.h"
 #include "support/TempDirectory.h"
+#include "window/FakeStartupWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-namespace tambrix::shell {
+namespace tambrix::window {
 namespace {
 
 using testing::FakeStartupWindow;
 using Log = std::vector<std::string>;
 
 std::string contentOf(const std::filesystem::path& path) {
-    return ReadFileContent(path).value_or(std::string());
+    return ReadFileContent(path.string()).value_or(std::string());
 }
 
 // A profile directory of its own for each test, with TAMBRIX.INI when given.
 struct Profile {
     testing::TempDirectory directory;
-    platform::linuxos::AtomicProfileStore store;
+    std::unique_ptr<platform::ProfileStore> storage = platform::MakeProfileStore();
+    platform::ProfileStore& store = *storage;
 
     explicit Profile(const char* content = nullptr) {
         if (content)
             directory.write("TAMBRIX.INI", content);
     }
     std::string file() const { return contentOf(directory.path() / "TAMBRIX.INI"); }
+    // `text` with its line ends as the store's machine writes them in a file that a save makes new.
+    std::string newFile(const std::string& text) const {
+        if (!store.carriageReturnLineEnds())
+            return text;
+        std::string written;
+        for (const char c : text)
+            written += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return written;
+    }
     FakeStartupWindow start() {
         FakeStartupWindow window;
         app::SettingsFile settings(store, directory.path().string());
@@ -64,7 +74,7 @@ TEST(ReadStartSettings, AFirstStartWithoutAFileOpensAnEnglishWindowAndWritesTheL
                                   {"row height 16", "language 2", "apply language"}}));
     EXPECT_EQ(window.frame, (WindowFrame{0, 0, 643, 448}));
     EXPECT_FALSE(window.extended);
-    EXPECT_EQ(profile.file(), "[Init]\nLanguage=2\n");
+    EXPECT_EQ(profile.file(), profile.newFile("[Init]\nLanguage=2\n"));
 }
 
 TEST(ReadStartSettings, AppliesEachSettingInItsOrder) {
@@ -147,11 +157,12 @@ TEST(WriteCloseSettings, WritesTheNormalFrameColumnsSwitchAndLanguageInOrder) {
     window.frame = {-8, 30, 700, 500};
     window.widths = {1, 2, 3, 4, 5, 6, 7, 8};
     profile.close(window);
-    EXPECT_EQ(profile.file(),
-              "[Init]\nProgramm=/usr/bin/env\nWaitForAnswer=1\nLanguage=1\n\n"
-              "[Window]\nHeight=500\nWidth=700\nTop=30\nLeft=-8\n\n"
-              "[Table]\nName=1\nProductname=2\nFilename=3\nFileversion=4\nFilesize=5\nFiledate=6\n"
-              "Filetime=7\nChecksum=8\n");
+    EXPECT_EQ(
+        profile.file(),
+        profile.newFile("[Init]\nProgramm=/usr/bin/env\nWaitForAnswer=1\nLanguage=1\n\n"
+                        "[Window]\nHeight=500\nWidth=700\nTop=30\nLeft=-8\n\n"
+                        "[Table]\nName=1\nProductname=2\nFilename=3\nFileversion=4\nFilesize=5\nFiledate=6\n"
+                        "Filetime=7\nChecksum=8\n"));
 }
 
 TEST(WriteCloseSettings, WhatClosingSavedComesBackAtTheNextStart) {
@@ -182,4 +193,4 @@ TEST(WriteCloseSettings, AfterAFailedStartTheLanguageIsWrittenAsItStands) {
 }
 
 } // namespace
-} // namespace tambrix::shell
+} // namespace tambrix::window

@@ -2,11 +2,11 @@
 
 #include "app/SettingsFile.h"
 #include "base/Config.h"
-#include "shell/startup/StartupWindow.h"
+#include "window/StartupWindow.h"
 
 #include <string_view>
 
-namespace tambrix::shell {
+namespace tambrix::window {
 
 // The application's title from the program's entry until the settings have been read, and after. The
 // designed form carries an older version in its title; reading the settings puts in the program's own.
@@ -28,4 +28,4 @@ void ReadStartSettings(StartupWindow& window, app::SettingsFile& settings);
 // saves the file in one step.
 void WriteCloseSettings(const StartupWindow& window, app::SettingsFile& settings);
 
-} // namespace tambrix::shell
+} // namespace tambrix::window

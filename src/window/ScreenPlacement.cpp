@@ -1,8 +1,8 @@
-#include "shell/startup/ScreenPlacement.h"
+#include "window/ScreenPlacement.h"
 
 #include <algorithm>
 
-namespace tambrix::shell {
+namespace tambrix::window {
 
 namespace {
 
@@ -29,4 +29,4 @@ WindowFrame PlacedOnAScreen(const WindowFrame& frame, const std::vector<WindowFr
     return {primary.left, primary.top, frame.width, frame.height};
 }
 
-} // namespace tambrix::shell
+} // namespace tambrix::window

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "app/LanguageSetting.h"
+#include "check/CheckRun.h"
+#include "check/CheckRunView.h"
+#include "check/ResultGrid.h"
+#include "survey/ModuleSurvey.h"
+#include "window/FormDesign.h"
+#include "window/StartValues.h"
+#include "window/WindowState.h"
+#include "window/WindowView.h"
+
+#include <functional>
+#include <string>
+
+namespace tambrix::window {
+
+// What the main window does, whichever toolkit shows it: it owns the snapshot lists, the result grid and
+// the check run, keeps the window's state (captions in the language, enabled controls, the Start button's
+// check or cancel caption, the extended-search switch, the hourglass) and tells the view each change of it;
+// it reads the settings at start-up and writes them at close; every user action reaches it as a command
+// and leaves through one handler edge, where a run-time error becomes the standard error message.
+// It is the check run's view (CheckRunView) and turns each of the run's states into the window's state.
+class MainWindowModel final : public CheckRunView {
+public:
+    // The model of a window on `services`, shown by `view`; it tells the view nothing until
+    // showDesignedForm(). The view is the services' message pump from here until the model goes.
+    MainWindowModel(platform::SystemServices& services, WindowView& view);
+    ~MainWindowModel() override;
+    MainWindowModel(const MainWindowModel&) = delete;
+    MainWindowModel& operator=(const MainWindowModel&) = delete;
+
+    // The form as its definition builds it, shown once the view has made its controls: the designed start
+    // values and the designed captions (German, with the form's own title and copy item), Print and Copy
+    // disabled.
+    void showDesignedForm();
+    // Start-up (the designed form's FormCreate): starts the second instance, reads the start values
+    // (designed values first, then what LoadStartValues gives), keeps the window on a screen of the
+    // desktop, applies them and the language. A run-time error on the way is shown as the standard error
+    // message, and the window keeps what was read before it and its designed captions.
+    void startUp();
+
+    // A user's command, through the handler edge (see atHandlerEdge).
+    void command(Command command);
+    // The handlers, each as a command reaches it; the designed form's name of each follows it. They pass
+    // run-time errors on; command() is where they stop.
+    void onStartClicked();  // StartButtonClick: a new check, or the running one's cancel request
+    void onBrowseClicked(); // SearchFileButtonClick: the file dialog for the path field
+    void onPrintClicked();  // PrintButtonClick: the report on the default printer, under the hourglass
+    void onInfoClicked();   // InfoButtonClick: the normal cursor, then the About dialog
+    void onCopyClicked();   // CopyToClipboard: clipboardText() on the clipboard
+    void onExitClicked();   // ProgrammEnde: closes the window
+    void onExtendedSearchClicked(); // WaitForAnswerClick: inverts the extended search's check mark
+    void onLanguageClicked();       // SpracheClick: German to English or back, then applyLanguage()
+    // ApplyLanguage: every caption in the language (the Start button's cancel caption while it offers
+    // Cancel) and the grid's header row.
+    void applyLanguage();
+    // FormDblClick: the designed form's test box, "Test" and the grid font's height as the form gives it
+    // (negative: a height in pixels rather than in points), under "Test" with the stop icon.
+    void onDoubleClicked();
+
+    // FormCloseQuery and then FormClose, at the handler edge: true when the window may close now, its
+    // values then written to the settings. Refused with a message while a check offers Cancel; while a
+    // cancelled check unwinds, refused without one, and the window closes (closeWindowSoon) once the check
+    // has returned.
+    bool closeRequested();
+    // FormCloseQuery alone: as closeRequested(), without the writing.
+    bool mayClose();
+    // A request to end from outside (SIGTERM, SIGHUP): closes the window as File > Exit does, so that the
+    // settings are written. A running check is cancelled first; the window then closes once it has
+    // returned. The view answers its open dialogs Cancel before it asks.
+    void endRequested();
+
+    // Runs `handler` and shows a run-time error (or any other exception's text) that leaves it as the
+    // standard error message: the one place where exceptions stop, so none reaches the toolkit's loop.
+    void atHandlerEdge(const std::function<void()>& handler);
+    void showStandardError(const std::string& errorText);
+
+    // The values the window holds now, in the form of its start values (the normal window's bounds).
+    StartValues currentValues();
+    // The whole grid as the clipboard takes it: ClipboardText in UTF-8.
+    std::string clipboardText() const;
+
+    const WindowState& state() const { return m_state; }
+    const ResultGrid& grid() const { return m_grid; }
+    TextEncoding encoding() const { return m_encoding; }
+    const std::string& applicationTitle() const { return m_applicationTitle; }
+    // The language value as the settings hold it, until start-up normalises it.
+    app::LanguageSetting languageSetting() const { return m_language; }
+    bool checkRunning() const { return m_run.isRunning(); }
+
+    // CheckRunView
+    std::string programPath() override;
+    bool extendedSearch() override { return m_state.extendedSearch; }
+    Language language() override { return m_language.language(); }
+    void runStateChanged(RunState state, bool finishedOnce) override;
+    void focusMainWindow() override;
+    // The run's message: without the hourglass while it shows (it waits for the user, not for the check).
+    void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
+    bool askExtendedSearch(const std::string& caption, const std::string& text) override;
+    void dispatchPending() override;
+
+private:
+    void notify();
+    void setBusy(bool busy);
+    void applyStartValues(const StartValues& values);
+    void applyCaptions(const WindowTexts& captions);
+
+    platform::SystemServices& m_services;
+    WindowView& m_view;
+    TextEncoding m_encoding;
+    ModuleSurvey m_survey;
+    ResultGrid m_grid;
+    CheckRun m_run;
+
+    WindowState m_state;
+    app::LanguageSetting m_language; // as the settings hold it, until start-up normalises it
+    std::string m_applicationTitle;
+    // The Start button offers Cancel (and the File menu is disabled): the check run's state says so.
+    bool m_offersCancel = false;
+    bool m_closePending = false;
+};
+
+} // namespace tambrix::window
