@@ -2,12 +2,12 @@
 
 #include "shell/AboutDialog.h"
 #include "shell/BrowseForProgram.h"
-#include "shell/FormResize.h"
 #include "shell/Hourglass.h"
 #include "shell/KeyboardRules.h"
 #include "shell/MessageBoxes.h"
 #include "shell/PrintCommand.h"
 #include "shell/ResultGridModel.h"
+#include "window/FormResize.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -332,8 +332,8 @@ void MainWindow::applyOuterBounds() {
 
 void MainWindow::fitGridToWindow() {
     const QRect outer = frameGeometry();
-    const GridSize size = FormResizeGridSize(outer.width(), outer.height(), centralWidget()->width(),
-                                             centralWidget()->height());
+    const window::GridSize size = window::FormResizeGridSize(
+        outer.width(), outer.height(), centralWidget()->width(), centralWidget()->height());
     m_gridView->resize(size.width, size.height);
 }
 

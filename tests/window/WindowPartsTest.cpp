@@ -1,5 +1,6 @@
 #include "window/AccessKeys.h"
 #include "window/FormDesign.h"
+#include "window/FormResize.h"
 #include "window/StandardError.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,24 @@
 
 namespace tambrix::window {
 namespace {
+
+TEST(FormResize, FixedLimitsOfTheOuterSizeAreNotScaled) {
+    const struct {
+        int outerWidth, outerHeight, clientWidth, clientHeight;
+        GridSize grid;
+    } cases[] = {
+        {644, 160, 636, 120, {616, 50}},  // just above both limits: client less 20 and less 70
+        {643, 159, 900, 900, {617, 159}}, // at the limits: the fixed sizes, whatever the client area
+        {300, 100, 292, 60, {617, 159}},  // a small window cuts the grid at its border
+        {1200, 800, 1192, 760, {1172, 690}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.outerWidth) + " x " + std::to_string(c.outerHeight));
+        const GridSize grid = FormResizeGridSize(c.outerWidth, c.outerHeight, c.clientWidth, c.clientHeight);
+        EXPECT_EQ(grid.width, c.grid.width) << c.outerWidth;
+        EXPECT_EQ(grid.height, c.grid.height) << c.outerHeight;
+    }
+}
 
 TEST(MnemonicOf, TheLetterAfterTheFirstSingleAmpersand) {
     const struct {

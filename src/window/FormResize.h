@@ -1,7 +1,8 @@
 #pragma once
 
-namespace tambrix::shell {
+namespace tambrix::window {
 
+// The result grid's width and height in pixels.
 struct GridSize {
     int width;
     int height;
@@ -12,4 +13,4 @@ struct GridSize {
 // less. These numbers are not scaled to the screen.
 GridSize FormResizeGridSize(int outerWidth, int outerHeight, int clientWidth, int clientHeight);
 
-} // namespace tambrix::shell
+} // namespace tambrix::window
