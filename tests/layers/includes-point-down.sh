@@ -31,9 +31,10 @@ declare -A may=(
     [output/win32]="$core output"
     [compare]="$core"
     [window]="$core app output"
-    [shell]="$core app output output/qt output/win32 compare window"
+    [shell]="$core app output output/qt compare window"
+    [shell/win32]="$core app output output/win32 window"
     [cli]="$core app output output/qt compare"
-    [.]="$core $backends app output output/qt output/win32 compare window shell cli"
+    [.]="$core $backends app output output/qt output/win32 compare window shell shell/win32 cli"
 )
 # The composition root: the one file above the back ends that names them.
 compositionRoot="app/ServicesFactory.cpp"

@@ -10,7 +10,8 @@ MachineHelp MachineHelpTexts() {
         "A program whose path is longer than 259 characters (or its folder's than 258) cannot be started,\n"
         "as Windows says. A WIN.INI in %APPDATA%\\Tambrix whose [intl] dates or times would not read back\n"
         "is refused, naming the file and the key (exit status 2). Paths may hold any characters.\n"
-        "This build has no window and writes no PDF report (they need Qt).\n",
+        "Without a command it opens its window; tambrix.exe, for Explorer and the Start menu, shows no\n"
+        "console. This build writes no PDF report (it needs Qt): print to a PDF printer instead.\n",
         "--pid NAME stands for every process that can be read and whose executable's file name is NAME,\n"
         "letter case aside, with or without .exe.\n",
         "  tambrix --check C:\\Windows\\System32\\notepad.exe --end --format table\n"
