@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Every include of a project header in src/ points at the file's own folder or at a layer below it:
 # base, the machine contract (platform/, headers only), formats, survey, check, then app, output and
-# compare, then window (the main window without a toolkit), then shell and cli, then the entry points in
-# src/. The back ends' kit (platform/kit) serves the back ends alone, as platform/images (the version readers
+# compare, then window (the main window without a toolkit), then shell (the Qt window), shell/win32 (the
+# Win32 window) and cli, then the entry points in src/. The back ends' kit (platform/kit) serves the back ends alone, as platform/images (the version readers
 # of executable images) does. The back ends (platform/simulated, platform/linux, platform/windows) are named
 # only by the composition root, app/ServicesFactory.cpp, and by the entry points; every other layer reaches
 # them through the contract. Layers of one rank never include each other. Prints each include that breaks
