@@ -210,14 +210,15 @@ void Win32MainWindow::stateChanged(const window::WindowState& state) {
 }
 
 void Win32MainWindow::showCursor() {
-    // The cursor over the window now; WM_SETCURSOR keeps it at every move.
+    // The cursor now, wherever the pointer is; WM_SETCURSOR keeps the hourglass at every move. Once it is
+    // gone, the control under the pointer sets its own cursor (the path field's text cursor, say).
+    ::SetCursor(::LoadCursorW(nullptr, m_cursorBusy ? IDC_WAIT : IDC_ARROW));
     POINT at{};
     ::GetCursorPos(&at);
     const HWND under = ::WindowFromPoint(at);
-    if (m_cursorBusy)
-        ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
-    else if (under == m_window || ::IsChild(m_window, under))
-        ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+    if (!m_cursorBusy && under && (under == m_window || ::IsChild(m_window, under)))
+        ::SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under),
+                       MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
 }
 
 void Win32MainWindow::gridChanged() {
