@@ -37,7 +37,10 @@ public:
         int k = 1;
         for (int row = 1; row < m_grid.rowCount(); ++row, ++k) {
             int y = ScaleY(m_printer, kHeadingY) + lineHeight * (k + 1);
-            if (y > m_printer.printableArea().height) {
+            // A row goes to the next page unless it fits whole: one whose top alone is on the page would be
+            // cut off at the printable edge. The first row of a page stays on it whatever its height, so that
+            // no page is left without rows.
+            if (k > 1 && y + lineHeight > m_printer.printableArea().height) {
                 m_printer.newPage();
                 printPageHeader();
                 k = 1;

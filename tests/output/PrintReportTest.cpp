@@ -151,19 +151,20 @@ TEST_F(PrintReportTest, ColumnsStartWhereTheWidestCellOfTheColumnBeforeEndsMeasu
     EXPECT_EQ(rows[8].y, 190 + 60);
 }
 
-TEST_F(PrintReportTest, ThePageBreakIsStrictAndEveryPageRepeatsTheSameHeader) {
-    // ScaleY(190) is 95 on both heights; rows stand at 95 + 461 * (k + 1): 1017, 1478, 1939, 2400.
+TEST_F(PrintReportTest, ARowThatDoesNotFitWholeGoesToTheNextPageAndEveryPageRepeatsTheSameHeader) {
+    // ScaleY(190) is 95 on both heights; rows stand at 95 + 461 * (k + 1): 1017, 1478, 1939, 2400, each
+    // 461 high. The third ends at 2400 exactly: on a page of 2400 it fits, on one of 2399 it does not.
     struct Case {
         int height;
         int rowsOnFirstPage;
     };
-    for (const Case c : {Case{2400, 4}, Case{2399, 3}}) {
+    for (const Case c : {Case{2400, 3}, Case{2399, 2}}) {
         SCOPED_TRACE(c.height);
         canvas.reset();
         canvas.area = {3300, c.height};
         canvas.smallHeight = 461;
         std::vector<std::array<std::string, 8>> rows;
-        for (int i = 1; i <= 5; ++i)
+        for (int i = 1; i <= 4; ++i)
             rows.push_back({"MOD" + std::to_string(i), "", "", "", "", "", "", ""});
         print(gridWith(rows));
 
@@ -171,7 +172,7 @@ TEST_F(PrintReportTest, ThePageBreakIsStrictAndEveryPageRepeatsTheSameHeader) {
         const auto first = onPage(1, ReportRowFont());
         const auto second = onPage(2, ReportRowFont());
         ASSERT_EQ(first.size(), 8u * c.rowsOnFirstPage);
-        ASSERT_EQ(second.size(), 8u * (5 - c.rowsOnFirstPage));
+        ASSERT_EQ(second.size(), 8u * (4 - c.rowsOnFirstPage));
         EXPECT_EQ(first.back().y, 95 + 461 * (c.rowsOnFirstPage + 1));
         EXPECT_EQ(second.front().text, "MOD" + std::to_string(c.rowsOnFirstPage + 1));
         EXPECT_EQ(second.front().y, first.front().y);

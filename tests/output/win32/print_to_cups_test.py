@@ -244,11 +244,10 @@ class WinePrint(unittest.TestCase):
         self.assertEqual(shown[-1][-1], 200)
         for page, rows in enumerate(shown):
             self.assertEqual(rows, list(range(rows[0], rows[-1] + 1)), page + 1)
-        # A row whose top lies just above the page's bottom edge stays on that page (the page-break test),
-        # where the edge of the printable area cuts it off, wholly or all but its top: at most one row is
-        # lost at each page end.
+        # A row that does not fit whole above the printable area's bottom edge goes to the next page: none
+        # is lost at a page end.
         for page in range(1, pages):
-            self.assertIn(shown[page][0] - shown[page - 1][-1], (1, 2), page)
+            self.assertEqual(shown[page][0] - shown[page - 1][-1], 1, page)
 
     def test_AReportEndedByAnErrorNeverReachesThePrinterAndTheNextOneDoes(self):
         cups = self.server(True)
