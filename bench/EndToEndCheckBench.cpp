@@ -34,14 +34,14 @@ void BM_CheckXclockAgainstLddAndDpkg(benchmark::State& state) {
         state.SkipWithError("needs DISPLAY and /usr/bin/xclock");
         return;
     }
-    const std::string check = std::string(TAMBRIX_CLI) + " --check /usr/bin/xclock >/dev/null 2>&1";
+    // --end ends the xclock that this check started, and no other.
+    const std::string check = std::string(TAMBRIX_CLI) + " --check /usr/bin/xclock --end >/dev/null 2>&1";
     const std::string pipeline = "libs=$(ldd /usr/bin/xclock | awk '$3 ~ /^\\// {print $3}'); "
                                  "pkgs=$(dpkg -S $libs /usr/bin/xclock 2>/dev/null | cut -d: -f1 | sort -u); "
                                  "dpkg-query -W $pkgs >/dev/null 2>&1";
     std::vector<double> checks, pipelines;
     for (auto _ : state) {
         const double took = runCommand(check);
-        [[maybe_unused]] const int ended = std::system("pkill -x xclock"); // none left to end is fine
         const double piped = runCommand(pipeline);
         if (took < 0 || piped < 0) {
             state.SkipWithError("a command failed");
