@@ -2,6 +2,7 @@
 
 #include "app/ServicesFactory.h"
 #include "check/CheckRunView.h"
+#include "platform/ThisMachine.h"
 #include "shell/AboutDialog.h"
 #include "shell/FontConfigWarmUp.h"
 #include "shell/MainWindow.h"
@@ -73,6 +74,9 @@ int RunWindow(int& argc, char** argv, const std::optional<std::string>& worldFil
     }
     fonts.wait(); // before the window measures its first text
     MainWindow window(*services);
+    // On this machine the path field takes a bare name as the shell does; a world file keeps its own rule.
+    if (!worldFile)
+        window.model().setProgramLookup(platform::ProgramOnPath);
     // A logout or shutdown ends the window as File > Exit does, with its settings saved.
     const TerminationSignals termination([&window] { window.endOnSignal(); });
     imageFormats.join();

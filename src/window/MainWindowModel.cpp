@@ -264,7 +264,13 @@ std::string MainWindowModel::clipboardText() const {
 // --- The check run's view ----------------------------------------------------------------------------
 
 std::string MainWindowModel::programPath() {
-    return m_view.pathText();
+    std::string text = m_view.pathText();
+    if (m_programLookup) {
+        // A name that the lookup does not find is tested as it stands, so that its message names it.
+        if (std::optional<std::string> found = m_programLookup(text))
+            return *found;
+    }
+    return text;
 }
 
 void MainWindowModel::runStateChanged(RunState state, bool finishedOnce) {

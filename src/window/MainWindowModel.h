@@ -11,6 +11,7 @@
 #include "window/WindowView.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace tambrix::window {
@@ -76,6 +77,13 @@ public:
     void atHandlerEdge(const std::function<void()>& handler);
     void showStandardError(const std::string& errorText);
 
+    // Where the path field's text is looked for before the check tests that it exists: given the text, the
+    // program to check, or none to check the text as it stands. The window on this machine sets the
+    // machine's shell lookup (platform::ProgramOnPath: on Linux a bare name is found in the folders of PATH);
+    // without one (the simulated machine) the text is the program.
+    using ProgramLookup = std::function<std::optional<std::string>(const std::string&)>;
+    void setProgramLookup(ProgramLookup lookup) { m_programLookup = std::move(lookup); }
+
     // The values the window holds now, in the form of its start values (the normal window's bounds).
     StartValues currentValues();
     // The whole grid as the clipboard takes it: ClipboardText in UTF-8.
@@ -90,6 +98,7 @@ public:
     bool checkRunning() const { return m_run.isRunning(); }
 
     // CheckRunView
+    // The path field's text, through the program lookup where one is set.
     std::string programPath() override;
     bool extendedSearch() override { return m_state.extendedSearch; }
     Language language() override { return m_language.language(); }
@@ -119,6 +128,7 @@ private:
     // The Start button offers Cancel (and the File menu is disabled): the check run's state says so.
     bool m_offersCancel = false;
     bool m_closePending = false;
+    ProgramLookup m_programLookup;
 };
 
 } // namespace tambrix::window

@@ -268,6 +268,30 @@ TEST_F(MainWindowModelTest, ACheckShowsCancelWhileItRunsThenFillsTheGridAndEnabl
     }
 }
 
+// The program lookup turns the field's text into the program to check; a text it does not find is tested as
+// it stands, and the field keeps what the user typed.
+TEST_F(MainWindowModelTest, TheProgramLookupFindsABareNameAndANameItDoesNotFindIsReportedAsTyped) {
+    start(Language::English);
+    std::vector<std::string> asked;
+    model.setProgramLookup([&asked](const std::string& text) -> std::optional<std::string> {
+        asked.push_back(text);
+        if (text == "EDIT")
+            return std::string("C:\\APPS\\EDIT.EXE");
+        return std::nullopt;
+    });
+    check("EDIT");
+    EXPECT_TRUE(view.messages.empty());
+    EXPECT_EQ(gridCell(0, 1), "EDIT");
+    EXPECT_EQ(view.path, "EDIT");
+    EXPECT_FALSE(asked.empty());
+    EXPECT_TRUE(
+        std::all_of(asked.begin(), asked.end(), [](const std::string& text) { return text == "EDIT"; }));
+
+    check("NOWHERE");
+    ASSERT_EQ(view.messages.size(), 1U);
+    EXPECT_EQ(view.messages[0].text, "Program 'NOWHERE' does not exist!");
+}
+
 TEST_F(MainWindowModelTest, ACancelClickOffersTheCheckCaptionAtOnceUnderTheHourglass) {
     start(Language::English);
     WindowState afterClick;
