@@ -58,6 +58,8 @@ namespace settings {
 inline constexpr SettingKey Programm{"Init", "Programm", "", SettingReading::Text};
 inline constexpr SettingKey Language{"Init", "Language", "2", SettingReading::LenientNumber};
 inline constexpr SettingKey WaitForAnswer{"Init", "WaitForAnswer", "0", SettingReading::Switch};
+// The window's switch that ends the checked program after each check, as --end does; off by default.
+inline constexpr SettingKey EndProgram{"Init", "EndProgram", "0", SettingReading::Switch};
 
 // The main window's outer size and the top-left corner of its frame, in the order they are read.
 inline constexpr SettingKey WindowHeight{"Window", "Height", "448", SettingReading::StrictNumber};

@@ -23,6 +23,7 @@ struct WindowTexts {
     const char* copyItem;
     const char* exitItem;
     const char* languageItem;
+    const char* endProgramItem; // the Option menu's switch that ends the checked program after its check
 };
 
 // One text for each result column, named after the column. survey/ResultColumns.h puts the columns in

@@ -1,6 +1,6 @@
 #include "cli/EndOfCheck.h"
 
-#include "base/TextEncoding.h"
+#include "check/LeftRunning.h"
 #include "cli/UnexpectedFailure.h"
 
 #include <exception>
@@ -28,13 +28,8 @@ void EndOfCheck::finish() {
 void EndOfCheck::leaveOrEndProgram() {
     if (m_line.endProgram)
         m_services.endStartedProgram();
-    if (const platform::StartedProcess started = m_services.startedProcess(); started.running)
-        m_err << "tambrix: left " << TerminalText(m_line.programPath) << " running as process " << started.pid
-              << '\n';
-    for (const platform::RunningProcess& process : m_services.otherRunningProgramProcesses())
-        m_err << "tambrix: left "
-              << (process.executable.empty() ? std::string("a process") : TerminalText(process.executable))
-              << " (started by the program) running as process " << process.pid << '\n';
+    for (const std::string& line : LeftRunningLines(m_services, m_line.programPath))
+        m_err << line << '\n';
 }
 
 } // namespace tambrix::cli

@@ -196,6 +196,7 @@ void MainWindow::buildMenu() {
     m_optionMenu = menu(Control::OptionMenu);
     m_extendedSearchItem = item(m_optionMenu, Control::ExtendedSearchItem);
     m_languageItem = item(m_optionMenu, Control::LanguageItem);
+    m_endProgramItem = item(m_optionMenu, Control::EndProgramItem);
 
     m_infoItem = bar->addAction(QString());
     m_infoItem->setObjectName(DesignOf(Control::InfoMenu).name);
@@ -242,11 +243,13 @@ void MainWindow::stateChanged(const window::WindowState& state) {
                                           {Control::ExitItem, m_exitItem},
                                           {Control::ExtendedSearchItem, m_extendedSearchItem},
                                           {Control::LanguageItem, m_languageItem},
-                                          {Control::InfoMenu, m_infoItem}}) {
+                                          {Control::InfoMenu, m_infoItem},
+                                          {Control::EndProgramItem, m_endProgramItem}}) {
         action->setText(fromUtf8(state[control].caption));
         action->setEnabled(state[control].enabled);
+        if (action->isCheckable())
+            action->setChecked(state.checked(control));
     }
-    m_extendedSearchItem->setChecked(state.extendedSearch);
     setEnabled(state.acceptsInput);
     SetHourglass(state.busy);
     noteRunState(state.run);

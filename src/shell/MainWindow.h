@@ -148,6 +148,7 @@ private:
     QAction* m_extendedSearchItem; // WaitForAnswer
     QAction* m_languageItem;       // Sprache
     QAction* m_infoItem;           // Info1
+    QAction* m_endProgramItem;     // EndProgram
 };
 
 } // namespace tambrix::shell

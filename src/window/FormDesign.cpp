@@ -38,6 +38,8 @@ constexpr std::array<ControlDesign, kControlCount> kDesign{{
     {Control::LanguageItem, "Sprache", ControlKind::MenuItem, kNoPlace, Command::Language,
      Control::OptionMenu, false},
     {Control::InfoMenu, "Info1", ControlKind::MenuCommand, kNoPlace, Command::Info, {}, false},
+    {Control::EndProgramItem, "EndProgram", ControlKind::MenuItem, kNoPlace, Command::EndProgram,
+     Control::OptionMenu, true},
 }};
 
 } // namespace
@@ -91,6 +93,8 @@ const char* CaptionIn(Control control, const WindowTexts& captions) {
         return captions.languageItem;
     case Control::InfoMenu:
         return kInfoMenuCaption;
+    case Control::EndProgramItem:
+        return captions.endProgramItem;
     case Control::Grid:
     case Control::PathField:
     case Control::Separator:

@@ -31,14 +31,17 @@ enum class Control {
     ExtendedSearchItem, // WaitForAnswer
     LanguageItem,       // Sprache
     InfoMenu,           // Info1
+    // Added to the designed form, after its own entries so that theirs keep their places.
+    EndProgramItem, // EndProgram: the Option menu's switch that ends the checked program after the check
 };
-inline constexpr std::size_t kControlCount = 18;
+inline constexpr std::size_t kControlCount = 19;
 
 // What a click on a control or a menu entry asks of the window (MainWindowModel::command). Each is one of
 // the designed form's handlers: Start is StartButtonClick, Browse SearchFileButtonClick, Print
 // PrintButtonClick, Info InfoButtonClick, Copy CopyToClipboard, Exit ProgrammEnde, ExtendedSearch
-// WaitForAnswerClick, Language SpracheClick.
-enum class Command { None, Start, Browse, Print, Info, Copy, Exit, ExtendedSearch, Language };
+// WaitForAnswerClick, Language SpracheClick. EndProgram, an addition to the form, inverts the switch that
+// ends the checked program after each check.
+enum class Command { None, Start, Browse, Print, Info, Copy, Exit, ExtendedSearch, Language, EndProgram };
 
 enum class ControlKind {
     Grid,
@@ -77,7 +80,7 @@ struct ControlDesign {
     Place place;                 // in the client area; empty for the menu entries
     Command command;             // what a click on it does; None for the grid, the field, the label, menus
     std::optional<Control> menu; // the menu that holds an item or the separator
-    bool checkable;              // carries a check mark (the extended library search)
+    bool checkable;              // carries a check mark (WindowState::checked says whether it shows)
 };
 
 // Every control and menu entry, in the order of Control.

@@ -3,6 +3,7 @@
 #include "base/RunTimeError.h"
 #include "base/Texts.h"
 #include "check/FillResultGrid.h"
+#include "check/LeftRunning.h"
 #include "formats/DateTimeFormats.h"
 #include "output/ClipboardText.h"
 #include "window/StandardError.h"
@@ -71,6 +72,7 @@ void MainWindowModel::applyStartValues(const StartValues& values) {
     m_language = values.language;
     m_view.setPathText(values.programPath);
     m_state.extendedSearch = values.extendedSearch;
+    m_state.endProgram = values.endProgram;
     m_view.placeWindow(
         {{values.left, values.top, values.width, values.height}, values.columnWidths, values.rowHeight});
     m_view.gridChanged();
@@ -82,6 +84,7 @@ StartValues MainWindowModel::currentValues() {
     values.language = m_language;
     values.programPath = m_view.pathText();
     values.extendedSearch = m_state.extendedSearch;
+    values.endProgram = m_state.endProgram;
     const WindowPlacement placement = m_view.placement();
     values.left = placement.frame.left;
     values.top = placement.frame.top;
@@ -188,6 +191,9 @@ void MainWindowModel::command(Command command) {
         case Command::Language:
             onLanguageClicked();
             break;
+        case Command::EndProgram:
+            onEndProgramClicked();
+            break;
         case Command::None:
             break;
         }
@@ -197,8 +203,12 @@ void MainWindowModel::command(Command command) {
 void MainWindowModel::onStartClicked() {
     // A click during a check is that check's cancel request and returns at once.
     const bool outermost = !m_run.isRunning();
-    const auto afterRun = [this] {
+    // The program a run starts is known by a process id other than the one before it.
+    const int pidBefore = m_services.startedProcess().pid;
+    const auto afterRun = [this, pidBefore] {
         m_view.gridChanged();
+        if (m_services.startedProcess().pid != pidBefore)
+            endOrNameStartedProgram();
         if (m_closePending) {
             m_closePending = false;
             m_view.closeWindowSoon();
@@ -251,6 +261,18 @@ void MainWindowModel::onLanguageClicked() {
     m_language =
         app::LanguageSetting::of(language() == Language::German ? Language::English : Language::German);
     applyLanguage();
+}
+
+void MainWindowModel::onEndProgramClicked() {
+    m_state.endProgram = !m_state.endProgram;
+    notify();
+}
+
+void MainWindowModel::endOrNameStartedProgram() {
+    if (m_state.endProgram)
+        m_services.endStartedProgram();
+    for (const std::string& line : LeftRunningLines(m_services, programPath()))
+        m_view.writeStandardError(line);
 }
 
 void MainWindowModel::onDoubleClicked() {

@@ -53,6 +53,7 @@ public:
     void onExitClicked();   // ProgrammEnde: closes the window
     void onExtendedSearchClicked(); // WaitForAnswerClick: inverts the extended search's check mark
     void onLanguageClicked();       // SpracheClick: German to English or back, then applyLanguage()
+    void onEndProgramClicked();     // inverts the check mark of the switch that ends the program
     // ApplyLanguage: every caption in the language (the Start button's cancel caption while it offers
     // Cancel) and the grid's header row.
     void applyLanguage();
@@ -114,6 +115,9 @@ private:
     void setBusy(bool busy);
     void applyStartValues(const StartValues& values);
     void applyCaptions(const WindowTexts& captions);
+    // After a check that started a program: ends it when the switch says so (as the command line's --end
+    // does), then names on standard error what of it still runs.
+    void endOrNameStartedProgram();
 
     platform::SystemServices& m_services;
     WindowView& m_view;

@@ -37,6 +37,8 @@ public:
     void setApplicationTitle(const std::string& title) override { m_values.applicationTitle = title; }
     void setExtendedSearch(bool on) override { m_values.extendedSearch = on; }
     bool extendedSearch() const override { return m_values.extendedSearch; }
+    void setEndProgram(bool on) override { m_values.endProgram = on; }
+    bool endProgram() const override { return m_values.endProgram; }
     void setFrameEdge(FrameEdge edge, int value) override {
         switch (edge) {
         case FrameEdge::Height:

@@ -23,6 +23,7 @@ struct StartValues {
     bool applyLanguage = true;     // false after a failed start-up: the designed captions stay
     std::string programPath;       // UTF-8
     bool extendedSearch = false;
+    bool endProgram = false;                      // the checked program is ended after each check
     int left = 0, top = 0, width = 0, height = 0; // outer bounds in design pixels
     std::array<int, ResultGrid::ColumnCount> columnWidths{};
     int rowHeight = 0;
@@ -35,9 +36,9 @@ StartValues DesignedStartValues();
 // Start-up's reading of TAMBRIX.INI in the back end's profile directory, through this machine's settings
 // store (see ReadStartSettings), applied to `values` step by step, so that after a run-time error the
 // values read before it stay and the rest keep what they held: the path, the language, the application
-// title "Tambrix V2.3", the extended-search switch, the outer bounds, the column widths, the row height
-// from the screen's logical pixels per inch (divided by 6); then the language normalised and written at
-// once. Throws the run-time errors of the settings (ConvertError, RangeError).
+// title "Tambrix V2.3", the extended-search switch, the switch that ends the program, the outer bounds, the
+// column widths, the row height from the screen's logical pixels per inch (divided by 6); then the language
+// normalised and written at once. Throws the run-time errors of the settings (ConvertError, RangeError).
 void LoadStartValues(StartValues& values, platform::SystemServices& services, int logicalDpiY);
 
 // Moves the bounds to the top-left corner of the primary screen, keeping their size, when they lie on no

@@ -47,6 +47,8 @@ void ReadStartSettings(StartupWindow& window, app::SettingsFile& settings) {
     window.setApplicationTitle(std::string(TitleAfterSettings));
     if (settings.isOn(WaitForAnswer))
         window.setExtendedSearch(true);
+    if (settings.isOn(EndProgram))
+        window.setEndProgram(true);
     for (const auto& [key, edge] : FrameKeys)
         window.setFrameEdge(edge, settings.number(key));
     for (std::size_t column = 0; column < ColumnWidths.size(); ++column)
@@ -63,6 +65,9 @@ void WriteCloseSettings(const StartupWindow& window, app::SettingsFile& settings
     settings.write(Programm, window.programPath());
     const WindowFrame frame = window.normalFrame();
     settings.write(WaitForAnswer, window.extendedSearch() ? "1" : "0");
+    // Written once it is on, or to turn it off: a file that never had it stays as it was.
+    if (window.endProgram() || settings.isOn(EndProgram))
+        settings.write(EndProgram, window.endProgram() ? "1" : "0");
     for (const auto& [key, edge] : FrameKeys)
         settings.write(key, edgeOf(frame, edge));
     for (std::size_t column = 0; column < ColumnWidths.size(); ++column)

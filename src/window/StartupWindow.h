@@ -40,6 +40,10 @@ public:
     // The check mark of the menu item WaitForAnswer (the extended library search).
     virtual void setExtendedSearch(bool on) = 0;
     virtual bool extendedSearch() const = 0;
+    // The check mark of the menu item EndProgram (the checked program ended after the check); a window
+    // without it keeps it off.
+    virtual void setEndProgram(bool) {}
+    virtual bool endProgram() const { return false; }
 
     // Sets one number of the window's frame (outer height or width, or a coordinate of its top-left
     // corner); the others stay.

@@ -26,6 +26,7 @@ struct WindowState {
     std::string title; // the window's title bar
     std::array<ControlState, kControlCount> controls;
     bool extendedSearch = false; // the check mark of the extended library search's menu item
+    bool endProgram = false;     // the check mark of the switch that ends the program after the check
     // False while the extended-search prompt shows: the whole window takes no input then, and its controls
     // keep what they showed before.
     bool acceptsInput = true;
@@ -38,6 +39,12 @@ struct WindowState {
     ControlState& operator[](Control control) { return controls.at(static_cast<std::size_t>(control)); }
     const ControlState& operator[](Control control) const {
         return controls.at(static_cast<std::size_t>(control));
+    }
+    // Whether the checkable menu item `control` shows its check mark (false for any other control).
+    bool checked(Control control) const {
+        return control == Control::ExtendedSearchItem ? extendedSearch
+               : control == Control::EndProgramItem   ? endProgram
+                                                      : false;
     }
     bool operator==(const WindowState&) const = default;
 };

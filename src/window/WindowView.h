@@ -9,6 +9,7 @@
 #include "window/WindowState.h"
 
 #include <array>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,6 +92,10 @@ public:
     virtual void closeWindow() = 0;
     // The same once control is back in the event loop (after a check has returned).
     virtual void closeWindowSoon() = 0;
+    // Writes one line (UTF-8, without its line end) on standard error: a checked program left running is
+    // named there after each check, as the command line names it. A view whose process has no standard
+    // error may leave it as it is.
+    virtual void writeStandardError(const std::string& line) { std::cerr << line << '\n' << std::flush; }
     // Starts the running executable once more, by its absolute path, with the single argument
     // app::SecondInstanceArgument, and does not wait for it; a failure is not reported.
     virtual void startSecondInstance() = 0;

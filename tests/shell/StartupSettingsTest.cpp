@@ -93,6 +93,9 @@ TEST_F(StartupSettingsTest, EverythingChangedComesBackAtTheNextStart) {
     const QRect frame = window->frameGeometry();
     child<QLineEdit>("Text1")->setText(QString::fromUtf8("C:\\APPS\\EDIT.EXE"));
     action("WaitForAnswer")->trigger();
+    EXPECT_FALSE(action("EndProgram")->isChecked());
+    action("EndProgram")->trigger();
+    EXPECT_TRUE(action("EndProgram")->isChecked());
     window->onLanguageClicked();
     // A column dragged wider at its right border in the header, as the mouse does it.
     QHeaderView* header = grid()->horizontalHeader();
@@ -108,6 +111,8 @@ TEST_F(StartupSettingsTest, EverythingChangedComesBackAtTheNextStart) {
     EXPECT_EQ(columnWidths(), (std::vector<int>{78, 120, 87, dragged, 64, 60, 48, 52}));
     EXPECT_EQ(child<QLineEdit>("Text1")->text().toStdString(), "C:\\APPS\\EDIT.EXE");
     EXPECT_TRUE(action("WaitForAnswer")->isChecked());
+    EXPECT_TRUE(action("EndProgram")->isChecked());
+    EXPECT_EQ(action("EndProgram")->text().toStdString(), "Programm nach dem &Check beenden");
     EXPECT_EQ(window->windowTitle().toStdString(), "Tambrix - Programm V2.3");
 }
 

@@ -38,8 +38,9 @@ public:
     std::function<void()> onPrint; // runs inside printReport, so it may throw
     std::string clipboard;
     std::function<void()> onDispatch;
-    window::MainWindowModel* model = nullptr; // asked by closeWindow()
-    bool closed = false;                      // a close that the model allowed
+    std::function<void(const std::string&)> onStandardError; // each line; none: the line is dropped
+    window::MainWindowModel* model = nullptr;                // asked by closeWindow()
+    bool closed = false;                                     // a close that the model allowed
 
     void stateChanged(const window::WindowState& state) override {
         shown = state;
@@ -97,6 +98,10 @@ public:
     }
     void closeWindowSoon() override { calls.push_back("close soon"); }
     void startSecondInstance() override { calls.push_back("second instance"); }
+    void writeStandardError(const std::string& line) override {
+        if (onStandardError)
+            onStandardError(line);
+    }
     void dispatchPending() override {
         if (onDispatch)
             onDispatch();

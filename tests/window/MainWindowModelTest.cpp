@@ -104,8 +104,8 @@ TEST_F(MainWindowModelTest, CaptionsAndTheirUnderlinedLettersInBothLanguages) {
         const char* title;
         const char* letters;
     } cases[] = {
-        {Language::German, "Tambrix - Programm V2.3", "--UTRIPDDRZ-TBOESO"},
-        {Language::English, "Tambrix - Program V2.3", "--SVRIPFSRC-VXOEDO"},
+        {Language::German, "Tambrix - Programm V2.3", "--UTRIPDDRZ-TBOESOC"},
+        {Language::English, "Tambrix - Program V2.3", "--SVRIPFSRC-VXOEDON"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(languageName(c.language));
@@ -383,6 +383,82 @@ TEST_F(MainWindowModelTest, AfterAFailedStartUpTheLanguageValueSpeaksEnglishAndT
     model.command(Command::Language);
     EXPECT_EQ(model.languageSetting().value(), 1);
     EXPECT_EQ(caption(Control::StartButton), "&Tambrix");
+}
+
+// The simulated machine with its started program as a process of the desktop: each start is a new process,
+// which runs until it is ended.
+class ProcessServices final : public platform::simulated::SimulatedServices {
+public:
+    using SimulatedServices::SimulatedServices;
+    platform::StartedProcess startProgram(const platform::StartRequest& request) override {
+        m_started = SimulatedServices::startProgram(request);
+        m_started.pid = ++m_lastPid;
+        m_started.running = true;
+        return m_started;
+    }
+    platform::StartedProcess startedProcess() override { return m_started; }
+    void endStartedProgram() override {
+        ++ends;
+        m_started.running = false;
+    }
+    int ends = 0;
+
+private:
+    platform::StartedProcess m_started;
+    int m_lastPid = 4000;
+};
+
+// Off by default, the switch leaves the program running and names it on standard error after each check;
+// on, it ends the program first. Its key is written only once it has been on, and read back at start-up.
+TEST(MainWindowModelEndProgram, TheSwitchEndsTheProgramAfterTheCheckOrItIsNamedAsLeftRunning) {
+    testing::TempDirectory profile;
+    ProcessServices services{windowWorld(), profile.path().string()};
+    FakeWindowView view;
+    MainWindowModel model{services, view};
+    view.model = &model;
+    std::vector<std::string> errors;
+    view.onStandardError = [&errors](const std::string& line) { errors.push_back(line); };
+    const auto settings = [&] {
+        return ReadFileContent((profile.path() / "TAMBRIX.INI").string()).value_or(std::string());
+    };
+    profile.write("TAMBRIX.INI", "[Init]\nLanguage=1\n");
+    model.showDesignedForm();
+    model.startUp();
+    EXPECT_FALSE(view.shown.endProgram);
+    EXPECT_EQ(view.shown[Control::EndProgramItem].caption, "Programm nach dem &Check beenden");
+
+    view.path = "C:\\APPS\\EDIT.EXE";
+    model.command(Command::Start);
+    EXPECT_EQ(services.ends, 0);
+    EXPECT_EQ(errors, std::vector<std::string>{"tambrix: left C:\\APPS\\EDIT.EXE running as process 4001"});
+    ASSERT_TRUE(model.closeRequested());
+    EXPECT_EQ(settings().find("EndProgram"), std::string::npos) << "a switch never turned on is not written";
+
+    errors.clear();
+    view.path = "C:\\NOPE.EXE"; // nothing is started, so nothing is ended or named
+    model.command(Command::Start);
+    EXPECT_TRUE(errors.empty());
+
+    model.command(Command::EndProgram);
+    EXPECT_TRUE(view.shown.endProgram);
+    EXPECT_TRUE(view.shown.checked(Control::EndProgramItem));
+    services.world().modules.resize(3); // EDIT has left memory, so the next check need not wait for it
+    services.world().tasks.resize(1);
+    view.path = "C:\\APPS\\EDIT.EXE";
+    model.command(Command::Start);
+    EXPECT_EQ(services.ends, 1);
+    EXPECT_TRUE(errors.empty()) << "an ended program is not named";
+    ASSERT_TRUE(model.closeRequested());
+    EXPECT_NE(settings().find("EndProgram=1"), std::string::npos);
+
+    MainWindowModel again{services, view};
+    again.showDesignedForm();
+    again.startUp();
+    EXPECT_TRUE(view.shown.endProgram);
+    again.command(Command::EndProgram);
+    view.model = &again;
+    ASSERT_TRUE(again.closeRequested());
+    EXPECT_NE(settings().find("EndProgram=0"), std::string::npos) << "turned off, the key says so";
 }
 
 TEST_F(MainWindowModelTest, ClosingWritesWhatTheWindowHoldsAndIsRefusedWhileACheckOffersCancel) {

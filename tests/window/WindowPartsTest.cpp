@@ -69,8 +69,9 @@ TEST(FormDesign, MenusHoldTheirItemsInOrderAndEachCommandHasItsControls) {
     EXPECT_EQ(MenuEntries(Control::FileMenu),
               (std::vector<Control>{Control::BrowseItem, Control::PrintItem, Control::CopyItem,
                                     Control::Separator, Control::CheckItem, Control::ExitItem}));
-    EXPECT_EQ(MenuEntries(Control::OptionMenu),
-              (std::vector<Control>{Control::ExtendedSearchItem, Control::LanguageItem}));
+    EXPECT_EQ(
+        MenuEntries(Control::OptionMenu),
+        (std::vector<Control>{Control::ExtendedSearchItem, Control::LanguageItem, Control::EndProgramItem}));
     EXPECT_TRUE(MenuEntries(Control::InfoMenu).empty());
 
     std::set<std::string> names;
@@ -90,6 +91,7 @@ TEST(FormDesign, MenusHoldTheirItemsInOrderAndEachCommandHasItsControls) {
         {Command::Exit, {Control::ExitItem}},
         {Command::ExtendedSearch, {Control::ExtendedSearchItem}},
         {Command::Language, {Control::LanguageItem}},
+        {Command::EndProgram, {Control::EndProgramItem}},
     };
     for (const auto& [command, controls] : expected)
         EXPECT_EQ(reachedBy[command], controls) << static_cast<int>(command);

@@ -13,8 +13,9 @@ namespace tambrix::platform::simulated {
 
 // The services of a simulated Windows 3.1 machine. Walks, launches and file facts come from the world;
 // starting a listed program applies its onStart changes; each dispatch round counts, and modules whose
-// unloadAfterDispatches has passed leave memory with their tasks. Tests may change the world between calls.
-class SimulatedServices final : public SystemServices {
+// unloadAfterDispatches has passed leave memory with their tasks. Tests may change the world between calls,
+// and may derive from it to give its started program a process of the desktop (startedProcess()).
+class SimulatedServices : public SystemServices {
 public:
     explicit SimulatedServices(World world, std::string profileDirectory = {});
 
