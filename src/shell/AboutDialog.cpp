@@ -1,6 +1,7 @@
 #include "shell/AboutDialog.h"
 
 #include "base/Texts.h"
+#include "shell/DesignedColours.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -21,9 +22,7 @@ AboutDialog::AboutDialog(Language language, QWidget* parent) : QDialog(parent) {
                    Qt::WindowCloseButtonHint);
     setFixedSize(420, 242);
     setAutoFillBackground(true);
-    QPalette silver = palette();
-    silver.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    setPalette(silver);
+    setPalette(AboutPalette(palette()));
     QFont system(QStringLiteral("System"));
     system.setPixelSize(13);
     setFont(system);

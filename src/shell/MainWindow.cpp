@@ -2,6 +2,7 @@
 
 #include "shell/AboutDialog.h"
 #include "shell/BrowseForProgram.h"
+#include "shell/DesignedColours.h"
 #include "shell/Hourglass.h"
 #include "shell/KeyboardRules.h"
 #include "shell/MessageBoxes.h"
@@ -101,9 +102,7 @@ void MainWindow::buildForm() {
     m_gridView->setGeometry(placeOf(Control::Grid));
     m_gridView->setModel(m_gridModel);
     m_gridView->setFont(fontOf(window::kGridFont));
-    QPalette background = m_gridView->palette();
-    background.setColor(QPalette::Base, QColor::fromRgb(window::kGridBackground));
-    m_gridView->setPalette(background);
+    m_gridView->setPalette(GridPalette(m_gridView->palette()));
     m_gridView->setShowGrid(true);
     m_gridView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_gridView->setSelectionMode(QAbstractItemView::SingleSelection);

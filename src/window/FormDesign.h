@@ -105,6 +105,9 @@ inline constexpr FontDesign kFormFont{"MS Sans Serif", 11};
 inline constexpr FontDesign kControlFont{"MS Sans Serif", 12}; // the label, the path field and the buttons
 inline constexpr FontDesign kGridFont{"Arial", 12};
 inline constexpr std::uint32_t kGridBackground = 0xFFFF00; // yellow, as 0xRRGGBB
+// The grid's text, black whatever the desktop's colours (a dark theme's light text would not read on
+// the yellow).
+inline constexpr std::uint32_t kGridText = 0x000000;
 
 // The caption of `control` in a set of window captions, with "&" before its underlined letter: the texts of
 // the set for those that change with the language, the same text in both languages for the Info button,

@@ -14,6 +14,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include <optional>
+
 namespace tambrix::testing {
 namespace {
 
@@ -419,6 +421,82 @@ TEST(WindowOnThisMachine, AFileWithoutExecutePermissionEndsTheCheckWithItsReason
     EXPECT_EQ(answerer.seen[0].text.toStdString(),
               "Program '" + data + "' could not be started: Permission denied");
     EXPECT_EQ(window.findChild<QPushButton*>("StartButton")->text().toStdString(), "Check &Version");
+}
+
+// A dark desktop palette: light text on dark faces, as a dark theme gives it.
+QPalette darkPalette() {
+    QPalette dark;
+    for (const auto& [role, colour] : {std::pair{QPalette::Window, QColor(0x30, 0x30, 0x30)},
+                                       {QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE)},
+                                       {QPalette::Base, QColor(0x20, 0x20, 0x20)},
+                                       {QPalette::AlternateBase, QColor(0x28, 0x28, 0x28)},
+                                       {QPalette::Text, QColor(0xF0, 0xF0, 0xF0)},
+                                       {QPalette::Button, QColor(0x40, 0x40, 0x40)},
+                                       {QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE)}})
+        dark.setColor(role, colour);
+    return dark;
+}
+
+// The desktop's palette for as long as the object lives.
+class DesktopPalette {
+public:
+    explicit DesktopPalette(const QPalette& palette) : m_before(QApplication::palette()) {
+        QApplication::setPalette(palette);
+    }
+    ~DesktopPalette() { QApplication::setPalette(m_before); }
+    DesktopPalette(const DesktopPalette&) = delete;
+    DesktopPalette& operator=(const DesktopPalette&) = delete;
+
+private:
+    QPalette m_before;
+};
+
+class DarkDesktopTest : public WindowFixture {
+protected:
+    DarkDesktopTest() : WindowFixture(windowWorld()) {}
+};
+
+// Under a dark palette, given before the window is made or after it, the grid keeps black text on its
+// yellow and the About dialog black text on silver; what the design leaves to the desktop follows it.
+TEST_F(DarkDesktopTest, TheDesignedColoursStayWholeUnderADarkPalette) {
+    for (const bool darkFirst : {true, false}) {
+        SCOPED_TRACE(darkFirst ? "dark before the window" : "dark after the window");
+        std::optional<DesktopPalette> dark;
+        if (darkFirst)
+            dark.emplace(darkPalette());
+        start();
+        if (!darkFirst)
+            dark.emplace(darkPalette());
+        check("C:\\APPS\\EDIT.EXE");
+        auto* grid = child<QTableView>("Tabelle");
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            EXPECT_EQ(grid->palette().color(group, QPalette::Base), QColor(0xFF, 0xFF, 0x00));
+            EXPECT_EQ(grid->palette().color(group, QPalette::Text), QColor(Qt::black));
+        }
+        EXPECT_EQ(button("StartButton")->palette().color(QPalette::ButtonText), QColor(0xEE, 0xEE, 0xEE))
+            << "the buttons follow the desktop";
+        // The grid as it is drawn: its first cell holds dark text pixels on yellow, none of the light text.
+        const QImage cells = grid->viewport()->grab(grid->visualRect(grid->model()->index(0, 0))).toImage();
+        int darkPixels = 0, lightPixels = 0;
+        for (int y = 0; y < cells.height(); ++y)
+            for (int x = 0; x < cells.width(); ++x) {
+                const QColor pixel = cells.pixelColor(x, y);
+                darkPixels += pixel.lightness() < 80;
+                lightPixels += pixel.red() > 200 && pixel.green() > 200 && pixel.blue() > 200;
+            }
+        EXPECT_GT(darkPixels, 0);
+        EXPECT_EQ(lightPixels, 0);
+
+        QPalette about;
+        answerer.onDialog = [&](QDialog& dialog) { about = dialog.palette(); };
+        button("InfoButton")->click();
+        EXPECT_EQ(about.color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
+        EXPECT_EQ(about.color(QPalette::WindowText), QColor(Qt::black));
+        answerer.onDialog = nullptr;
+        window.reset();
+        services.world().modules.resize(3); // EDIT leaves memory for the next round
+        services.world().tasks.resize(1);
+    }
 }
 
 } // namespace
