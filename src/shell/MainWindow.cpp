@@ -118,6 +118,11 @@ void MainWindow::buildForm() {
     m_gridView->horizontalHeader()->setStretchLastSection(false);
     m_gridView->horizontalHeader()->setHighlightSections(false);
     m_gridView->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A click on a column's header sorts by it (the model decides the order); dragging a border still
+    // widens the column.
+    m_gridView->horizontalHeader()->setSectionsClickable(true);
+    connect(m_gridView->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { m_model.atHandlerEdge([this, column] { m_model.sortByColumn(column); }); });
     connect(m_gridModel, &QAbstractItemModel::modelReset, this,
             [this] { m_gridView->horizontalHeader()->setVisible(m_gridModel->headerIsFixed()); });
 
@@ -249,6 +254,11 @@ void MainWindow::stateChanged(const window::WindowState& state) {
         if (action->isCheckable())
             action->setChecked(state.checked(control));
     }
+    QHeaderView* header = m_gridView->horizontalHeader();
+    header->setSortIndicatorShown(state.order.column >= 0);
+    if (state.order.column >= 0)
+        header->setSortIndicator(state.order.column,
+                                 state.order.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     setEnabled(state.acceptsInput);
     SetHourglass(state.busy);
     noteRunState(state.run);

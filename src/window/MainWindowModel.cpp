@@ -206,6 +206,7 @@ void MainWindowModel::onStartClicked() {
     // The program a run starts is known by a process id other than the one before it.
     const int pidBefore = m_services.startedProcess().pid;
     const auto afterRun = [this, pidBefore] {
+        arrangeRows();
         m_view.gridChanged();
         if (m_services.startedProcess().pid != pidBefore)
             endOrNameStartedProgram();
@@ -261,6 +262,20 @@ void MainWindowModel::onLanguageClicked() {
     m_language =
         app::LanguageSetting::of(language() == Language::German ? Language::English : Language::German);
     applyLanguage();
+}
+
+void MainWindowModel::arrangeRows() {
+    if (GridRows now = RowsBelowHeader(m_grid); now != m_shownRows)
+        m_filledRows = std::move(now);
+    ArrangeGridRows(m_grid, m_filledRows, m_state.order);
+    m_shownRows = RowsBelowHeader(m_grid);
+}
+
+void MainWindowModel::sortByColumn(int column) {
+    m_state.order = NextGridOrder(m_state.order, column);
+    arrangeRows();
+    notify();
+    m_view.gridChanged();
 }
 
 void MainWindowModel::onEndProgramClicked() {

@@ -57,6 +57,9 @@ public:
     // ApplyLanguage: every caption in the language (the Start button's cancel caption while it offers
     // Cancel) and the grid's header row.
     void applyLanguage();
+    // A click on the header of the grid's `column`: the rows in the next order (NextGridOrder), which
+    // Copy to Clipboard and the report then follow; a new check's rows keep the order chosen.
+    void sortByColumn(int column);
     // FormDblClick: the designed form's test box, "Test" and the grid font's height as the form gives it
     // (negative: a height in pixels rather than in points), under "Test" with the stop icon.
     void onDoubleClicked();
@@ -118,6 +121,9 @@ private:
     // After a check that started a program: ends it when the switch says so (as the command line's --end
     // does), then names on standard error what of it still runs.
     void endOrNameStartedProgram();
+    // After a check: takes rows that the check filled anew as the check's order, and shows them in the
+    // chosen order.
+    void arrangeRows();
 
     platform::SystemServices& m_services;
     WindowView& m_view;
@@ -133,6 +139,8 @@ private:
     bool m_offersCancel = false;
     bool m_closePending = false;
     ProgramLookup m_programLookup;
+    GridRows m_filledRows; // the rows below the header in the order the last check filled them
+    GridRows m_shownRows;  // the same in the order shown, to tell a grid that a check has refilled
 };
 
 } // namespace tambrix::window

@@ -3,6 +3,7 @@
 #include "base/Language.h"
 #include "check/CheckRunView.h"
 #include "window/FormDesign.h"
+#include "window/GridOrder.h"
 
 #include <array>
 #include <optional>
@@ -32,6 +33,9 @@ struct WindowState {
     bool acceptsInput = true;
     bool busy = false; // the mouse cursor is the hourglass over the whole application
     RunState run = RunState::Idle;
+    // The order of the grid's rows: the view shows it as the header's sort mark (none for the check's own
+    // order, by name).
+    GridOrder order;
     // The language whose captions show; none while the form's designed captions show (before start-up has
     // applied the language, or after a start-up that failed).
     std::optional<Language> captionsLanguage;

@@ -499,5 +499,29 @@ TEST_F(DarkDesktopTest, TheDesignedColoursStayWholeUnderADarkPalette) {
     }
 }
 
+// A click on a column's header sorts the rows by it and marks the header; the third gives the name order
+// back.
+TEST_F(MainWindowTest, AHeaderClickSortsTheGridAndMarksItsColumn) {
+    check("C:\\APPS\\EDIT.EXE");
+    const std::string byName = shownText();
+    QHeaderView* header = child<QTableView>("Tabelle")->horizontalHeader();
+    const auto click = [header](int column) {
+        const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                            header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+    };
+    EXPECT_FALSE(header->isSortIndicatorShown());
+    click(4);
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    EXPECT_EQ(header->sortIndicatorSection(), 4);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_NE(shownText(), byName);
+    click(4);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    click(4);
+    EXPECT_FALSE(header->isSortIndicatorShown());
+    EXPECT_EQ(shownText(), byName);
+}
+
 } // namespace
 } // namespace tambrix::testing

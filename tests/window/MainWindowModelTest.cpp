@@ -461,6 +461,53 @@ TEST(MainWindowModelEndProgram, TheSwitchEndsTheProgramAfterTheCheckOrItIsNamedA
     EXPECT_NE(settings().find("EndProgram=0"), std::string::npos) << "turned off, the key says so";
 }
 
+// The rows below the header, one column of each, as the grid shows them.
+std::vector<std::string> columnShown(const MainWindowModel& model, int column) {
+    std::vector<std::string> texts;
+    for (int row = model.grid().fixedRows(); row < model.grid().rowCount(); ++row)
+        texts.push_back(model.grid().cell(column, row));
+    return texts;
+}
+
+// A header click sorts by its column, the next one on it turns the order round, the third gives the check's
+// order (by name) back; sizes compare as numbers; the clipboard and the next check follow the order shown.
+TEST_F(MainWindowModelTest, HeaderClicksSortTheRowsAndTheClipboardAndTheNextCheckFollow) {
+    start(Language::English);
+    check("C:\\APPS\\EDIT.EXE");
+    const std::vector<std::string> byName = columnShown(model, 0);
+    ASSERT_GE(byName.size(), 3U);
+    const int size = ColumnIndex(ResultColumn::FileSize);
+    const auto sizes = [&] {
+        std::vector<long> numbers;
+        for (const std::string& text : columnShown(model, size))
+            numbers.push_back(std::stol(text));
+        return numbers;
+    };
+
+    model.sortByColumn(size);
+    EXPECT_EQ(view.shown.order, (GridOrder{size, false}));
+    std::vector<long> ascending = sizes();
+    EXPECT_TRUE(std::is_sorted(ascending.begin(), ascending.end()));
+    EXPECT_NE(columnShown(model, 0), byName) << "the world's sizes are not in the order of the names";
+    const std::string firstLine = model.clipboardText().substr(model.clipboardText().find("\r\n") + 2);
+    EXPECT_EQ(firstLine.substr(0, firstLine.find('\t')), columnShown(model, 0).front());
+
+    model.sortByColumn(size);
+    std::vector<long> descending = sizes();
+    EXPECT_TRUE(std::is_sorted(descending.rbegin(), descending.rend()));
+    model.sortByColumn(size);
+    EXPECT_EQ(view.shown.order, GridOrder{});
+    EXPECT_EQ(columnShown(model, 0), byName);
+
+    model.sortByColumn(0);
+    model.sortByColumn(0); // names descending
+    services.world().modules.resize(3);
+    services.world().tasks.resize(1);
+    check("C:\\APPS\\EDIT.EXE");
+    std::vector<std::string> reversed(byName.rbegin(), byName.rend());
+    EXPECT_EQ(columnShown(model, 0), reversed);
+}
+
 TEST_F(MainWindowModelTest, ClosingWritesWhatTheWindowHoldsAndIsRefusedWhileACheckOffersCancel) {
     start(Language::German);
     model.command(Command::Language);
