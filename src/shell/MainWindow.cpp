@@ -1,5 +1,6 @@
 #include "shell/MainWindow.h"
 
+#include "base/PathText.h"
 #include "shell/AboutDialog.h"
 #include "shell/BrowseForProgram.h"
 #include "shell/DesignedColours.h"
@@ -14,7 +15,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +26,7 @@
 #include <QScreen>
 #include <QTableView>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <optional>
@@ -123,6 +127,14 @@ void MainWindow::buildForm() {
     m_gridView->horizontalHeader()->setSectionsClickable(true);
     connect(m_gridView->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { m_model.atHandlerEdge([this, column] { m_model.sortByColumn(column); }); });
+    m_gridView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_gridView, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = m_gridView->indexAt(at);
+        if (!index.isValid())
+            return;
+        m_gridView->selectRow(index.row());
+        gridMenu(index.row())->exec(m_gridView->viewport()->mapToGlobal(at));
+    });
     connect(m_gridModel, &QAbstractItemModel::modelReset, this,
             [this] { m_gridView->horizontalHeader()->setVisible(m_gridModel->headerIsFixed()); });
 
@@ -394,6 +406,35 @@ void MainWindow::printReport(const window::ReportRequest& request) {
         m_printer = std::make_unique<qtoutput::DefaultPrinterCanvas>(this);
     PrintReport({request.language, request.grid, request.encoding, request.programPath, this,
                  request.applicationTitle, &m_services, m_printer.get()});
+}
+
+std::unique_ptr<QMenu> MainWindow::gridMenu(int viewRow) {
+    auto menu = std::make_unique<QMenu>(this);
+    const int row = viewRow + m_model.grid().fixedRows();
+    const std::string folder = DirectoryPart(m_model.rowPath(row), '/');
+    for (const window::RowCommandDesign& item : window::GridMenuItems(m_model.language())) {
+        QAction* action = menu->addAction(fromUtf8(item.caption));
+        const window::RowCommand command = item.command;
+        switch (command) {
+        case window::RowCommand::CopyRow:
+            action->setObjectName("CopyRow");
+            break;
+        case window::RowCommand::CopyPath:
+            action->setObjectName("CopyPath");
+            break;
+        case window::RowCommand::OpenFolder:
+            action->setObjectName("OpenFolder");
+            action->setEnabled(!folder.empty() && QFileInfo(fromUtf8(folder)).isDir());
+            break;
+        }
+        connect(action, &QAction::triggered, this,
+                [this, command, row] { m_model.rowCommand(command, row); });
+    }
+    return menu;
+}
+
+void MainWindow::openFolder(const std::string& folder) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(fromUtf8(folder)));
 }
 
 void MainWindow::setClipboardText(const std::string& text) {

@@ -58,6 +58,10 @@ public:
     const std::string& applicationTitle() const { return m_model.applicationTitle(); }
     bool checkRunning() const { return m_model.checkRunning(); }
     Language language() const { return m_model.languageSetting().language(); }
+    // The grid's context menu for the view's row `viewRow` (Copy row, Copy path, Open containing folder, in
+    // the language), owned by the caller; Open containing folder is disabled where the folder is none of
+    // this desktop's (a simulated machine's).
+    std::unique_ptr<QMenu> gridMenu(int viewRow);
     // Called at every dispatch of a check run, before the events are handled (for measurements).
     void setDispatchObserver(std::function<void()> observer) { m_dispatchObserver = std::move(observer); }
 
@@ -75,6 +79,7 @@ public:
     void showAbout(Language language) override;
     void printReport(const window::ReportRequest& request) override;
     void setClipboardText(const std::string& text) override;
+    void openFolder(const std::string& folder) override;
     void bringToFront() override;
     void closeWindow() override;
     void closeWindowSoon() override;

@@ -1,5 +1,6 @@
 #include "window/MainWindowModel.h"
 
+#include "base/PathText.h"
 #include "base/RunTimeError.h"
 #include "base/Texts.h"
 #include "check/FillResultGrid.h"
@@ -262,6 +263,36 @@ void MainWindowModel::onLanguageClicked() {
     m_language =
         app::LanguageSetting::of(language() == Language::German ? Language::English : Language::German);
     applyLanguage();
+}
+
+std::string MainWindowModel::rowText(int row) const {
+    std::string text;
+    for (int column = 0; column < ResultGrid::ColumnCount; ++column)
+        text += (column > 0 ? "\t" : "") + m_grid.cell(column, row);
+    return ToUtf8(text + "\r\n", m_encoding);
+}
+
+std::string MainWindowModel::rowPath(int row) const {
+    return ToUtf8(m_grid.cell(ResultColumn::Path, row), m_encoding);
+}
+
+void MainWindowModel::rowCommand(RowCommand command, int row) {
+    if (row < m_grid.fixedRows() || row >= m_grid.rowCount())
+        return;
+    atHandlerEdge([&] {
+        switch (command) {
+        case RowCommand::CopyRow:
+            m_view.setClipboardText(rowText(row));
+            break;
+        case RowCommand::CopyPath:
+            m_view.setClipboardText(rowPath(row));
+            break;
+        case RowCommand::OpenFolder:
+            if (const std::string path = rowPath(row); !path.empty())
+                m_view.openFolder(DirectoryPart(path, m_services.pathRules().separator));
+            break;
+        }
+    });
 }
 
 void MainWindowModel::arrangeRows() {

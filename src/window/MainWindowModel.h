@@ -6,6 +6,7 @@
 #include "check/ResultGrid.h"
 #include "survey/ModuleSurvey.h"
 #include "window/FormDesign.h"
+#include "window/GridMenu.h"
 #include "window/StartValues.h"
 #include "window/WindowState.h"
 #include "window/WindowView.h"
@@ -60,6 +61,12 @@ public:
     // A click on the header of the grid's `column`: the rows in the next order (NextGridOrder), which
     // Copy to Clipboard and the report then follow; a new check's rows keep the order chosen.
     void sortByColumn(int column);
+    // A command of the grid's context menu on the grid's row `row` (fixed rows counted, as ResultGrid
+    // counts them), at the handler edge; a row outside the rows below the header does nothing.
+    void rowCommand(RowCommand command, int row);
+    // The row as Copy to Clipboard writes it (its line end included), and its path cell, in UTF-8.
+    std::string rowText(int row) const;
+    std::string rowPath(int row) const;
     // FormDblClick: the designed form's test box, "Test" and the grid font's height as the form gives it
     // (negative: a height in pixels rather than in points), under "Test" with the stop icon.
     void onDoubleClicked();

@@ -83,6 +83,9 @@ public:
     virtual void printReport(const ReportRequest& request) = 0;
     // Puts `text` on the clipboard as the system's Unicode text.
     virtual void setClipboardText(const std::string& text) = 0;
+    // Shows `folder` (UTF-8) in the desktop's file manager, for the grid's context menu; a view without
+    // one does nothing.
+    virtual void openFolder(const std::string& folder) { (void)folder; }
 
     // --- The window and the program ----------------------------------------------------------------------
     // Brings the window to the front (after a check has started its program).

@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QTableView>
 #include <QTest>
 
@@ -521,6 +522,22 @@ TEST_F(MainWindowTest, AHeaderClickSortsTheGridAndMarksItsColumn) {
     click(4);
     EXPECT_FALSE(header->isSortIndicatorShown());
     EXPECT_EQ(shownText(), byName);
+}
+
+// A row's context menu, in the language: Copy row and Copy path put the row's text or path on the clipboard;
+// a simulated machine's folder is none of the desktop's, so Open containing folder is disabled.
+TEST_F(MainWindowTest, TheRowsContextMenuCopiesTheRowAndItsPath) {
+    check("C:\\APPS\\EDIT.EXE");
+    const std::unique_ptr<QMenu> menu = window->gridMenu(0);
+    ASSERT_EQ(menu->actions().size(), 3);
+    EXPECT_EQ(menu->actions()[0]->text().toStdString(), "&Copy row");
+    menu->findChild<QAction*>("CopyRow")->trigger();
+    const std::string first = window->model().rowText(1);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), first);
+    EXPECT_EQ(first.substr(0, first.find('\t')), window->model().grid().cell(0, 1));
+    menu->findChild<QAction*>("CopyPath")->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), window->model().rowPath(1));
+    EXPECT_FALSE(menu->findChild<QAction*>("OpenFolder")->isEnabled());
 }
 
 } // namespace

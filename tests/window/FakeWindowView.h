@@ -98,6 +98,7 @@ public:
     }
     void closeWindowSoon() override { calls.push_back("close soon"); }
     void startSecondInstance() override { calls.push_back("second instance"); }
+    void openFolder(const std::string& folder) override { calls.push_back("open " + folder); }
     void writeStandardError(const std::string& line) override {
         if (onStandardError)
             onStandardError(line);

@@ -508,6 +508,30 @@ TEST_F(MainWindowModelTest, HeaderClicksSortTheRowsAndTheClipboardAndTheNextChec
     EXPECT_EQ(columnShown(model, 0), reversed);
 }
 
+// The grid's context menu copies a row as Copy to Clipboard writes it, or its path, and opens the folder
+// of its path; the header row and rows beyond the grid do nothing.
+TEST_F(MainWindowModelTest, TheRowCommandsCopyTheRowOrItsPathAndOpenItsFolder) {
+    start(Language::German);
+    EXPECT_EQ(GridMenuItems(Language::German)[2].caption, std::string("&Ordner öffnen"));
+    check("C:\\APPS\\EDIT.EXE");
+    const std::string whole = model.clipboardText();
+    const std::size_t second = whole.find("\r\n") + 2;
+    model.rowCommand(RowCommand::CopyRow, 1);
+    EXPECT_EQ(view.clipboard, whole.substr(second, whole.find("\r\n", second) + 2 - second));
+    model.rowCommand(RowCommand::CopyPath, 1);
+    EXPECT_EQ(view.clipboard, gridCell(ColumnIndex(ResultColumn::Path), 1));
+    view.calls.clear();
+    model.rowCommand(RowCommand::OpenFolder, 1);
+    const std::string path = gridCell(ColumnIndex(ResultColumn::Path), 1);
+    EXPECT_EQ(view.calls, std::vector<std::string>{"open " + path.substr(0, path.rfind('\\'))});
+    view.clipboard.clear();
+    view.calls.clear();
+    model.rowCommand(RowCommand::CopyRow, 0);
+    model.rowCommand(RowCommand::OpenFolder, model.grid().rowCount());
+    EXPECT_EQ(view.clipboard, "");
+    EXPECT_TRUE(view.calls.empty());
+}
+
 TEST_F(MainWindowModelTest, ClosingWritesWhatTheWindowHoldsAndIsRefusedWhileACheckOffersCancel) {
     start(Language::German);
     model.command(Command::Language);
