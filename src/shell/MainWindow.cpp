@@ -17,11 +17,14 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
@@ -184,6 +187,8 @@ void MainWindow::buildForm() {
         QWidget::setTabOrder(widgetOf(window::kTabOrder[i - 1]), widgetOf(window::kTabOrder[i]));
 
     m_keyboard->guardTextField(m_pathEdit);
+    setAcceptDrops(true);
+    m_pathEdit->setAcceptDrops(false); // a file dropped on the field goes where one dropped elsewhere goes
 }
 
 void MainWindow::buildMenu() {
@@ -435,6 +440,27 @@ std::unique_ptr<QMenu> MainWindow::gridMenu(int viewRow) {
 
 void MainWindow::openFolder(const std::string& folder) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(fromUtf8(folder)));
+}
+
+namespace {
+
+// The local file of a drag: its first URL's, when that is a local file.
+QString droppedFile(const QMimeData* data) {
+    if (!data || !data->hasUrls() || data->urls().isEmpty() || !data->urls().front().isLocalFile())
+        return {};
+    return data->urls().front().toLocalFile();
+}
+
+} // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!droppedFile(event->mimeData()).isEmpty() && m_model.state()[Control::SearchFileButton].enabled)
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    if (m_model.fileDropped(droppedFile(event->mimeData()).toStdString()))
+        event->acceptProposedAction();
 }
 
 void MainWindow::setClipboardText(const std::string& text) {

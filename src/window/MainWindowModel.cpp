@@ -265,6 +265,13 @@ void MainWindowModel::onLanguageClicked() {
     applyLanguage();
 }
 
+bool MainWindowModel::fileDropped(const std::string& path) {
+    if (path.empty() || !m_state.acceptsInput || !m_state[Control::SearchFileButton].enabled)
+        return false;
+    m_view.setPathText(path);
+    return true;
+}
+
 std::string MainWindowModel::rowText(int row) const {
     std::string text;
     for (int column = 0; column < ResultGrid::ColumnCount; ++column)

@@ -61,6 +61,10 @@ public:
     // A click on the header of the grid's `column`: the rows in the next order (NextGridOrder), which
     // Copy to Clipboard and the report then follow; a new check's rows keep the order chosen.
     void sortByColumn(int column);
+    // A file dropped onto the window (`path` in UTF-8): it goes into the path field, as the Search
+    // dialog's choice does, while the path may be changed (the Search button is enabled); false when it
+    // is not taken.
+    bool fileDropped(const std::string& path);
     // A command of the grid's context menu on the grid's row `row` (fixed rows counted, as ResultGrid
     // counts them), at the handler edge; a row outside the rows below the header does nothing.
     void rowCommand(RowCommand command, int row);

@@ -12,8 +12,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QTableView>
 #include <QTest>
+#include <QUrl>
 
 #include <optional>
 
@@ -538,6 +540,25 @@ TEST_F(MainWindowTest, TheRowsContextMenuCopiesTheRowAndItsPath) {
     menu->findChild<QAction*>("CopyPath")->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), window->model().rowPath(1));
     EXPECT_FALSE(menu->findChild<QAction*>("OpenFolder")->isEnabled());
+}
+
+// A file dropped onto the window, the grid included, puts its path into the field; other drags are refused.
+TEST_F(MainWindowTest, AFileDroppedOntoTheWindowGoesIntoThePathField) {
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile(QStringLiteral("/usr/bin/xclock"))});
+    QMimeData text;
+    text.setText(QStringLiteral("not a file"));
+    const QPoint at = child<QTableView>("Tabelle")->geometry().center();
+    QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    QDragEnterEvent enter(at, Qt::CopyAction, &file, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &file, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(child<QLineEdit>("Text1")->text().toStdString(), "/usr/bin/xclock");
 }
 
 } // namespace

@@ -532,6 +532,19 @@ TEST_F(MainWindowModelTest, TheRowCommandsCopyTheRowOrItsPathAndOpenItsFolder) {
     EXPECT_TRUE(view.calls.empty());
 }
 
+// A dropped file goes into the path field while the path may be changed, not while a check reads it.
+TEST_F(MainWindowModelTest, ADroppedFileGoesIntoThePathFieldUnlessTheCheckIsReadingIt) {
+    start(Language::English);
+    EXPECT_TRUE(model.fileDropped("/usr/bin/xclock"));
+    EXPECT_EQ(view.path, "/usr/bin/xclock");
+    bool takenDuring = true;
+    atRound(1, [&] { takenDuring = model.fileDropped("/usr/bin/xterm"); });
+    check("C:\\APPS\\EDIT.EXE");
+    EXPECT_FALSE(takenDuring);
+    EXPECT_EQ(view.path, "C:\\APPS\\EDIT.EXE");
+    EXPECT_FALSE(model.fileDropped(""));
+}
+
 TEST_F(MainWindowModelTest, ClosingWritesWhatTheWindowHoldsAndIsRefusedWhileACheckOffersCancel) {
     start(Language::German);
     model.command(Command::Language);
