@@ -61,6 +61,20 @@ inline constexpr SettingKey WaitForAnswer{"Init", "WaitForAnswer", "0", SettingR
 // The window's switch that ends the checked program after each check, as --end does; off by default.
 inline constexpr SettingKey EndProgram{"Init", "EndProgram", "0", SettingReading::Switch};
 
+// The programs the window checked last, newest first, in [Recent]: what its path field completes from.
+inline constexpr std::array<SettingKey, 10> RecentPrograms{{
+    {"Recent", "Program1", "", SettingReading::Text},
+    {"Recent", "Program2", "", SettingReading::Text},
+    {"Recent", "Program3", "", SettingReading::Text},
+    {"Recent", "Program4", "", SettingReading::Text},
+    {"Recent", "Program5", "", SettingReading::Text},
+    {"Recent", "Program6", "", SettingReading::Text},
+    {"Recent", "Program7", "", SettingReading::Text},
+    {"Recent", "Program8", "", SettingReading::Text},
+    {"Recent", "Program9", "", SettingReading::Text},
+    {"Recent", "Program10", "", SettingReading::Text},
+}};
+
 // The main window's outer size and the top-left corner of its frame, in the order they are read.
 inline constexpr SettingKey WindowHeight{"Window", "Height", "448", SettingReading::StrictNumber};
 inline constexpr SettingKey WindowWidth{"Window", "Width", "643", SettingReading::StrictNumber};

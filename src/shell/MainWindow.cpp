@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDragEnterEvent>
@@ -27,6 +28,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QStringListModel>
 #include <QTableView>
 #include <QTimer>
 #include <QUrl>
@@ -145,6 +147,12 @@ void MainWindow::buildForm() {
     m_pathEdit->setObjectName(DesignOf(Control::PathField).name);
     m_pathEdit->setGeometry(placeOf(Control::PathField));
     m_pathEdit->setFont(controls);
+    // The field completes from the programs checked last, whatever part of the path is typed.
+    m_recent = new QStringListModel(this);
+    auto* completer = new QCompleter(m_recent, m_pathEdit);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    m_pathEdit->setCompleter(completer);
 
     const auto button = [&](Control control) {
         auto* made = new QPushButton(client);
@@ -291,6 +299,13 @@ std::string MainWindow::pathText() {
 
 void MainWindow::setPathText(const std::string& text) {
     m_pathEdit->setText(QString::fromStdString(text));
+}
+
+void MainWindow::setRecentPrograms(const std::vector<std::string>& programs) {
+    QStringList list;
+    for (const std::string& program : programs)
+        list.push_back(fromUtf8(program));
+    m_recent->setStringList(list);
 }
 
 // --- Place and size ----------------------------------------------------------------------------------

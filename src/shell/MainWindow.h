@@ -22,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QStringListModel;
 class QTableView;
 
 namespace tambrix::shell {
@@ -70,6 +71,7 @@ public:
     void gridChanged() override;
     std::string pathText() override;
     void setPathText(const std::string& text) override;
+    void setRecentPrograms(const std::vector<std::string>& programs) override;
     void placeWindow(const window::WindowPlacement& placement) override;
     window::WindowPlacement placement() override;
     window::Desktop desktop() override;
@@ -141,6 +143,7 @@ private:
     // tests find it by.
     QLabel* m_pathLabel;           // Label1
     QLineEdit* m_pathEdit;         // Text1
+    QStringListModel* m_recent;    // what the path field completes from
     QPushButton* m_browseButton;   // SearchFileButton
     QPushButton* m_startButton;    // StartButton
     QPushButton* m_printButton;    // PrintButton

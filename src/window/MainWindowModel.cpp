@@ -1,5 +1,6 @@
 #include "window/MainWindowModel.h"
 
+#include "app/SettingsTable.h"
 #include "base/PathText.h"
 #include "base/RunTimeError.h"
 #include "base/Texts.h"
@@ -74,6 +75,8 @@ void MainWindowModel::applyStartValues(const StartValues& values) {
     m_view.setPathText(values.programPath);
     m_state.extendedSearch = values.extendedSearch;
     m_state.endProgram = values.endProgram;
+    m_recentPrograms = values.recentPrograms;
+    m_view.setRecentPrograms(m_recentPrograms);
     m_view.placeWindow(
         {{values.left, values.top, values.width, values.height}, values.columnWidths, values.rowHeight});
     m_view.gridChanged();
@@ -86,6 +89,7 @@ StartValues MainWindowModel::currentValues() {
     values.programPath = m_view.pathText();
     values.extendedSearch = m_state.extendedSearch;
     values.endProgram = m_state.endProgram;
+    values.recentPrograms = m_recentPrograms;
     const WindowPlacement placement = m_view.placement();
     values.left = placement.frame.left;
     values.top = placement.frame.top;
@@ -211,13 +215,19 @@ void MainWindowModel::onStartClicked() {
         m_view.gridChanged();
         if (m_services.startedProcess().pid != pidBefore)
             endOrNameStartedProgram();
+        if (m_foundProgram)
+            noteRecentProgram();
         if (m_closePending) {
             m_closePending = false;
             m_view.closeWindowSoon();
         }
     };
+    if (outermost)
+        m_foundProgram = false;
     try {
-        m_run.click();
+        const RunOutcome outcome = m_run.click();
+        if (outermost)
+            m_foundProgram = outcome != RunOutcome::ProgramMissing && outcome != RunOutcome::CancelRequested;
     } catch (...) {
         if (outermost) {
             m_run.returnToIdle();
@@ -300,6 +310,17 @@ void MainWindowModel::rowCommand(RowCommand command, int row) {
             break;
         }
     });
+}
+
+void MainWindowModel::noteRecentProgram() {
+    const std::string program = m_view.pathText();
+    if (program.empty())
+        return;
+    std::erase(m_recentPrograms, program);
+    m_recentPrograms.insert(m_recentPrograms.begin(), program);
+    if (m_recentPrograms.size() > app::settings::RecentPrograms.size())
+        m_recentPrograms.resize(app::settings::RecentPrograms.size());
+    m_view.setRecentPrograms(m_recentPrograms);
 }
 
 void MainWindowModel::arrangeRows() {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tambrix::window {
 
@@ -105,6 +106,8 @@ public:
     std::string clipboardText() const;
 
     const WindowState& state() const { return m_state; }
+    // The programs checked last, newest first, as the path field completes from them.
+    const std::vector<std::string>& recentPrograms() const { return m_recentPrograms; }
     const ResultGrid& grid() const { return m_grid; }
     TextEncoding encoding() const { return m_encoding; }
     const std::string& applicationTitle() const { return m_applicationTitle; }
@@ -135,6 +138,8 @@ private:
     // After a check: takes rows that the check filled anew as the check's order, and shows them in the
     // chosen order.
     void arrangeRows();
+    // Puts the path field's text first among the recent programs, once a check has found its program.
+    void noteRecentProgram();
 
     platform::SystemServices& m_services;
     WindowView& m_view;
@@ -150,6 +155,8 @@ private:
     bool m_offersCancel = false;
     bool m_closePending = false;
     ProgramLookup m_programLookup;
+    std::vector<std::string> m_recentPrograms; // newest first, as many as [Recent] has keys
+    bool m_foundProgram = false;               // the last check found its program
     GridRows m_filledRows; // the rows below the header in the order the last check filled them
     GridRows m_shownRows;  // the same in the order shown, to tell a grid that a check has refilled
 };

@@ -39,6 +39,10 @@ public:
     bool extendedSearch() const override { return m_values.extendedSearch; }
     void setEndProgram(bool on) override { m_values.endProgram = on; }
     bool endProgram() const override { return m_values.endProgram; }
+    void setRecentPrograms(const std::vector<std::string>& programs) override {
+        m_values.recentPrograms = programs;
+    }
+    std::vector<std::string> recentPrograms() const override { return m_values.recentPrograms; }
     void setFrameEdge(FrameEdge edge, int value) override {
         switch (edge) {
         case FrameEdge::Height:

@@ -24,6 +24,7 @@ struct StartValues {
     std::string programPath;       // UTF-8
     bool extendedSearch = false;
     bool endProgram = false;                      // the checked program is ended after each check
+    std::vector<std::string> recentPrograms;      // UTF-8, newest first
     int left = 0, top = 0, width = 0, height = 0; // outer bounds in design pixels
     std::array<int, ResultGrid::ColumnCount> columnWidths{};
     int rowHeight = 0;

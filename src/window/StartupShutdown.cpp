@@ -3,7 +3,9 @@
 #include "app/LanguageSetting.h"
 
 #include <array>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace tambrix::window {
 
@@ -49,6 +51,12 @@ void ReadStartSettings(StartupWindow& window, app::SettingsFile& settings) {
         window.setExtendedSearch(true);
     if (settings.isOn(EndProgram))
         window.setEndProgram(true);
+    std::vector<std::string> recent;
+    for (const app::SettingKey& key : RecentPrograms) {
+        if (std::string program = settings.text(key); !program.empty())
+            recent.push_back(std::move(program));
+    }
+    window.setRecentPrograms(recent);
     for (const auto& [key, edge] : FrameKeys)
         window.setFrameEdge(edge, settings.number(key));
     for (std::size_t column = 0; column < ColumnWidths.size(); ++column)
@@ -73,6 +81,15 @@ void WriteCloseSettings(const StartupWindow& window, app::SettingsFile& settings
     for (std::size_t column = 0; column < ColumnWidths.size(); ++column)
         settings.write(ColumnWidths[column], window.columnWidth(static_cast<int>(column)));
     settings.write(app::settings::Language, window.language().value());
+    // [Recent], last, only once a program has been checked, and a key left over from a longer list
+    // emptied: a file without it stays as it was.
+    const std::vector<std::string> recent = window.recentPrograms();
+    for (std::size_t at = 0; at < RecentPrograms.size(); ++at) {
+        if (at < recent.size())
+            settings.write(RecentPrograms[at], recent[at]);
+        else if (!settings.text(RecentPrograms[at]).empty())
+            settings.write(RecentPrograms[at], "");
+    }
     settings.save();
 }
 

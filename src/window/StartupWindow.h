@@ -3,6 +3,7 @@
 #include "app/LanguageSetting.h"
 
 #include <string>
+#include <vector>
 
 namespace tambrix::window {
 
@@ -44,6 +45,9 @@ public:
     // without it keeps it off.
     virtual void setEndProgram(bool) {}
     virtual bool endProgram() const { return false; }
+    // The programs checked last, newest first ([Recent]); a window without them keeps none.
+    virtual void setRecentPrograms(const std::vector<std::string>&) {}
+    virtual std::vector<std::string> recentPrograms() const { return {}; }
 
     // Sets one number of the window's frame (outer height or width, or a coordinate of its top-left
     // corner); the others stay.

@@ -61,6 +61,9 @@ public:
     // The path field's text at this moment, and a new one for it.
     virtual std::string pathText() = 0;
     virtual void setPathText(const std::string& text) = 0;
+    // The programs the path field completes from (UTF-8, newest first), each time they change; a view
+    // without completion leaves them.
+    virtual void setRecentPrograms(const std::vector<std::string>& programs) { (void)programs; }
     // Puts the window at `placement`'s outer frame (applied once the frame's own size is known) and gives the
     // grid its column widths and row height; and reads them back as they are now.
     virtual void placeWindow(const WindowPlacement& placement) = 0;

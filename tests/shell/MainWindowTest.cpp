@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -559,6 +560,16 @@ TEST_F(MainWindowTest, AFileDroppedOntoTheWindowGoesIntoThePathField) {
     QApplication::sendEvent(window.get(), &drop);
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_EQ(child<QLineEdit>("Text1")->text().toStdString(), "/usr/bin/xclock");
+}
+
+// The path field completes from the programs checked last, by any part of the path.
+TEST_F(MainWindowTest, ThePathFieldCompletesFromTheProgramsCheckedLast) {
+    check("C:\\APPS\\EDIT.EXE");
+    QCompleter* completer = child<QLineEdit>("Text1")->completer();
+    ASSERT_NE(completer, nullptr);
+    completer->setCompletionPrefix(QStringLiteral("edit"));
+    ASSERT_EQ(completer->completionCount(), 1);
+    EXPECT_EQ(completer->currentCompletion().toStdString(), "C:\\APPS\\EDIT.EXE");
 }
 
 } // namespace

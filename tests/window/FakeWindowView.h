@@ -27,7 +27,8 @@ public:
     int gridRefreshes = 0;
     std::vector<std::string> calls;
     std::string path;
-    window::WindowPlacement placed; // as placeWindow gave it; placement() reads it back
+    std::vector<std::string> recent; // as setRecentPrograms gave them
+    window::WindowPlacement placed;  // as placeWindow gave it; placement() reads it back
     window::Desktop screens{96, {{0, 0, 1024, 768}}};
 
     std::vector<Message> messages;
@@ -52,6 +53,7 @@ public:
         path = text;
         calls.push_back("path " + text);
     }
+    void setRecentPrograms(const std::vector<std::string>& programs) override { recent = programs; }
     void placeWindow(const window::WindowPlacement& placement) override {
         placed = placement;
         const window::WindowFrame& f = placement.frame;

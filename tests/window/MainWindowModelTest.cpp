@@ -545,6 +545,27 @@ TEST_F(MainWindowModelTest, ADroppedFileGoesIntoThePathFieldUnlessTheCheckIsRead
     EXPECT_FALSE(model.fileDropped(""));
 }
 
+// The programs checked last, newest first and each once, are what the path field completes from; a path
+// that names no program is not one of them. They are kept in [Recent] and come back at start-up.
+TEST_F(MainWindowModelTest, TheProgramsCheckedLastAreKeptNewestFirstForThePathFieldsCompletion) {
+    std::vector<std::vector<std::string>> told;
+    start("[Init]\nLanguage=2\n[Recent]\nProgram1=C:\\OLD.EXE\nProgram2=C:\\OLDER.EXE\n");
+    EXPECT_EQ(model.recentPrograms(), (std::vector<std::string>{"C:\\OLD.EXE", "C:\\OLDER.EXE"}));
+    check("C:\\APPS\\EDIT.EXE");
+    check("C:\\NOPE.EXE");
+    EXPECT_EQ(model.recentPrograms(),
+              (std::vector<std::string>{"C:\\APPS\\EDIT.EXE", "C:\\OLD.EXE", "C:\\OLDER.EXE"}));
+    EXPECT_EQ(view.recent, model.recentPrograms());
+    services.world().modules.resize(3);
+    services.world().tasks.resize(1);
+    check("C:\\OLDER.EXE"); // missing in this world: it stays where it was
+    ASSERT_TRUE(model.closeRequested());
+    EXPECT_NE(settingsFile().find("[Recent]\nProgram1=C:\\APPS\\EDIT.EXE\nProgram2=C:\\OLD.EXE\n"
+                                  "Program3=C:\\OLDER.EXE\n"),
+              std::string::npos)
+        << settingsFile();
+}
+
 TEST_F(MainWindowModelTest, ClosingWritesWhatTheWindowHoldsAndIsRefusedWhileACheckOffersCancel) {
     start(Language::German);
     model.command(Command::Language);
@@ -570,7 +591,8 @@ TEST_F(MainWindowModelTest, ClosingWritesWhatTheWindowHoldsAndIsRefusedWhileAChe
     EXPECT_EQ(settingsFile(), "[Init]\nLanguage=2\nProgramm=C:\\APPS\\EDIT.EXE\nWaitForAnswer=1\n\n"
                               "[Window]\nHeight=500\nWidth=700\nTop=30\nLeft=-8\n\n"
                               "[Table]\nName=78\nProductname=120\nFilename=87\nFileversion=81\nFilesize=64\n"
-                              "Filedate=60\nFiletime=48\nChecksum=99\n");
+                              "Filedate=60\nFiletime=48\nChecksum=99\n\n"
+                              "[Recent]\nProgram1=C:\\APPS\\EDIT.EXE\n");
 }
 
 TEST_F(MainWindowModelTest, AWindowAskedToCloseWhileACancelledCheckUnwindsClosesOnceTheCheckHasReturned) {
