@@ -90,7 +90,7 @@ void MainMenu::show(const window::WindowState& state) {
             break;
         case ControlKind::MenuItem:
             setEntry(popupOf(*design.menu), static_cast<UINT>(IdOf(design.control)), false,
-                     state[design.control], design.checkable && state.extendedSearch);
+                     state[design.control], state.checked(design.control));
             break;
         default:
             break;

@@ -204,6 +204,20 @@ TEST_F(Win32MainWindowTest, TheFormAsDesignedInEnglishWithItsTabOrder) {
                                         control(Control::InfoButton), control(Control::Grid)}));
 }
 
+TEST_F(Win32MainWindowTest, EachCheckableMenuItemShowsItsOwnCheckMark) {
+    start();
+    const auto checked = [&](Control item) { return (menuState(item) & MF_CHECKED) != 0; };
+    EXPECT_FALSE(checked(Control::ExtendedSearchItem));
+    EXPECT_FALSE(checked(Control::EndProgramItem));
+    menuItem(Control::ExtendedSearchItem);
+    EXPECT_TRUE(checked(Control::ExtendedSearchItem));
+    EXPECT_FALSE(checked(Control::EndProgramItem));
+    menuItem(Control::EndProgramItem);
+    menuItem(Control::ExtendedSearchItem);
+    EXPECT_FALSE(checked(Control::ExtendedSearchItem));
+    EXPECT_TRUE(checked(Control::EndProgramItem));
+}
+
 TEST_F(Win32MainWindowTest, ACheckOfTheExampleShowsTheHeadlessRowsAndCopiesTheHeadlessBytes) {
     const std::string program = "C:\\WINDOWS\\WRITE.EXE";
     start();
