@@ -1,4 +1,5 @@
 // The headless command run as a user runs it: as its own process, with pipes for its streams.
+#include "base/FileContent.h"
 #include "support/CommandOutput.h"
 #include "support/CompiledLocales.h"
 #include "support/ScopedEnvironment.h"
@@ -144,8 +145,9 @@ private:
 
 // True while the process exists and has not ended (a zombie has).
 bool running(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // A process that ends while its stat is read fails the read (ESRCH): it runs no more.
+    const std::string text =
+        ReadFileContent("/proc/" + std::to_string(pid) + "/stat").value_or(std::string());
     const auto close = text.rfind(')');
     return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z' &&
            text[close + 2] != 'X';
