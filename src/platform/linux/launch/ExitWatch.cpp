@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/user.h>
@@ -39,6 +40,27 @@ constexpr auto kBusySpan = std::chrono::milliseconds(50);
 // How long a release waits for the running processes to stop for their detach before the thread ends anyway
 // (which detaches them too, as the end of a tracing thread does).
 constexpr auto kReleaseLimit = std::chrono::seconds(2);
+// The bell's program: it copies its input until the input ends, then ends itself.
+constexpr const char* kBellProgram = "/bin/cat";
+
+// The file actions of one spawn, destroyed with the object.
+class SpawnActions {
+public:
+    SpawnActions() : m_valid(::posix_spawn_file_actions_init(&m_actions) == 0) {}
+    ~SpawnActions() {
+        if (m_valid)
+            ::posix_spawn_file_actions_destroy(&m_actions);
+    }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+    bool valid() const { return m_valid; }
+    posix_spawn_file_actions_t& get() { return m_actions; }
+
+private:
+    posix_spawn_file_actions_t m_actions{};
+    bool m_valid;
+};
+
 // How long a process that is let go early waits at its stop for the others let go with it.
 constexpr auto kStepAsideLimit = std::chrono::milliseconds(500);
 
@@ -222,19 +244,21 @@ int ExitWatch::startBell() {
         return 0;
     FileDescriptor reader(ends[0]);
     FileDescriptor writer(ends[1]);
-    // A child of this thread, so that the thread's own wait sees its end. It keeps nothing of ours open but
-    // the pipe's reading end: a descriptor it held would stay open for as long as it lives.
-    const pid_t bell = ::fork();
-    if (bell == 0) {
-        if (::dup2(reader.get(), STDIN_FILENO) < 0)
-            ::_exit(1);
-        ::close_range(STDOUT_FILENO, ~0U, 0);
-        char byte;
-        while (::read(STDIN_FILENO, &byte, 1) < 0 && errno == EINTR) {
-        }
-        ::_exit(0);
-    }
-    if (bell < 0)
+    // A child of this thread, so that the thread's own wait sees its end: a small program of the system's
+    // own that ends when its input does, with the pipe's reading end for its input and nothing else of ours
+    // open (a descriptor it held would stay open for as long as it lives). It is spawned, not forked: a
+    // forked copy of this process would share every page of ours until it ended, so that each page we
+    // wrote meanwhile would be copied first.
+    SpawnActions actions;
+    char* const argv[] = {const_cast<char*>(kBellProgram), nullptr};
+    char* const envp[] = {nullptr};
+    pid_t bell = -1;
+    if (!actions.valid() ||
+        ::posix_spawn_file_actions_adddup2(&actions.get(), reader.get(), STDIN_FILENO) != 0 ||
+        ::posix_spawn_file_actions_addopen(&actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0) != 0 ||
+        ::posix_spawn_file_actions_adddup2(&actions.get(), STDOUT_FILENO, STDERR_FILENO) != 0 ||
+        ::posix_spawn_file_actions_addclosefrom_np(&actions.get(), STDERR_FILENO + 1) != 0 ||
+        ::posix_spawn(&bell, kBellProgram, &actions.get(), nullptr, argv, envp) != 0)
         return 0;
     const std::lock_guard lock(m_mutex);
     if (m_releaseRequested)
