@@ -1,6 +1,8 @@
 #include "platform/linux/proc/ProcScanner.h"
 
 #include "platform/linux/FileDescriptor.h"
+#include "platform/linux/proc/ProcessFiles.h"
+#include "platform/linux/proc/ProcessReads.h"
 
 #include <algorithm>
 #include <array>
@@ -22,9 +24,6 @@ namespace tambrix::platform::linuxos {
 namespace {
 
 constexpr std::string_view DeletedSuffix = " (deleted)";
-
-// The maps of a busy process runs to some tens of kilobytes; the buffer grows when one is longer.
-constexpr std::size_t InitialBufferSize = 64 * 1024;
 
 struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
@@ -87,45 +86,6 @@ int pidOf(const char* name) {
     if (ec != std::errc{} || ptr != end || ptr == name || pid <= 0)
         return -1;
     return pid;
-}
-
-// Room for reading a maps file. Its bytes are left uninitialised: a scan writes only what it reads, so the
-// pages it never needs (most, for a small process) are never touched.
-class ReadBuffer {
-public:
-    ReadBuffer()
-        : m_data(std::make_unique_for_overwrite<char[]>(InitialBufferSize)), m_size(InitialBufferSize) {}
-    char* data() { return m_data.get(); }
-    std::size_t size() const { return m_size; }
-    // Doubles the room, keeping the first `used` bytes.
-    void grow(std::size_t used) {
-        auto larger = std::make_unique_for_overwrite<char[]>(m_size * 2);
-        std::memcpy(larger.get(), m_data.get(), used);
-        m_data = std::move(larger);
-        m_size *= 2;
-    }
-
-private:
-    std::unique_ptr<char[]> m_data;
-    std::size_t m_size;
-};
-
-// Reads the whole file into `buffer` (grown as needed); the number of bytes, or -1 when a read fails.
-ssize_t readWhole(int fd, ReadBuffer& buffer) {
-    std::size_t used = 0;
-    for (;;) {
-        if (used == buffer.size())
-            buffer.grow(used);
-        const ssize_t n = ::read(fd, buffer.data() + used, buffer.size() - used);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (n == 0)
-            return static_cast<ssize_t>(used);
-        used += static_cast<std::size_t>(n);
-    }
 }
 
 std::string hexText(std::uint64_t value) {
@@ -302,45 +262,6 @@ ProcScan ProcScanBuilder::finish() {
 
 namespace {
 
-// Reads the target of the link `name` under the directory `rootFd`; empty when it cannot be read.
-std::string readLinkAt(int rootFd, const char* name) {
-    char target[PATH_MAX + 1];
-    const ssize_t n = ::readlinkat(rootFd, name, target, PATH_MAX);
-    return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
-}
-
-// The files of one process under the /proc directory `rootFd`, named without building a path each time.
-class ProcessFiles {
-public:
-    ProcessFiles(int rootFd, int pid)
-        : m_rootFd(rootFd), m_end(std::to_chars(m_name, m_name + 16, pid).ptr) {}
-
-    // Reads the whole maps file into `buffer`: its length, 0 or less when it cannot be read.
-    ssize_t readMaps(ReadBuffer& buffer) {
-        std::memcpy(m_end, "/maps", 6);
-        const FileDescriptor maps(::openat(m_rootFd, m_name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
-        return maps.valid() ? readWhole(maps.get(), buffer) : -1;
-    }
-    // The identity of the executable; nullopt when it cannot be read.
-    std::optional<FileIdentity> exeIdentity() {
-        std::memcpy(m_end, "/exe", 5);
-        struct stat exe {};
-        if (::fstatat(m_rootFd, m_name, &exe, 0) != 0)
-            return std::nullopt;
-        return FileIdentity{exe.st_dev, exe.st_ino};
-    }
-    // The executable's path as the link shows it; empty when it cannot be read.
-    std::string exeLink() {
-        std::memcpy(m_end, "/exe", 5);
-        return readLinkAt(m_rootFd, m_name);
-    }
-
-private:
-    int m_rootFd;
-    char m_name[32];
-    char* m_end;
-};
-
 // Adds the process `pid` to `builder` as read now; false when its maps cannot be read or are empty.
 bool addLiveProcess(ProcScanBuilder& builder, int rootFd, int pid, ReadBuffer& buffer, AddedAs how = {}) {
     ProcessFiles files(rootFd, pid);
@@ -456,9 +377,10 @@ ProcScan ProcScanner::scan() const {
         std::sort(pids.begin(), pids.end());
     }
 
-    ReadBuffer buffer;
-    for (const int pid : pids)
-        addLiveProcess(builder, rootFd, pid, buffer);
+    ReadProcesses(rootFd, pids, ReadHelpersFor(pids.size()), [&builder, rootFd](const ProcessRead& read) {
+        builder.add(ProcessLook{read.pid, read.maps, read.exe,
+                                [rootFd, pid = read.pid] { return ProcessFiles(rootFd, pid).exeLink(); }});
+    });
     return builder.finish();
 }
 
