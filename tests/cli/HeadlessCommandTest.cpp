@@ -176,8 +176,9 @@ std::vector<int> ownChildren() {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        std::ifstream stat(entry.path() / "stat");
-        const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // Any process of the machine may end while its stat is read, which fails the read (ESRCH); a stream
+        // iterator would throw that out of the fixture's destructor.
+        const std::string text = ReadFileContent((entry.path() / "stat").string()).value_or(std::string());
         const auto close = text.rfind(')');
         if (close == std::string::npos)
             continue;
