@@ -91,6 +91,7 @@ MainWindow::MainWindow(platform::SystemServices& services, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    startPendingSecondInstance(); // a window closed before it painted still starts it
     // The grid goes before the QWidget part of the window, which would still hide the view showing it.
     m_gridView->setModel(nullptr);
     delete m_gridModel;
@@ -498,7 +499,29 @@ void MainWindow::closeWindowSoon() {
 }
 
 void MainWindow::startSecondInstance() {
+    // Its start (a thread that forks this process) would compete with the building and the first paint
+    // of the window, which it has nothing to do with: it follows the first paint.
+    if (m_painted)
+        m_secondInstance.emplace();
+    else
+        m_secondInstancePending = true;
+}
+
+void MainWindow::startPendingSecondInstance() {
+    if (!m_secondInstancePending)
+        return;
+    m_secondInstancePending = false;
     m_secondInstance.emplace();
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    if (m_painted)
+        return;
+    m_painted = true;
+    // Queued, so that it runs once this paint has reached the screen.
+    if (m_secondInstancePending)
+        QTimer::singleShot(0, this, [this] { startPendingSecondInstance(); });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

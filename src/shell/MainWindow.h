@@ -93,6 +93,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The window's first paint starts what start-up left for after it (the second instance).
+    void paintEvent(QPaintEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     // A program file dragged onto the window: its path goes into the path field (the model decides when).
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -102,6 +104,8 @@ private:
     void buildForm();
     void buildMenu();
     void applyOuterBounds();
+    // Starts the second instance that start-up asked for, when it has not been started yet.
+    void startPendingSecondInstance();
     void connectAction(QAction* action, window::Control control);
     void connectButton(QPushButton* button, window::Control control);
     // Notes the process id the services give when a check begins, so that its started program is seen.
@@ -120,7 +124,9 @@ private:
     // The default printer, made at the first print (it asks the print system for its destination) and
     // kept from report to report; pending messages are dispatched through the window.
     std::unique_ptr<qtoutput::DefaultPrinterCanvas> m_printer;
-    std::optional<SecondInstanceStart> m_secondInstance; // from start-up on
+    std::optional<SecondInstanceStart> m_secondInstance; // from the first paint after start-up on
+    bool m_secondInstancePending = false;                // asked for by start-up, not started yet
+    bool m_painted = false;                              // the window has painted at least once
 
     QtTranslations m_qtTexts; // Qt's own texts in the language applied last
     QRect m_outerBounds;      // as the start values gave them, applied once the frame is known
