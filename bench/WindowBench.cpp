@@ -4,6 +4,11 @@
 // dispatch while the window checks a program on this machine.
 //
 // Both run on the display in DISPLAY (or WAYLAND_DISPLAY), and on Qt's offscreen platform without one.
+// Where a window manager runs, the window is framed and mapped by it as on a desktop, which costs the
+// programs time of its own; on a bare X server a window maps at once. scripts/bench-window runs them on an
+// X server of their own either way:
+//     scripts/bench-window build-rel --benchmark_filter=Start               (a bare Xvfb)
+//     scripts/bench-window build-rel --wm openbox --benchmark_filter=Start  (Xvfb with openbox)
 #include "platform/linux/LinuxServices.h"
 #include "shell/MainWindow.h"
 #include "support/TempDirectory.h"
@@ -25,6 +30,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -33,6 +39,9 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The pause after each timed program, before the next one starts.
+constexpr auto kSettle = std::chrono::milliseconds(100);
 
 double milliseconds(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -83,6 +92,9 @@ StartTimes timeStart(const char* program, const char* argument, bool preloadProb
     long long paintedAt = 0;
     if (!(std::ifstream(paintFile) >> paintedAt))
         throw std::runtime_error(std::string(program) + " ended without painting a window");
+    // What a program leaves behind for a moment (its window's teardown in the X server, the window's
+    // detached second instance) would otherwise slow down the start timed next.
+    std::this_thread::sleep_for(kSettle);
     return {Clock::time_point(std::chrono::nanoseconds(paintedAt)) - start, end - start};
 }
 
