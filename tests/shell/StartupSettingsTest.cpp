@@ -152,5 +152,33 @@ TEST(SecondInstance, StartsTheProgramWithShellAndDoesNotWaitForIt) {
     EXPECT_EQ(contentOf(args), "SHELL\n");
 }
 
+// The window's own second instance (this test program with SHELL, which notes its start in a file) starts
+// once the window has painted, or as a window that never painted goes; never while start-up builds it.
+class SecondInstanceOfTheWindow : public StartupSettingsTest {
+protected:
+    SecondInstanceOfTheWindow() { ::setenv("TAMBRIX_TEST_SECOND_INSTANCE_NOTE", note.c_str(), 1); }
+    ~SecondInstanceOfTheWindow() override { ::unsetenv("TAMBRIX_TEST_SECOND_INSTANCE_NOTE"); }
+    bool started(int waitMs) {
+        return QTest::qWaitFor([&] { return std::filesystem::exists(note); }, waitMs);
+    }
+    TempDirectory notes;
+    const std::string note = (notes.path() / "second-instance").string();
+};
+
+TEST_F(SecondInstanceOfTheWindow, StartsAfterTheFirstPaintAndNotAtStartUp) {
+    window = std::make_unique<shell::MainWindow>(services);
+    window->startUp();
+    EXPECT_FALSE(started(300)) << "started before the window was shown";
+    window->show();
+    EXPECT_TRUE(started(10000));
+}
+
+TEST_F(SecondInstanceOfTheWindow, StartsWhenAWindowThatNeverPaintedGoes) {
+    window = std::make_unique<shell::MainWindow>(services);
+    window->startUp();
+    window.reset();
+    EXPECT_TRUE(started(10000));
+}
+
 } // namespace
 } // namespace tambrix::testing
