@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -564,7 +565,28 @@ struct AccountedProgram {
     std::vector<std::pair<std::string, std::string>> environment;
     std::vector<std::string> arguments = {};
     int runs = 20; // fewer for a program that takes its time on purpose
+    // For a program that never settles (it keeps drawing), the wait's limit in each run instead of the
+    // default one (zero: the default). Such a run counts only where the loader's account had stood still for
+    // LoadsOverFor when the program was listed; a run whose loads went on too long for that is made again
+    // with the default limit.
+    std::chrono::milliseconds limit{0};
 };
+
+// How long the loader's account must have stood still when a run with a shorter limit is listed: the loads
+// are over, so that the account and the listing, read one after the other, see the same files.
+constexpr std::chrono::milliseconds LoadsOverFor{1000};
+
+// How many bytes the loader has written to the accounts in `directory` so far.
+std::uintmax_t AccountSize(const std::filesystem::path& directory) {
+    std::uintmax_t size = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+        const std::uintmax_t file = entry.file_size(error);
+        if (!error)
+            size += file;
+    }
+    return size;
+}
 
 class LoaderAccountCheckTest : public LinuxCheckTest {
 protected:
@@ -593,29 +615,57 @@ protected:
             environment.push_back(std::make_unique<testing::ScopedEnvironment>(name, value));
         view.path = program.path;
         view.arguments = program.arguments;
+        const std::chrono::milliseconds defaultLimit = options.launch.limit;
         for (int run = 0; run < program.runs; ++run) {
-            const testing::TempDirectory accounts;
-            std::set<std::string> listed;
-            std::optional<std::set<std::string>> expected;
-            {
-                const testing::ScopedEnvironment debug("LD_DEBUG", "files,libs");
-                const testing::ScopedEnvironment output("LD_DEBUG_OUTPUT", (accounts.path() / "ld").string());
-                LinuxServices services(options);
-                // The account up to the moment of settling: as it stands at the first dispatch after the
-                // start.
-                view.onDispatch = [&](int) {
-                    if (!expected && services.startedProcess().pid > 0)
-                        expected = testing::LoaderAccountIn(accounts.path());
-                };
-                listed = paths(check(services));
-                view.onDispatch = nullptr;
+            std::chrono::milliseconds limit = program.limit.count() > 0 ? program.limit : defaultLimit;
+            for (;;) {
+                const testing::TempDirectory accounts;
+                std::set<std::string> listed;
+                std::optional<std::set<std::string>> expected;
+                std::chrono::steady_clock::duration loadsOverFor{};
+                {
+                    const testing::ScopedEnvironment debug("LD_DEBUG", "files,libs");
+                    const testing::ScopedEnvironment output("LD_DEBUG_OUTPUT",
+                                                            (accounts.path() / "ld").string());
+                    options.launch.limit = limit;
+                    LinuxServices services(options);
+                    options.launch.limit = defaultLimit;
+                    std::uintmax_t accountSize = 0;
+                    auto lastLoad = std::chrono::steady_clock::now();
+                    // The account up to the moment of settling: as it stands at the first dispatch after the
+                    // start. Until then each dispatch of the wait notes when the account last grew.
+                    view.onDispatch = [&](int) {
+                        if (expected)
+                            return;
+                        const auto now = std::chrono::steady_clock::now();
+                        if (services.startedProcess().pid > 0) {
+                            expected = testing::LoaderAccountIn(accounts.path());
+                            loadsOverFor = now - lastLoad;
+                        } else if (const std::uintmax_t size = AccountSize(accounts.path());
+                                   size != accountSize) {
+                            accountSize = size;
+                            lastLoad = now;
+                        }
+                    };
+                    listed = paths(check(services));
+                    view.onDispatch = nullptr;
+                }
+                ASSERT_TRUE(expected);
+                const bool again = limit != defaultLimit && loadsOverFor < LoadsOverFor;
+                if (!again) {
+                    for (const std::string& executable : program.executables)
+                        expected->insert(std::filesystem::canonical(executable).string());
+                    ASSERT_EQ(listed, *expected) << "run " << run;
+                }
+                ::kill(-probe.pid(), SIGKILL);
+                waitUntilGone(probe.pid());
+                if (!again)
+                    break;
+                // The shorter wait ran out while the loads had not long been over (a busy machine): a load
+                // between the account and the listing could part them, so the run is made with the default
+                // limit.
+                limit = defaultLimit;
             }
-            ASSERT_TRUE(expected);
-            for (const std::string& executable : program.executables)
-                expected->insert(std::filesystem::canonical(executable).string());
-            ASSERT_EQ(listed, *expected) << "run " << run;
-            ::kill(-probe.pid(), SIGKILL);
-            waitUntilGone(probe.pid());
         }
     }
 };
@@ -700,7 +750,15 @@ TEST_F(LoaderAccountCheckTest, Xclock) {
 }
 
 TEST_F(LoaderAccountCheckTest, TheGtkWidgetFactory) {
-    expectTheLoadersAccount({"/usr/bin/gtk3-widget-factory", {"/usr/bin/gtk3-widget-factory"}, true, {}});
+    // Its window redraws some sixty times a second for as long as it runs, so a check of it never settles and
+    // would wait out the whole default limit in every run; its loads are over long before a shorter one.
+    expectTheLoadersAccount({"/usr/bin/gtk3-widget-factory",
+                             {"/usr/bin/gtk3-widget-factory"},
+                             true,
+                             {},
+                             {},
+                             20,
+                             std::chrono::milliseconds(2000)});
 }
 
 TEST_F(LoaderAccountCheckTest, ThisProjectsOwnWindow) {
