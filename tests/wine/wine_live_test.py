@@ -100,7 +100,8 @@ class WineLive(unittest.TestCase):
         self.assertIn("notepad", modules)
         # Each file is one module: the names that the program's loader gives its DLLs are those that the
         # other processes' snapshots give the same files, so none is counted twice as a namesake.
-        self.assertEqual([name for name in modules if name.endswith(")")], [])
+        namesakes = [(name, modules[name]["path"]) for name in modules if name.endswith(")")]
+        self.assertEqual(namesakes, [], {name: module["path"] for name, module in modules.items()})
         if not ARGS.linux:
             return
         # The Linux build surveys a notepad of its own under Wine, whose DLLs are the same files.
