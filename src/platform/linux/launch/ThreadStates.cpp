@@ -241,9 +241,13 @@ std::optional<std::vector<ThreadState>> ReadThreadStates(const std::string& proc
             // A thread that ended between its two reads is gone, not unreadable.
             if (got <= 0 && (errno == ESRCH || errno == ENOENT))
                 continue;
-            if (got <= 0)
+            // Only a refusal (a privileged process) makes the threads unreadable. Any other failed read of a
+            // thread seen asleep a moment ago (one that a busy machine caught as it woke, executed or
+            // stopped) shows a thread that does not wait at this look.
+            if (got <= 0 && (errno == EPERM || errno == EACCES))
                 return std::nullopt;
-            if (std::string_view(text.data(), static_cast<std::size_t>(got)).starts_with("running")) {
+            if (got <= 0 ||
+                std::string_view(text.data(), static_cast<std::size_t>(got)).starts_with("running")) {
                 thread.wait = ThreadWait::None;
             } else {
                 const char* at = text.data();
