@@ -1,10 +1,10 @@
 #include "shell/WindowFixture.h"
 
-#include "cli/HeadlessCheck.h"
 #include "platform/simulated/WorldFile.h"
+#include "support/HeadlessRun.h"
 #include "support/ScopedEnvironment.h"
 
-#include <sstream>
+#include <string>
 
 namespace tambrix::testing {
 namespace {
@@ -25,16 +25,11 @@ TEST_F(WindowCheckEndToEnd, TheGridShowsWhatTheHeadlessCheckPrints) {
     EXPECT_TRUE(answerer.seen.empty());
 
     const ScopedEnvironment config("XDG_CONFIG_HOME", (profile.path() / "headless").string());
-    cli::CommandLine line;
-    line.action = cli::CommandLine::Action::Check;
-    line.worldFile = kExampleWorld;
-    line.programPath = program;
-    std::ostringstream out, err;
-    std::istringstream in;
-    ASSERT_EQ(cli::RunHeadlessCheck(line, out, err, in), 0) << err.str();
+    const HeadlessRun headless = RunHeadlessCheckOf(kExampleWorld, program);
+    ASSERT_EQ(headless.status, 0) << headless.err;
 
     EXPECT_GT(window->gridModel().rowCount(), 3);
-    EXPECT_EQ(shownText(), out.str());
+    EXPECT_EQ(shownText(), headless.out);
 }
 
 } // namespace

@@ -1,12 +1,12 @@
 // The Win32 main window on a simulated machine, driven by the messages a user's clicks and keys give
 // (BM_CLICK, WM_COMMAND, WM_SYSCHAR), its dialogs answered from a thread of the test.
 #include "shell/win32/Win32MainWindow.h"
-#include "cli/HeadlessCheck.h"
 #include "platform/simulated/SimulatedServices.h"
 #include "platform/simulated/WorldFile.h"
 #include "shell/win32/ControlIds.h"
 #include "shell/win32/DialogAnswerer.h"
 #include "shell/win32/Win32Text.h"
+#include "support/HeadlessRun.h"
 #include "support/TempDirectory.h"
 #include "support/TestWorld.h"
 
@@ -20,7 +20,6 @@
 
 #include <cctype>
 #include <fstream>
-#include <sstream>
 
 namespace tambrix::testing {
 namespace {
@@ -43,14 +42,9 @@ World exampleWorld() {
 
 // What the headless command prints for a check of `program` on the example machine.
 std::string headlessCheck(const std::string& program) {
-    cli::CommandLine line;
-    line.action = cli::CommandLine::Action::Check;
-    line.worldFile = kExampleWorld;
-    line.programPath = program;
-    std::ostringstream out, err;
-    std::istringstream in;
-    EXPECT_EQ(cli::RunHeadlessCheck(line, out, err, in), 0) << err.str();
-    return out.str();
+    const HeadlessRun headless = RunHeadlessCheckOf(kExampleWorld, program);
+    EXPECT_EQ(headless.status, 0) << headless.err;
+    return headless.out;
 }
 
 std::string upperCase(std::string text) {

@@ -262,16 +262,12 @@ ProcScan ProcScanBuilder::finish() {
 
 namespace {
 
-// Adds the process `pid` to `builder` as read now; false when its maps cannot be read or are empty.
-bool addLiveProcess(ProcScanBuilder& builder, int rootFd, int pid, ReadBuffer& buffer, AddedAs how = {}) {
-    ProcessFiles files(rootFd, pid);
-    const ssize_t length = files.readMaps(buffer);
-    if (length <= 0)
-        return false;
-    builder.add(ProcessLook{pid, std::string_view(buffer.data(), static_cast<std::size_t>(length)),
-                            files.exeIdentity(), [&files] { return files.exeLink(); }},
+// Adds what `read` shows of a process to `builder`, `how` it is asked; the exe link's target is read only
+// when the builder needs it.
+void addRead(ProcScanBuilder& builder, int rootFd, const ProcessRead& read, AddedAs how = {}) {
+    builder.add(ProcessLook{read.pid, read.maps, read.exe,
+                            [rootFd, pid = read.pid] { return ProcessFiles(rootFd, pid).exeLink(); }},
                 how);
-    return true;
 }
 
 } // namespace
@@ -352,10 +348,10 @@ std::vector<int> ProcScanner::scanInto(ProcScanBuilder& builder, const std::vect
     const FileDescriptor root(::open(m_procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!root.valid())
         return added;
-    ReadBuffer buffer;
-    for (const int pid : pids)
-        if (addLiveProcess(builder, root.get(), pid, buffer, how))
-            added.push_back(pid);
+    ReadProcesses(root.get(), pids, 0, [&](const ProcessRead& read) {
+        addRead(builder, root.get(), read, how);
+        added.push_back(read.pid);
+    });
     return added;
 }
 
@@ -377,10 +373,8 @@ ProcScan ProcScanner::scan() const {
         std::sort(pids.begin(), pids.end());
     }
 
-    ReadProcesses(rootFd, pids, ReadHelpersFor(pids.size()), [&builder, rootFd](const ProcessRead& read) {
-        builder.add(ProcessLook{read.pid, read.maps, read.exe,
-                                [rootFd, pid = read.pid] { return ProcessFiles(rootFd, pid).exeLink(); }});
-    });
+    ReadProcesses(rootFd, pids, ReadHelpersFor(pids.size()),
+                  [&builder, rootFd](const ProcessRead& read) { addRead(builder, rootFd, read); });
     return builder.finish();
 }
 
